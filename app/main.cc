@@ -1,0 +1,2 @@
+// Program entry: runs the application and returns its exit code.
+int main() { return 0; }

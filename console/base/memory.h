@@ -1,0 +1,105 @@
+// The one allocation path for everything that may fail softly when memory runs out.
+//
+// A request that cannot be met calls the current failure handler with the size asked for and
+// then gives back no memory (nullptr); the caller reports failure and leaves its data as it
+// was. Tests make requests fail on demand (the n-th request from now, or every request past a
+// byte budget) through AllocFailureScope. Objects made here are released with Delete or owned
+// by Owned<T>.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace quorex {
+
+// Called for every failed request; gets the size asked for. The request gives back nullptr
+// whatever the handler does.
+using AllocFailHandler = void (*)(std::size_t size);
+
+// Installs a handler (nullptr for the quiet one that does nothing) and returns the previous.
+AllocFailHandler SetAllocFailHandler(AllocFailHandler handler);
+
+// `size` bytes aligned for any type, or nullptr (after the handler ran) when the request
+// cannot be met or a test made it fail.
+void* Allocate(std::size_t size) noexcept;
+// Gives back memory from Allocate; nullptr is ignored.
+void Release(void* memory) noexcept;
+
+// A T built in memory from Allocate, or nullptr when the memory could not be had. A
+// constructor that throws gives its memory back and yields nullptr too.
+template <class T, class... Args>
+T* New(Args&&... args) noexcept {
+  void* memory = Allocate(sizeof(T));
+  if (memory == nullptr) return nullptr;
+  try {
+    return ::new (memory) T(std::forward<Args>(args)...);
+  } catch (...) {
+    Release(memory);
+    return nullptr;
+  }
+}
+
+// Destroys an object made by New (through its most derived type when T is polymorphic).
+template <class T>
+void Delete(T* object) noexcept {
+  if (object == nullptr) return;
+  void* memory;
+  if constexpr (std::is_polymorphic_v<T>) {
+    memory = dynamic_cast<void*>(object);
+  } else {
+    memory = object;
+  }
+  object->~T();
+  Release(memory);
+}
+
+struct Deleter {
+  template <class T>
+  void operator()(T* object) const noexcept {
+    Delete(object);
+  }
+};
+
+// Sole owner of an object made by New.
+template <class T>
+using Owned = std::unique_ptr<T, Deleter>;
+
+template <class T, class... Args>
+Owned<T> MakeOwned(Args&&... args) noexcept {
+  return Owned<T>(New<T>(std::forward<Args>(args)...));
+}
+
+// Makes requests fail on demand while it lives, then restores normal service. Only one
+// scope is active at a time.
+class AllocFailureScope {
+ public:
+  AllocFailureScope();
+  ~AllocFailureScope();
+  AllocFailureScope(const AllocFailureScope&) = delete;
+  AllocFailureScope& operator=(const AllocFailureScope&) = delete;
+
+  // The n-th request from now fails (1 = the next one); 0 turns this off.
+  void FailRequest(std::size_t n);
+  // Every request fails once `bytes` more bytes have been granted from now.
+  void FailPastBudget(std::size_t bytes);
+  // Every request from now fails.
+  void FailAll() { FailPastBudget(0); }
+  // Requests made since the scope began (met or not), and those that failed.
+  std::size_t requests() const;
+  std::size_t failures() const;
+};
+
+// The memory still available to the program in bytes: the system's available memory, bounded
+// by what the process's address-space limit still allows.
+uint64_t AvailableMemory();
+
+// The free-memory figure shown on screen: the decimal number below 1,000,000; above it, a
+// whole number of K, M or G (1024-based) that fits 6 positions.
+std::string MemoryText(uint64_t bytes);
+
+}  // namespace quorex
