@@ -1,0 +1,53 @@
+// The curses backend: the one place that talks to a real terminal. It presents the virtual
+// screen through curses (only the cells changed since the last present are sent), reads the
+// raw input bytes itself and turns them into key codes with the key decoder, follows size
+// changes (SIGWINCH) and puts the terminal back on every way out: Restore, normal end, and
+// the terminating and crash signals.
+//
+// Curses is included only by curses_terminal.cc; this header exposes no curses type.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/terminal.h"
+
+namespace quorex {
+
+class CursesTerminal : public Terminal {
+ public:
+  // Opens a terminal of type `termName` (nullptr: $TERM) reading from the descriptor inFd and
+  // writing to outFd. `programTerminal` also installs the signal handlers that restore the
+  // terminal on SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals, and follows SIGWINCH;
+  // only one such terminal may be open at a time. Gives nullptr when the descriptors are not
+  // usable or the terminal type is unknown.
+  static std::unique_ptr<CursesTerminal> Open(int inFd, int outFd, const char* termName,
+                                              bool programTerminal);
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  TerminalSize Size() const override;
+  ColourMode colourMode() const override;
+  void Present(const VirtualScreen& screen) override;
+  std::optional<KeyCode> ReadKey() override;
+  bool KeyWaiting() override;
+  void Bell() override;
+  void Restore() override;
+
+  // Sets the size used when the terminal cannot report one (for a pipe in benchmarks).
+  void SetSize(TerminalSize size);
+
+  struct Impl;
+
+ private:
+  explicit CursesTerminal(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The program's terminal: standard input and output with $TERM. Gives nullptr when they are
+// not a terminal or the terminal type is unknown.
+std::unique_ptr<Terminal> OpenCursesTerminal();
+
+}  // namespace quorex

@@ -1,0 +1,63 @@
+// Reading keys and the program-wide services that go with them: the key code of the next key,
+// waiting for one key out of a set, emptying the keyboard buffer, and ending the program,
+// normally or with a fatal message, through a list of end-of-program hooks.
+//
+// Keys come from the active terminal backend (console/terminal.h). Before every blocking read
+// the virtual screen is presented, so what the user sees is up to date when a key is awaited.
+// A terminal resize noticed while waiting is handled there too (console/screen.h,
+// SetResizeHandler), never inside a signal handler.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/keys.h"
+
+namespace quorex {
+
+// Waits for a key and returns its code. Presents the screen first. With the scripted test
+// terminal, running out of keys throws quorex::ScriptEnded (console/scripted_terminal.h).
+KeyCode GetKey();
+
+// GetKey, with codes 32 to 126 turned to upper case (a-z become A-Z); other codes unchanged.
+KeyCode GetKeyUpper();
+
+// Repeats GetKeyUpper until the code is 27 (ESC) or the code's low byte is one of the
+// characters of `set`; returns that low byte (27 for ESC). Extended keys have low byte 0 and
+// are skipped unless the set holds a 0 byte.
+uint8_t WaitForKeyIn(std::string_view set);
+
+// True when a key is waiting to be read (typed ahead); never blocks.
+bool KeyPressed();
+
+// Reads and discards keys while one is waiting; returns at once when none is.
+void FlushKeys();
+
+// The keyboard-and-utilities start-up: installs the quiet allocation-failure handler and the
+// end-of-program hook that prints the fatal message. Runs once, before screenInfo.Init().
+void InitKeyboard();
+
+// An end-of-program hook. Hooks run once each, in the reverse order of installation, when
+// the program ends: through EndProgram, Fatal, or a return from main.
+using ProgramEndHook = void (*)();
+
+// Adds a hook to the end-of-program list. The same hook may not be added twice.
+void AtProgramEnd(ProgramEndHook hook);
+
+// Runs the hooks installed so far, newest first, and empties the list. Safe to call more
+// than once; later calls run only hooks added since.
+void RunProgramEndHooks();
+
+// Runs the end-of-program hooks and ends the program with the given exit code.
+[[noreturn]] void EndProgram(int exitCode);
+
+// Stores the message (cut to 80 characters) as the fatal message and ends the program with
+// exit code 1. The hooks restore the terminal first; then the message is printed to standard
+// error, followed by "." and a line end.
+[[noreturn]] void Fatal(std::string_view message);
+
+// The stored fatal message (empty until Fatal runs).
+const std::string& FatalMessage();
+
+}  // namespace quorex

@@ -1,0 +1,27 @@
+// The bottom two rows of the screen: the progress message on row rows - 1, the key legend on
+// row rows, the error line that covers the legend while it waits for ESC, and the bell.
+#pragma once
+
+#include <string_view>
+
+namespace quorex {
+
+// Shows message + ". " + "Press ESC." centred in columns - 1 positions on the bottom row in
+// colour 13, beeps, discards keys until ESC, then puts the bottom row back exactly as it was.
+void ShowError(std::string_view message);
+
+// Shows message + "..." at column 1 of row rows - 1 in colour 26 and presents it at once.
+void ShowProgress(std::string_view message);
+
+// Blanks row rows - 1 in colour 26.
+void ClearProgress();
+
+// Draws the key legend on the bottom row. The text is a list of items ended by '\', taken in
+// pairs: a key name (colour 22) and a description (colour 23, "-" in front; "-" alone when
+// empty), each pair after one blank.
+void DrawLegend(std::string_view text);
+
+// Rings the terminal bell; does not wait.
+void Beep();
+
+}  // namespace quorex

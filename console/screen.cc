@@ -1,0 +1,266 @@
+// The screen state beside screenInfo: the screen buffer, whether the tall screen (the
+// terminal's full height) is selected, the resize handler, and the curses backend when the
+// console opened it itself.
+#include "console/screen.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "console/curses_terminal.h"
+#include "console/keyboard.h"
+#include "console/terminal.h"
+
+namespace quorex {
+
+ScreenInfo screenInfo;
+ColourSet colourSet;
+
+namespace {
+
+// The three colour tables, one row per attribute entry 1 to 26: colour, black-and-white,
+// monochrome.
+constexpr uint8_t colourTables[26][3] = {
+    {0x0F, 0x0F, 0x0F},  // 1 normal text
+    {0x0B, 0x0F, 0x0F},  // 2 numbers
+    {0x0F, 0x0F, 0x0F},  // 3 text cells
+    {0x0D, 0x0F, 0x0F},  // 4 formula text
+    {0x0F, 0x0F, 0x0F},  // 5 repeat cells
+    {0x1F, 0x70, 0x70},  // 6 column letters
+    {0x1F, 0x70, 0x70},  // 7 row numbers
+    {0x3F, 0x7F, 0x70},  // 8 window corner
+    {0x3F, 0x7F, 0x70},  // 9 cell cursor
+    {0x3F, 0x70, 0x70},  // 10 marked block
+    {0x0F, 0x0F, 0x0F},  // 11 line editor field
+    {0x0B, 0x0F, 0x0F},  // 12 line editor scroll marks
+    {0x4F, 0x0F, 0x0F},  // 13 error line
+    {0x8C, 0x8F, 0x8F},  // 14 error value
+    {0x0F, 0x0F, 0x0F},  // 15 free-memory number
+    {0x0A, 0x0F, 0x0F},  // 16 cell name and kind
+    {0x0A, 0x0F, 0x0F},  // 17 prompts, "Memory: "
+    {0x0A, 0x0F, 0x0F},  // 18 file name
+    {0x0B, 0x0F, 0x0F},  // 19 changed mark
+    {0x0A, 0x0F, 0x0F},  // 20 title
+    {0x0B, 0x0F, 0x0F},  // 21 cell contents row
+    {0x1B, 0x70, 0x70},  // 22 legend key names
+    {0x1E, 0x0F, 0x0F},  // 23 legend descriptions
+    {0x0B, 0x0F, 0x0F},  // 24 menu hot letters
+    {0x0F, 0x07, 0x07},  // 25 menu line
+    {0x8C, 0x8F, 0x8F},  // 26 progress message
+};
+
+// Start-up modes: the low byte picks the colour table; TallFlag marks more than 25 rows.
+constexpr uint16_t BlackAndWhiteMode = 2;
+constexpr uint16_t ColourMode80 = 3;
+constexpr uint16_t MonochromeMode = 7;
+constexpr uint16_t TallFlag = 0x100;
+
+// Underline shapes for the 25-row and the tall screen; block ends for both.
+constexpr uint16_t UnderlineCursor = 0x0B0C;
+constexpr uint16_t TallUnderlineCursor = 0x0607;
+constexpr uint16_t BlockCursor25 = 13;
+constexpr uint16_t BlockCursorTall = 7;
+
+struct ScreenState {
+  VirtualScreen buffer{25, 80};
+  bool tall = false;
+  ResizeHandler resizeHandler = nullptr;
+  std::unique_ptr<Terminal> ownTerminal;  // the curses backend, when Init opened it
+};
+
+ScreenState& State() {
+  static ScreenState state;
+  return state;
+}
+
+void ScreenDone() { screenInfo.Done(); }
+
+uint8_t ClampRows(int rows) { return static_cast<uint8_t>(std::clamp(rows, 25, 255)); }
+uint8_t ClampColumns(int columns) { return static_cast<uint8_t>(std::clamp(columns, 80, 255)); }
+
+// rows and columns from the terminal's size and the selected height.
+void FollowTerminalSize(const Terminal& terminal) {
+  TerminalSize size = terminal.Size();
+  screenInfo.columns = ClampColumns(size.columns);
+  screenInfo.rows = State().tall ? ClampRows(size.rows) : 25;
+  State().buffer.Resize(screenInfo.rows, screenInfo.columns);
+}
+
+}  // namespace
+
+void ScreenInfo::Init() {
+  ScreenState& state = State();
+  Terminal* terminal = ActiveTerminal();
+  if (terminal == nullptr) {
+    state.ownTerminal = OpenCursesTerminal();
+    if (state.ownTerminal == nullptr) Fatal("Cannot open the terminal");
+    terminal = state.ownTerminal.get();
+    SetTerminal(terminal);
+  }
+  switch (terminal->colourMode()) {
+    case ColourMode::Monochrome:
+      adapter = 0;
+      startMode = MonochromeMode;
+      break;
+    case ColourMode::BlackAndWhite:
+      adapter = 4;
+      startMode = BlackAndWhiteMode;
+      break;
+    case ColourMode::Colour:
+      adapter = 4;
+      startMode = ColourMode80;
+      break;
+  }
+  // The program starts on the terminal's full height.
+  state.tall = terminal->Size().rows > 25;
+  FollowTerminalSize(*terminal);
+  if (state.tall) startMode |= TallFlag;
+  startCursor = state.tall ? TallUnderlineCursor : UnderlineCursor;
+  blockCursor = (rows == 25 && adapter != 1) ? BlockCursor25 : BlockCursorTall;
+  state.buffer.Fill(1, 1, columns, rows, 0x07);
+  state.buffer.MoveCursor(1, 1);
+  state.buffer.SetAttribute(0x07);
+  state.buffer.SetCursorShape(startCursor);
+  colourSet.Init();
+  AtProgramEnd(ScreenDone);
+}
+
+void ScreenInfo::Done() {
+  ScreenState& state = State();
+  state.buffer.Fill(1, 1, state.buffer.columns(), state.buffer.rows(), 0x07);
+  state.buffer.MoveCursor(1, 1);
+  state.buffer.SetCursorShape(startCursor);
+  if (Terminal* terminal = ActiveTerminal()) terminal->Restore();
+  if (state.ownTerminal != nullptr) {
+    if (ActiveTerminal() == state.ownTerminal.get()) SetTerminal(nullptr);
+    state.ownTerminal.reset();
+  }
+}
+
+void ColourSet::Init() {
+  switch (screenInfo.startMode & 0xFF) {
+    case 0:
+    case 2:
+      selector = 1;
+      break;
+    case 7:
+      selector = 0;
+      break;
+    default:  // 1, 3 and any mode not known
+      selector = 2;
+      break;
+  }
+  for (int n = 0; n < 26; ++n) colours[n] = colourTables[n][2 - selector];
+}
+
+uint8_t Colour(int n) {
+  if (n < 1 || n > 26) n = 1;
+  return colourSet.colours[n - 1];
+}
+
+void ScreenArea::Init(uint8_t x1_, uint8_t y1_, uint8_t x2_, uint8_t y2_, uint8_t colour_) {
+  x1 = x1_;
+  y1 = y1_;
+  x2 = x2_;
+  y2 = y2_;
+  colour = colour_;
+}
+
+void ScreenArea::Clear() const {
+  if (x2 < x1 || y2 < y1) return;
+  State().buffer.Fill(x1, y1, x2, y2, colour);
+}
+
+void ScreenArea::Scroll(int direction, int count) const {
+  if (x2 < x1 || y2 < y1 || count <= 0) return;
+  VirtualScreen& buffer = State().buffer;
+  const int height = y2 - y1 + 1;
+  const int width = x2 - x1 + 1;
+  switch (direction) {
+    case ScrollUp:
+      if (count >= height) break;
+      for (int y = y1; y <= y2 - count; ++y)
+        buffer.WriteRow(y, x1, buffer.ReadRow(y + count, x1, x2));
+      buffer.Fill(x1, y2 - count + 1, x2, y2, colour);
+      return;
+    case ScrollDown:
+      if (count >= height) break;
+      for (int y = y2; y >= y1 + count; --y)
+        buffer.WriteRow(y, x1, buffer.ReadRow(y - count, x1, x2));
+      buffer.Fill(x1, y1, x2, y1 + count - 1, colour);
+      return;
+    case ScrollLeft:
+      if (count >= width) break;
+      for (int y = y1; y <= y2; ++y) buffer.WriteRow(y, x1, buffer.ReadRow(y, x1 + count, x2));
+      buffer.Fill(x2 - count + 1, y1, x2, y2, colour);
+      return;
+    case ScrollRight:
+      if (count >= width) break;
+      for (int y = y1; y <= y2; ++y)
+        buffer.WriteRow(y, x1 + count, buffer.ReadRow(y, x1, x2 - count));
+      buffer.Fill(x1, y1, x1 + count - 1, y2, colour);
+      return;
+    default:
+      return;
+  }
+  buffer.Fill(x1, y1, x2, y2, colour);
+}
+
+void GotoXY(int x, int y) { State().buffer.MoveCursor(x, y); }
+
+void ClearToEol(int x, int y, uint8_t attr) {
+  VirtualScreen& buffer = State().buffer;
+  buffer.MoveCursor(x, y);
+  buffer.SetAttribute(attr);
+  buffer.Fill(x, y, buffer.columns(), y, attr);
+}
+
+void WriteColoured(std::string_view text, uint8_t attr) {
+  VirtualScreen& buffer = State().buffer;
+  buffer.SetAttribute(attr);
+  buffer.Write(text);
+}
+
+void WriteAt(std::string_view text, int x, int y, uint8_t attr) {
+  GotoXY(x, y);
+  WriteColoured(text, attr);
+}
+
+void WriteLine(std::string_view text, int x, int y, uint8_t attr) {
+  ClearToEol(x, y, attr);
+  WriteColoured(text, attr);
+}
+
+void SetCursorShape(uint16_t shape) { State().buffer.SetCursorShape(shape); }
+
+void ToggleScreenLines() {
+  ScreenState& state = State();
+  state.tall = !state.tall;
+  screenInfo.blockCursor = state.tall ? BlockCursorTall : BlockCursor25;
+  if (Terminal* terminal = ActiveTerminal()) {
+    FollowTerminalSize(*terminal);
+  } else {
+    screenInfo.rows = 25;
+    state.buffer.Resize(screenInfo.rows, screenInfo.columns);
+  }
+}
+
+VirtualScreen& ScreenBuffer() { return State().buffer; }
+
+void PresentScreen() {
+  if (Terminal* terminal = ActiveTerminal()) terminal->Present(State().buffer);
+}
+
+ResizeHandler SetResizeHandler(ResizeHandler handler) {
+  ResizeHandler previous = State().resizeHandler;
+  State().resizeHandler = handler;
+  return previous;
+}
+
+void HandleTerminalResize() {
+  Terminal* terminal = ActiveTerminal();
+  if (terminal == nullptr) return;
+  FollowTerminalSize(*terminal);
+  if (State().resizeHandler != nullptr) State().resizeHandler();
+}
+
+}  // namespace quorex

@@ -1,0 +1,85 @@
+// A terminal backend for tests: key codes go in through a queue, and what the program showed
+// comes out (the screen as last presented, the cursor position and shape, bells, the number of
+// presents and of cells sent). No real terminal is touched.
+//
+// When the queue runs dry, ReadKey throws ScriptEnded. That exception is a test-only way to end
+// a run that would otherwise wait for a key forever; ScriptedConsole::Run catches it. Code
+// under test must let it pass (no catch (...) around key reads).
+//
+// Keys in the queue are not "waiting" for KeyPressed/FlushKeys unless pushed as typed-ahead:
+// the main loop empties the keyboard buffer before every key, and that must not eat a test's
+// script.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include "console/terminal.h"
+#include "console/virtual_screen.h"
+
+namespace quorex {
+
+// Thrown by ScriptedTerminal::ReadKey when no scripted key is left.
+class ScriptEnded : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the scripted keys ran out"; }
+};
+
+class ScriptedTerminal : public Terminal {
+ public:
+  explicit ScriptedTerminal(int rows = 25, int columns = 80, ColourMode mode = ColourMode::Colour);
+
+  // Queues keys read by later GetKey calls, in order.
+  void PushKeys(std::initializer_list<KeyCode> keys);
+  // Queues the character codes of a text (one key per byte).
+  void PushText(std::string_view text);
+  // Queues keys that count as typed ahead: KeyPressed sees them and FlushKeys discards them.
+  void PushTypeAhead(std::initializer_list<KeyCode> keys);
+  // Queues a size change: when the reader reaches it, the terminal takes the new size and
+  // ReadKey reports the change.
+  void PushResize(int rows, int columns);
+  // Keys (and size changes) still queued.
+  std::size_t KeysLeft() const { return queue_.size(); }
+
+  // The screen as it was last presented.
+  const VirtualScreen& presented() const { return presented_; }
+  int presents() const { return presents_; }
+  int bells() const { return bells_; }
+  // Cells that differed from the previous present, summed over all presents, and for the
+  // last present alone.
+  std::size_t cellsSent() const { return cellsSent_; }
+  std::size_t lastCellsSent() const { return lastCellsSent_; }
+  bool restored() const { return restored_; }
+
+  TerminalSize Size() const override { return size_; }
+  ColourMode colourMode() const override { return mode_; }
+  void Present(const VirtualScreen& screen) override;
+  std::optional<KeyCode> ReadKey() override;
+  bool KeyWaiting() override;
+  void Bell() override { ++bells_; }
+  void Restore() override { restored_ = true; }
+
+ private:
+  struct Entry {
+    KeyCode key = 0;
+    bool typedAhead = false;
+    bool resize = false;
+    TerminalSize size;
+  };
+  std::deque<Entry> queue_;
+  TerminalSize size_;
+  ColourMode mode_;
+  VirtualScreen presented_;
+  bool presentedOnce_ = false;
+  int presents_ = 0;
+  int bells_ = 0;
+  std::size_t cellsSent_ = 0;
+  std::size_t lastCellsSent_ = 0;
+  bool restored_ = false;
+};
+
+}  // namespace quorex

@@ -1,0 +1,62 @@
+// The terminal backend interface: what the console needs from a real or scripted terminal.
+// A backend presents the virtual screen, delivers decoded key codes, rings the bell and
+// reports its size and colour abilities. The console holds one active backend at a time
+// (SetTerminal); the curses backend is opened by screenInfo.Init() when none is active, and
+// tests install a scripted one (console/test_console.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console/keys.h"
+#include "console/virtual_screen.h"
+
+namespace quorex {
+
+// How the terminal can show attributes.
+enum class ColourMode : uint8_t {
+  Monochrome,     // no colours: bold, reverse and blink only
+  BlackAndWhite,  // colours available but not wanted (NO_COLOR is set)
+  Colour,         // 8 or 16 colours
+};
+
+struct TerminalSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // The terminal's current size in character cells.
+  virtual TerminalSize Size() const = 0;
+  virtual ColourMode colourMode() const = 0;
+
+  // Brings the terminal up to date with the screen: only cells changed since the last
+  // present are sent, then the cursor position and shape.
+  virtual void Present(const VirtualScreen& screen) = 0;
+
+  // Waits for the next key. Gives no value when the terminal changed its size while waiting
+  // (the caller asks Size() again and redraws).
+  virtual std::optional<KeyCode> ReadKey() = 0;
+
+  // True when a key can be read without waiting.
+  virtual bool KeyWaiting() = 0;
+
+  // Rings the terminal bell without waiting.
+  virtual void Bell() = 0;
+
+  // Puts the terminal back as it was found (normal screen, cursor shown, modes restored).
+  // Safe to call more than once; later presents are ignored.
+  virtual void Restore() = 0;
+};
+
+// The active backend, or nullptr when none is installed.
+Terminal* ActiveTerminal();
+
+// Makes `terminal` the active backend (not owned; nullptr for none) and returns the one
+// active before.
+Terminal* SetTerminal(Terminal* terminal);
+
+}  // namespace quorex

@@ -1,0 +1,40 @@
+#include "console/test_console.h"
+
+namespace quorex {
+
+ScriptedConsole::ScriptedConsole(int rows, int columns, ColourMode mode)
+    : terminal_(rows, columns, mode),
+      previousTerminal_(SetTerminal(&terminal_)),
+      savedInfo_(screenInfo),
+      savedColours_(colourSet),
+      savedScreen_(ScreenBuffer()),
+      savedResizeHandler_(SetResizeHandler(nullptr)) {
+  screenInfo.Init();
+}
+
+ScriptedConsole::~ScriptedConsole() {
+  SetTerminal(previousTerminal_);
+  screenInfo = savedInfo_;
+  colourSet = savedColours_;
+  ScreenBuffer() = savedScreen_;
+  SetResizeHandler(savedResizeHandler_);
+}
+
+bool ScriptedConsole::Run(const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const ScriptEnded&) {
+    return false;
+  }
+}
+
+std::string ScriptedConsole::RowText(int y) const { return ScreenBuffer().RowText(y); }
+
+uint8_t ScriptedConsole::AttrAt(int x, int y) const { return ScreenBuffer().Cell(x, y).attribute; }
+
+char ScriptedConsole::CharAt(int x, int y) const {
+  return static_cast<char>(ScreenBuffer().Cell(x, y).character);
+}
+
+}  // namespace quorex

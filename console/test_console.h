@@ -1,0 +1,62 @@
+// ScriptedConsole: the fixture for screen tests of every library. While it lives, a scripted
+// terminal is the active backend, screenInfo and colourSet are filled from it (80 x 25 and the
+// colour table by default) and the screen buffer is blank; on destruction everything it
+// changed (backend, screenInfo, colourSet, screen buffer, resize handler) is put back.
+//
+//   ScriptedConsole console;
+//   console.PushKeys({Key::Down, Key::Esc});
+//   EXPECT_TRUE(console.Run([] { ShowError("Disk full"); }));
+//   EXPECT_EQ(console.RowText(25).substr(0, 10), "          ");
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+#include "console/scripted_terminal.h"
+#include "console/virtual_screen.h"
+
+namespace quorex {
+
+class ScriptedConsole {
+ public:
+  explicit ScriptedConsole(int rows = 25, int columns = 80, ColourMode mode = ColourMode::Colour);
+  ~ScriptedConsole();
+  ScriptedConsole(const ScriptedConsole&) = delete;
+  ScriptedConsole& operator=(const ScriptedConsole&) = delete;
+
+  void PushKeys(std::initializer_list<KeyCode> keys) { terminal_.PushKeys(keys); }
+  void PushText(std::string_view text) { terminal_.PushText(text); }
+  void PushTypeAhead(std::initializer_list<KeyCode> keys) { terminal_.PushTypeAhead(keys); }
+  void PushResize(int rows, int columns) { terminal_.PushResize(rows, columns); }
+  std::size_t KeysLeft() const { return terminal_.KeysLeft(); }
+
+  // Runs fn. True when it returned by itself, false when it ended because the scripted keys
+  // ran out (ScriptEnded).
+  bool Run(const std::function<void()>& fn);
+
+  // Row y of the screen buffer as a text (columns 1..columns); empty off the screen.
+  std::string RowText(int y) const;
+  // Attribute and character byte at (x, y) of the screen buffer.
+  uint8_t AttrAt(int x, int y) const;
+  char CharAt(int x, int y) const;
+  // Bells rung so far.
+  int Bells() const { return terminal_.bells(); }
+
+  ScriptedTerminal& terminal() { return terminal_; }
+  VirtualScreen& screen() { return ScreenBuffer(); }
+
+ private:
+  ScriptedTerminal terminal_;
+  Terminal* previousTerminal_;
+  ScreenInfo savedInfo_;
+  ColourSet savedColours_;
+  VirtualScreen savedScreen_;
+  ResizeHandler savedResizeHandler_;
+};
+
+}  // namespace quorex

@@ -1,0 +1,94 @@
+// Cells are stored row by row: cell (x, y) is cells_[(y - 1) * columns_ + (x - 1)].
+#include "console/virtual_screen.h"
+
+#include <algorithm>
+
+namespace quorex {
+
+namespace {
+
+int ClampSize(int n) { return std::clamp(n, 1, 255); }
+
+}  // namespace
+
+VirtualScreen::VirtualScreen(int rows, int columns)
+    : rows_(ClampSize(rows)),
+      columns_(ClampSize(columns)),
+      cells_(static_cast<std::size_t>(rows_) * columns_) {}
+
+void VirtualScreen::Resize(int rows, int columns) {
+  rows = ClampSize(rows);
+  columns = ClampSize(columns);
+  if (rows == rows_ && columns == columns_) return;
+  std::vector<ScreenCell> cells(static_cast<std::size_t>(rows) * columns);
+  for (int y = 0; y < std::min(rows, rows_); ++y) {
+    auto from = cells_.begin() + static_cast<std::ptrdiff_t>(y) * columns_;
+    std::copy(from, from + std::min(columns, columns_),
+              cells.begin() + static_cast<std::ptrdiff_t>(y) * columns);
+  }
+  cells_ = std::move(cells);
+  rows_ = rows;
+  columns_ = columns;
+}
+
+ScreenCell VirtualScreen::Cell(int x, int y) const {
+  if (!Contains(x, y)) return ScreenCell{};
+  return cells_[static_cast<std::size_t>(y - 1) * columns_ + (x - 1)];
+}
+
+void VirtualScreen::SetCell(int x, int y, ScreenCell cell) {
+  if (!Contains(x, y)) return;
+  cells_[static_cast<std::size_t>(y - 1) * columns_ + (x - 1)] = cell;
+}
+
+std::vector<ScreenCell> VirtualScreen::ReadRow(int y, int x1, int x2) const {
+  std::vector<ScreenCell> row;
+  if (y < 1 || y > rows_) return row;
+  x1 = std::max(x1, 1);
+  x2 = std::min(x2, columns_);
+  for (int x = x1; x <= x2; ++x) row.push_back(Cell(x, y));
+  return row;
+}
+
+void VirtualScreen::WriteRow(int y, int x, const std::vector<ScreenCell>& cells) {
+  for (const ScreenCell& cell : cells) SetCell(x++, y, cell);
+}
+
+void VirtualScreen::Fill(int x1, int y1, int x2, int y2, uint8_t attribute) {
+  x1 = std::max(x1, 1);
+  y1 = std::max(y1, 1);
+  x2 = std::min(x2, columns_);
+  y2 = std::min(y2, rows_);
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) SetCell(x, y, ScreenCell{' ', attribute});
+  }
+}
+
+void VirtualScreen::Write(std::string_view text) {
+  for (char c : text) {
+    if (cursorX_ > columns_) {
+      // Past the end of the row: the rest is dropped, the cursor stays one past the end.
+      cursorX_ = std::max(cursorX_, columns_ + 1);
+      return;
+    }
+    SetCell(cursorX_, cursorY_, ScreenCell{static_cast<uint8_t>(c), attribute_});
+    ++cursorX_;
+  }
+}
+
+void VirtualScreen::MoveCursor(int x, int y) {
+  // Kept as given (within a sane range) so that writes at a position off the screen are
+  // dropped rather than landing on the nearest row; presenting clamps the shown cursor.
+  cursorX_ = std::clamp(x, -1000, 1000);
+  cursorY_ = std::clamp(y, -1000, 1000);
+}
+
+std::string VirtualScreen::RowText(int y) const {
+  std::string text;
+  if (y < 1 || y > rows_) return text;
+  text.reserve(columns_);
+  for (int x = 1; x <= columns_; ++x) text.push_back(static_cast<char>(Cell(x, y).character));
+  return text;
+}
+
+}  // namespace quorex
