@@ -1,0 +1,209 @@
+// Spreadsheet: one open sheet. It owns its four tables (cells, column widths, overflow spans,
+// format ranges), its column-position array and the index of its formula positions; it holds
+// its cell cursor, the visible range of its window, its marked block, its file name and its
+// flags. Up to five sheets are open at once, linked through `next` in the application's list
+// (app/sheet_windows.h), each drawn in its own horizontal window.
+//
+// A sheet is built in two steps: the object is made (New<Spreadsheet>()), then Init constructs
+// its contents and SetWindow gives it its window. Done followed by Init (or a load) rebuilds
+// the contents in place and keeps the window: `number`, `gridRows`, the screen areas, `block`
+// and `next` survive it. The operations are split by concept over several files:
+//   spreadsheet.cc   fields, Init/Done, window layout and visible range
+//   grid_display.cc  drawing of the grid, headers, title, status and contents rows
+//   cell_storage.cc  storing and deleting cells, the used extent, the overflow spans
+//   recalc.cc        recalculation of every formula in row order
+// None of the storage operations draws, sets `changed` or recalculates; their callers do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cells/cell.h"
+#include "cells/cell_pos.h"
+#include "cells/sheet_tables.h"
+#include "cells/text_buffer.h"
+#include "console/base/real.h"
+#include "console/screen.h"
+#include "sheet/formula_index.h"
+
+namespace quorex {
+
+// The limits every sheet is made with.
+inline constexpr uint16_t SheetMaxColumn = 65535;
+inline constexpr uint16_t SheetMaxRow = 65535;
+inline constexpr uint8_t SheetMaxDecimals = 8;
+inline constexpr uint8_t SheetDefaultWidth = 10;
+
+class Spreadsheet {
+ public:
+  Spreadsheet() = default;
+  // Releases the contents when Init succeeded and Done was not called.
+  ~Spreadsheet();
+  Spreadsheet(const Spreadsheet&) = delete;
+  Spreadsheet& operator=(const Spreadsheet&) = delete;
+
+  // ---- Construction and window layout (spreadsheet.cc) ----
+
+  // Constructs the contents: the four tables (the cell table sized from cellCountHint, the
+  // number of cells a file declares, 0 for a new sheet), the column-position array, cursor
+  // and lastUsed at (1, 1), left column and top row 1, no block, no file name, all flags off.
+  // Every caller passes 65535, 65535, 8 and 10 for the limits. Returns false when memory ran
+  // out, with nothing allocated. The fields Init does not touch (number, gridRows, the screen
+  // areas, block, next) keep their values.
+  bool Init(uint32_t cellCountHint, uint16_t maxColumn, uint16_t maxRow, uint8_t maxDecimals,
+            uint8_t defaultWidth);
+  // Init with the standard limits.
+  bool Init(uint32_t cellCountHint = 0) {
+    return Init(cellCountHint, SheetMaxColumn, SheetMaxRow, SheetMaxDecimals, SheetDefaultWidth);
+  }
+  // Releases the tables (and every cell), the column-position array and the formula index.
+  // Safe to call on a sheet that holds no contents.
+  void Done();
+  // True between a successful Init and Done.
+  bool initialised() const { return initialised_; }
+
+  // Gives the sheet its window number and its window rectangle (inclusive screen columns and
+  // rows from 1): the header row, gridRows = y2 - y1 - 2 cell rows, the status row and the
+  // contents row. Lays the visible range out again from the current left column and top row.
+  void SetWindow(uint8_t number, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
+
+  // Re-base the visible range on one edge and compute the opposite one (columns: packed from
+  // the grid's left edge; rows: the window is always filled).
+  void SetLeftColumn(uint16_t column);
+  void SetRightColumn(uint16_t column);
+  void SetTopRow(uint16_t row);
+  void SetBottomRow(uint16_t row);
+  // Given the left column, finds the right column and fills columnX from index 0.
+  void LayoutFromLeft();
+  // Given the right column, finds the left column and fills columnX packed from the left.
+  void LayoutFromRight();
+  // Recomputes stripArea and noStrip after the visible columns changed.
+  void UpdateRightEdge();
+
+  // Width of a column: its width-table entry, or defaultWidth when it has none.
+  uint8_t ColumnWidth(uint16_t column) const;
+  // Screen column at which a visible column starts.
+  uint8_t ColumnX(uint16_t column) const;
+  // Screen row of a visible row.
+  uint8_t RowY(uint16_t row) const;
+
+  // Set or clear isCurrent and redraw the title.
+  void Activate();
+  void Deactivate();
+
+  // ---- Drawing (grid_display.cc) ----
+
+  // The text of one cell position exactly ColumnWidth(pos.col) characters wide, as the grid
+  // and the printer show it, and its attribute byte in `colour`.
+  std::string CellText(CellPos pos, uint8_t& colour) const;
+  // One position; it must be visible.
+  void DrawCell(CellPos pos) const;
+  // Every visible position of a block, row by row from the top, each row left to right.
+  void DrawBlock(const Block& block) const;
+  // The visible positions of one column or one row.
+  void DrawColumn(uint16_t column) const;
+  void DrawRow(uint16_t row) const;
+  // The positions whose membership differs between two blocks that share their first corner.
+  void DrawBlockChange(const Block& oldBlock, const Block& newBlock) const;
+  // The whole grid (cleared first).
+  void DrawGrid() const;
+  // The column letters and the row numbers.
+  void DrawColumnHeaders() const;
+  void DrawRowNumbers() const;
+  // The corner: window number, current marker (character 4), "A" (autoCalc), "F" (formula
+  // display).
+  void DrawTitle() const;
+  // The status row's cell name and kind, and the contents row, for the cursor cell.
+  void ShowCellInfo() const;
+  // "No file" or the file name's absolute path on the status row.
+  void ShowFileName() const;
+  // Sets `changed` and shows the changed mark ('*' or a blank).
+  void SetChanged(bool flag);
+  // The free-memory figure on screen row 1.
+  void ShowMemory() const;
+  // The whole window.
+  void Redraw() const;
+  // Switches formulaDisplay, refreshes the formula cells' overflow spans, redraws the grid.
+  void ToggleFormulaDisplay();
+
+  // ---- Storage (cell_storage.cc) ----
+
+  // Creates a cell of `kind` (1 number, 2 label, 3 formula, 4 repeat: fill character is the
+  // text's second character) at pos and enters it: lastUsed grows, the overflow spans are
+  // brought up to date. A position holds one cell: the caller deletes the old one first.
+  // False when memory ran out or kind is not 1 to 4; the sheet is then exactly as before.
+  bool StoreCell(CellKind kind, CellPos pos, bool error, Real value, const TextBuffer& text);
+  // Removes and destroys the cell at pos; `deleted` tells whether there was one. A text to
+  // the left that stopped at the cell may run on into its position afterwards.
+  void DeleteCell(CellPos pos, bool& deleted);
+  // Deletes every cell inside the block, showing "Deleting block" meanwhile; `deleted` is true
+  // when at least one cell was deleted.
+  void DeleteBlock(const Block& block, bool& deleted);
+  // Brings lastUsed down after cells were removed. pos is an upper bound of the columns and
+  // rows that may still hold cells (pass lastUsed to recompute both from all cells).
+  void UpdateExtent(CellPos pos);
+  // Computes the overflow spans of every cell (after a load) and the formula index. A cell
+  // whose span cannot be stored is dropped and the rebuild stops.
+  void RebuildOverflow();
+
+  // ---- Recalculation (recalc.cc) ----
+
+  // Evaluates every formula once, rows outer and columns inner, each seeing the results
+  // computed earlier in this pass, and refreshes its overflow span. With display true the
+  // recomputed cells (and their overflow into the window) are redrawn where visible and the
+  // free memory is shown. A formula whose text no longer parses has its message shown and
+  // becomes an error value. Shows "Recalculating cell values" meanwhile.
+  void Recalc(bool display);
+
+  // ---- Fields ----
+
+  uint8_t number = 0;          // window number (position in the list), not touched by Init
+  uint16_t maxRow = SheetMaxRow;
+  uint16_t maxColumn = SheetMaxColumn;
+  uint8_t maxDecimals = SheetMaxDecimals;
+  uint8_t gridWidth = 74;      // 80 - rowNumberWidth: the widest a column may be
+  uint8_t columnSlots = 24;    // the most columns the window can show (at least gridWidth / 3)
+  uint8_t defaultWidth = SheetDefaultWidth;
+  uint8_t rowNumberWidth = 6;  // digits of maxRow plus 1
+  uint8_t columnLetters = 4;   // letters in the name of maxColumn
+  bool isCurrent = false;
+  bool changed = false;
+  CellPos cursor{1, 1};
+  CellPos lastUsed{1, 1};       // largest column and largest row holding a cell; (1, 1) if none
+  Block visible{{1, 1}, {1, 1}};  // (left column, top row) to (right column, bottom row)
+  Block block{{1, 1}, {1, 1}};    // the marked block, not touched by Init
+  bool blockMarked = false;
+  std::string fileName;         // at most 79 characters; empty when none
+  uint8_t gridRows = 1;         // cell rows of the window, not touched by Init
+  ScreenArea gridArea;
+  ScreenArea headerArea;
+  ScreenArea rowNumberArea;
+  ScreenArea cornerArea;
+  ScreenArea statusArea;
+  ScreenArea contentsArea;
+  ScreenArea stripArea;
+  bool noStrip = true;
+  uint8_t* columnX = nullptr;   // columnSlots start positions, index 0 the left column
+  bool formulaDisplay = false;
+  bool autoCalc = false;
+  CellTable cells;
+  OverflowTable overflow;
+  WidthTable widths;
+  FormatTable formats;
+  Spreadsheet* next = nullptr;  // the next sheet of the list, not touched by Init
+
+  // Positions of the formula cells in row-major order (a superset: entries whose cell is no
+  // longer a formula are dropped by the next recalculation). Every formula cell that enters
+  // the sheet through StoreCell or RebuildOverflow is listed.
+  FormulaIndex formulaIndex;
+
+ private:
+  // Makes room for `slots` column positions; false (old array kept) when memory ran out.
+  bool ReserveColumnSlots(uint8_t slots);
+  // The overflow width of a cell with this sheet's tables and flags.
+  uint16_t OverflowOf(const Cell* cell) const;
+
+  bool initialised_ = false;
+};
+
+}  // namespace quorex
