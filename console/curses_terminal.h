@@ -18,10 +18,10 @@ namespace quorex {
 class CursesTerminal : public Terminal {
  public:
   // Opens a terminal of type `termName` (nullptr: $TERM) reading from the descriptor inFd and
-  // writing to outFd. `programTerminal` also installs the signal handlers that restore the
-  // terminal on SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals, and follows SIGWINCH;
-  // only one such terminal may be open at a time. Gives nullptr when the descriptors are not
-  // usable or the terminal type is unknown.
+  // writing to outFd (both stay open and owned by the caller). `programTerminal` also installs the
+  // signal handlers that restore the terminal on SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash
+  // signals, and follows SIGWINCH; only one such terminal may be open at a time. Gives nullptr when
+  // the descriptors are not usable or the terminal type is unknown.
   static std::unique_ptr<CursesTerminal> Open(int inFd, int outFd, const char* termName,
                                               bool programTerminal);
   ~CursesTerminal() override;
@@ -35,9 +35,6 @@ class CursesTerminal : public Terminal {
   bool KeyWaiting() override;
   void Bell() override;
   void Restore() override;
-
-  // Sets the size used when the terminal cannot report one (for a pipe in benchmarks).
-  void SetSize(TerminalSize size);
 
   struct Impl;
 
