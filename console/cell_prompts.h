@@ -1,0 +1,38 @@
+// Cell names and the prompts that ask for a column, a row or a cell of a sheet.
+//
+// A cell name is column letters (case ignored, A = 1 ... Z = 26, AA = 27 ...) followed at
+// once by row digits: A1, cv100, AAA18. ParseCellName reads one out of a text; the formula
+// scanner, the reference shifter and the cell prompt share it. The prompts run a short-lived
+// LineEditor on the message line (row rows - 1), which they own for the length of the call,
+// and always leave that row blank in colour 1.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "cells/cell_pos.h"
+#include "cells/text_buffer.h"
+
+namespace quorex {
+
+// What ParseCellName found: on success the position and the number of characters the name
+// takes (letters plus digits); on failure ok false, position (0, 0) and length 0.
+struct CellName {
+  bool ok = false;
+  CellPos pos;
+  int length = 0;
+};
+
+// Reads the cell name that begins at index `start` (counted from 1) of `text`: the run of
+// letters there must name a column from 1 to maxColumn and the run of digits right after it a
+// row from 1 to maxRow. Nothing after the digits is looked at. A start outside the text
+// fails. Never allocates.
+CellName ParseCellName(std::string_view text, int start, uint16_t maxColumn, uint16_t maxRow);
+
+// ParseCellName on a buffer's text.
+inline CellName ParseCellName(const TextBuffer& text, int start, uint16_t maxColumn,
+                              uint16_t maxRow) {
+  return ParseCellName(text.View(), start, maxColumn, maxRow);
+}
+
+}  // namespace quorex
