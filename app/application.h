@@ -1,0 +1,101 @@
+// Application: the one top-level object of the program. It owns the list of open sheets
+// (linked through Spreadsheet::next, built and changed only by app/sheet_windows.h and at
+// shutdown), the seven menus of the menu tree (built by BuildMenus, app/menu.h) and the cell
+// entry editor (live only during one cell entry). Every command reaches the current sheet
+// through the global `application`.
+//
+// Life of the program (app/main.cc): the console, keyboard and screen start-up, then
+// InstallApplicationHooks, then Init, Run and Done, then the end with exit code 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/menu.h"
+#include "console/base/memory.h"
+#include "console/keys.h"
+
+namespace quorex {
+
+class LineEditor;
+class Spreadsheet;
+
+// The most sheets open at once.
+inline constexpr uint8_t MaxOpenSheets = 5;
+
+// The title on row 1 and the key legend on the bottom row.
+inline constexpr char TitleText[] = "Tessarine Calc V2.0";
+inline constexpr char LegendText[] =
+    "F2\\Save\\F3\\Load\\F7\\Formula\\F8\\AutoCalc\\F9\\Recalc\\F10\\Menu\\Ins\\Block\\Alt-X\\Exit";
+// The quit question asked on ESC (28 characters, ending in a blank).
+inline constexpr char QuitQuestion[] = "Do you really want to quit? ";
+
+struct Application {
+  Application() = default;
+  // Releases whatever is still open (sheets, menus, the entry editor) without questions.
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Start-up: the memory check (fatal "Out of memory" below 1000 bytes in one block), the
+  // menus, the cell kinds, the sheets named in `names` (at most the first five; none: one
+  // empty sheet), window layout and a full redraw, the last sheet added current. Either
+  // completes or ends the program through Fatal ("Out of memory" when no sheet could be
+  // made).
+  void Init(std::span<const std::string> names);
+  // The main loop: one key per turn, dispatched by the key table, until quitRequested.
+  void Run();
+  // One turn of the main loop: the current cell's information, the keyboard buffer emptied,
+  // one key read and dispatched.
+  void RunOnce();
+  // Dispatches one key code by the key table (the first matching row wins); keys without a
+  // row are ignored.
+  void Dispatch(KeyCode key);
+  // Shutdown: every sheet, from the head of the list, is made current and asked its save
+  // question, then destroyed; then the menus are destroyed.
+  void Done();
+  // Clears the whole screen and draws the title, the legend, the "Memory: " label and every
+  // window.
+  void RedrawScreen();
+  // Releases every sheet, the menus and the entry editor without questions or drawing and
+  // returns to the state before Init. Used by the destructor and by test fixtures.
+  void Reset();
+
+  Spreadsheet* firstSheet = nullptr;    // head of the list; null only during start-up
+  Spreadsheet* currentSheet = nullptr;  // receives keys and commands; a member of the list
+  uint8_t sheetCount = 0;               // 1 to MaxOpenSheets after start-up
+  Owned<LineEditor> entryEditor;        // made at the start of a cell entry, null between
+  Menu mainMenu;
+  Menu sheetMenu;
+  Menu openMenu;
+  Menu blockMenu;
+  Menu columnMenu;
+  Menu rowMenu;
+  Menu optionsMenu;
+  bool quitRequested = false;  // the loop ends after the key during which it became true
+};
+
+extern Application application;
+
+// The application's allocation-failure handler: a failed request of more than 0 bytes shows
+// "Out of memory" on the error line (and waits for ESC); the request then gives back no
+// memory. A failed request of 0 bytes fails without a message.
+void HeapErrorHook(std::size_t size);
+
+// The application's own start-up step: installs HeapErrorHook in place of the quiet handler
+// and the resize handler that lays the windows out again and redraws. Ctrl-C and Ctrl-Break
+// reach the program as keys (the terminal is in raw mode), so they never stop it.
+void InstallApplicationHooks();
+
+// Lays every window out again for the current screen size, redraws the whole screen and
+// shows the current sheet's marker and cursor: what a change of the screen size needs.
+void RelayoutScreen();
+
+// The quit question on ESC: asked at column 1 of the row below the current window's contents
+// row, in light green on black; "Y" (either case) sets quitRequested; afterwards 28 blanks
+// stand where the question was.
+void AskQuit();
+
+}  // namespace quorex

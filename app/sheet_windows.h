@@ -1,0 +1,50 @@
+// Sheet windows: the list of open sheets (at most MaxOpenSheets) and the horizontal windows
+// they share between the title line and the message line. The list is owned by the
+// application (app/application.h); sheets enter it only through AddSheet and leave it only
+// through CloseSheet and at shutdown. A sheet's window number is its position in the list.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quorex {
+
+class Spreadsheet;
+
+// Appends a sheet and makes it current without laying out or drawing. An empty name gives
+// an empty sheet; a name (cut to 79 characters) gives the sheet loaded from that file (an
+// empty sheet with that file's trouble shown when it cannot be read). False, with the list,
+// the current sheet and the count unchanged, when MaxOpenSheets are open (nothing shown) or
+// memory ran out ("Out of memory" shown by the allocation-failure handler).
+bool AddSheet(std::string_view name);
+
+// AddSheet, then on success LayoutWindows, a full redraw, and the new sheet activated with
+// its cursor cell drawn.
+void OpenSheet(std::string_view name);
+
+// Gives every sheet of the list its window: rows 2 to rows - 2 shared out from the top, each
+// window the standard height (rows - 3) / sheetCount, the last one taking the remainder.
+void LayoutWindows();
+
+// Closes the current sheet after its save question; the first sheet of the list becomes
+// current. With a single sheet open, empties it instead (no file name). Lays out and redraws.
+void CloseSheet();
+
+// Makes the next sheet of the list current (after the last comes the first). Only when more
+// than one sheet is open.
+void NextSheet();
+
+// Open Load: with fewer than MaxOpenSheets open, asks "File to load" and opens a further
+// sheet from that file; an empty answer does nothing.
+void OpenLoad();
+
+// Open New: with fewer than MaxOpenSheets open, opens a further, empty sheet.
+void OpenNew();
+
+// Close from the Spreadsheet menu: CloseSheet only when more than one sheet is open.
+void CloseFromMenu();
+
+// The n-th sheet of the list (1 = firstSheet), or null when there is none.
+Spreadsheet* SheetNumber(uint8_t n);
+
+}  // namespace quorex
