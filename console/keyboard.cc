@@ -90,7 +90,7 @@ void InitKeyboard() {
 void AtProgramEnd(ProgramEndHook hook) {
   ProgramEnd& end = End();
   if (hook == nullptr) return;
-  if (std::find(end.hooks.begin(), end.hooks.end(), hook) != end.hooks.end()) return;
+  end.hooks.erase(std::remove(end.hooks.begin(), end.hooks.end(), hook), end.hooks.end());
   end.hooks.push_back(hook);
   if (!end.atexitInstalled) {
     end.atexitInstalled = true;

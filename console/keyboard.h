@@ -42,7 +42,8 @@ void InitKeyboard();
 // the program ends: through EndProgram, Fatal, or a return from main.
 using ProgramEndHook = void (*)();
 
-// Adds a hook to the end-of-program list. The same hook may not be added twice.
+// Adds a hook to the end-of-program list. A hook already in the list moves to the newest
+// place (it runs once, first).
 void AtProgramEnd(ProgramEndHook hook);
 
 // Runs the hooks installed so far, newest first, and empties the list. Safe to call more

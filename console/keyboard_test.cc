@@ -1,0 +1,154 @@
+#include "console/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "console/screen.h"
+#include "console/test_console.h"
+
+namespace quorex {
+namespace {
+
+TEST(GetKeyTest, CodesAndUpperCase) {
+  ScriptedConsole console;
+  console.PushKeys({Key::F1, 'a', 'a', 'z', '{', 0x82, Key::Left});
+  console.Run([] {
+    EXPECT_EQ(GetKey(), 0x3B00);
+    EXPECT_EQ(GetKey(), 0x0061);
+    EXPECT_EQ(GetKeyUpper(), 0x0041);
+    EXPECT_EQ(GetKeyUpper(), 'Z');
+    EXPECT_EQ(GetKeyUpper(), '{');
+    EXPECT_EQ(GetKeyUpper(), 0x82);  // above 126: unchanged
+    EXPECT_EQ(GetKeyUpper(), Key::Left);
+  });
+  EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+TEST(GetKeyTest, PresentsBeforeEveryRead) {
+  ScriptedConsole console;
+  console.PushKeys({'a', 'b'});
+  console.Run([&] {
+    WriteAt("first", 1, 1, 0x0F);
+    GetKey();
+    EXPECT_EQ(console.terminal().presented().RowText(1).substr(0, 5), "first");
+    WriteAt("second", 1, 1, 0x0F);
+    GetKey();
+    EXPECT_EQ(console.terminal().presented().RowText(1).substr(0, 6), "second");
+  });
+  EXPECT_EQ(console.terminal().lastCellsSent(), 6u);  // only the changed cells
+}
+
+TEST(GetKeyTest, RunningOutOfKeysEndsTheRun) {
+  ScriptedConsole console;
+  console.PushKeys({'a'});
+  int read = 0;
+  EXPECT_FALSE(console.Run([&] {
+    for (;;) {
+      GetKey();
+      ++read;
+    }
+  }));
+  EXPECT_EQ(read, 1);
+}
+
+TEST(WaitForKeyInTest, SkipsKeysOutsideTheSet) {
+  struct Case {
+    std::initializer_list<KeyCode> keys;
+    const char* set;
+    uint8_t result;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {{'y'}, "YN", 'Y', 0},
+      {{Key::Enter, Key::Up, Key::F1, 'x', 'n', 'y'}, "YN", 'N', 1},
+      {{Key::Left, Key::Esc, 'y'}, "YN", 27, 1},
+      {{'q', Key::F2}, std::string_view("\0", 1).data(), 0, 0},  // 0 in the set: extended keys
+  };
+  for (const Case& c : cases) {
+    ScriptedConsole console;
+    console.terminal().PushKeys(c.keys);
+    uint8_t result = 255;
+    const std::string_view set(c.set, c.result == 0 ? 1 : std::char_traits<char>::length(c.set));
+    EXPECT_TRUE(console.Run([&] { result = WaitForKeyIn(set); }));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(console.KeysLeft(), c.left);
+  }
+}
+
+TEST(FlushKeysTest, DiscardsTypedAheadKeysOnly) {
+  ScriptedConsole console;
+  console.PushTypeAhead({'a', 'b'});
+  console.PushKeys({'c'});
+  EXPECT_TRUE(KeyPressed());
+  FlushKeys();
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_EQ(console.KeysLeft(), 1u);
+  FlushKeys();  // nothing waiting: returns at once
+  console.Run([] { EXPECT_EQ(GetKey(), 'c'); });
+}
+
+// Hooks for the end-of-program tests; each prints its name so the order shows on stderr.
+void FirstHook() { std::fputs("first;", stderr); }
+void SecondHook() { std::fputs("second;", stderr); }
+
+TEST(ProgramEndTest, FatalRunsTheHooksNewestFirstThenPrintsTheMessage) {
+  EXPECT_EXIT(
+      {
+        InitKeyboard();
+        AtProgramEnd(FirstHook);
+        AtProgramEnd(SecondHook);
+        AtProgramEnd(FirstHook);  // moves to the newest place, runs once
+        Fatal("Out of memory");
+      },
+      testing::ExitedWithCode(1), "^first;second;Out of memory\\.\n$");
+}
+
+TEST(ProgramEndTest, FatalCutsTheMessageAndWorksWithoutStartUp) {
+  EXPECT_EXIT(Fatal(std::string(100, 'x')), testing::ExitedWithCode(1),
+              "^" + std::string(80, 'x') + "\\.\n$");
+}
+
+TEST(ProgramEndTest, NormalEndRunsTheHooksWithoutAMessage) {
+  EXPECT_EXIT(
+      {
+        InitKeyboard();
+        AtProgramEnd(FirstHook);
+        AtProgramEnd(SecondHook);
+        EndProgram(0);
+      },
+      testing::ExitedWithCode(0), "^second;first;$");
+  EXPECT_EXIT(
+      {
+        AtProgramEnd(FirstHook);
+        std::exit(0);  // a plain exit runs them too
+      },
+      testing::ExitedWithCode(0), "^first;$");
+}
+
+ScriptedConsole* endingConsole = nullptr;
+
+// Installed before the screen, so it runs after the screen's hook and before the message.
+void ReportScreen() {
+  const bool restored = endingConsole->terminal().restored() &&
+                        endingConsole->CharAt(1, 1) == ' ' &&
+                        endingConsole->screen().cursorShape() == screenInfo.startCursor;
+  std::fputs(restored ? "restored;" : "not restored;", stderr);
+}
+
+TEST(ProgramEndTest, FatalRestoresTheScreenBeforeTheMessage) {
+  EXPECT_EXIT(
+      {
+        InitKeyboard();
+        AtProgramEnd(ReportScreen);
+        ScriptedConsole console;
+        endingConsole = &console;
+        WriteAt("sheet", 1, 1, 0x1F);
+        SetCursorShape(HiddenCursor);
+        Fatal("Out of memory");
+      },
+      testing::ExitedWithCode(1), "^restored;Out of memory\\.\n$");
+}
+
+}  // namespace
+}  // namespace quorex
