@@ -1,7 +1,7 @@
 // The command entries of the program: every action that the main key table or a menu can
-// start, as data. The key table (application.cc) and the menus (menus.cc) point at these same
+// start, as data. The key table (application.cc) and the menus (menu.cc) point at these same
 // entries, so a command is defined once. A command is a procedure without arguments that
-// works on the application's current sheet.
+// works on the application's current sheet. The entries are defined in app/commands.cc.
 #pragma once
 
 namespace quorex {
@@ -21,15 +21,16 @@ inline void RunCommand(const Command& command) {
 namespace commands {
 
 // Spreadsheet menu and file keys.
-extern const Command Load;         // F3
-extern const Command Save;         // F2
-extern const Command Write;        // Alt-F2
+extern const Command Load;   // F3
+extern const Command Save;   // F2
+extern const Command Write;  // Alt-F2
 extern const Command Zap;
 extern const Command Print;
-extern const Command OpenFile;     // Alt-F3, Spreadsheet Open Load
-extern const Command OpenNew;      // Spreadsheet Open New
-extern const Command Close;        // F4, Spreadsheet Close
-extern const Command Next;         // F6, Spreadsheet Next
+extern const Command OpenFile;   // Alt-F3, Spreadsheet Open Load
+extern const Command OpenNew;    // Spreadsheet Open New
+extern const Command Close;      // F4: closes the current sheet, or empties the only one
+extern const Command MenuClose;  // Spreadsheet Close: only with more than one sheet open
+extern const Command Next;       // F6, Spreadsheet Next
 // Options menu, option keys and Quit.
 extern const Command ScreenLines;
 extern const Command Recalc;          // F9
@@ -54,6 +55,8 @@ extern const Command RowInsert;
 extern const Command RowDelete;
 // Help viewer.
 extern const Command Help;  // F1
+// The menu tree.
+extern const Command MainMenu;  // F10 and "/"
 
 }  // namespace commands
 }  // namespace quorex
