@@ -1,0 +1,405 @@
+// The five kinds' answers. Shared rules: the text rule and the repeat rule for how far a
+// display runs into the empty columns to the right, and the sum rule for where the display
+// of a cell continues in a column right of its own.
+#include "cells/cell.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cells/cell_table.h"
+#include "cells/format_table.h"
+#include "cells/object_stream.h"
+#include "cells/overflow_table.h"
+#include "cells/width_table.h"
+#include "console/base/text_conv.h"
+
+namespace quorex {
+namespace {
+
+constinit Cell emptyCellObject;
+
+// ColourSet entries of the grid's texts.
+constexpr uint8_t NormalColour = 1;
+constexpr uint8_t NumberColour = 2;
+constexpr uint8_t LabelColour = 3;
+constexpr uint8_t FormulaColour = 4;
+constexpr uint8_t RepeatColour = 5;
+
+constexpr int DollarWidth = 3;
+
+uint16_t Clamp16(int64_t n) { return static_cast<uint16_t>(std::clamp<int64_t>(n, 0, 65535)); }
+
+CellFormat FormatOr(const FormatTable& formats, CellPos pos, CellFormat fallback) {
+  return formats.FormatAt(pos).value_or(fallback);
+}
+
+// How many columns after its own a display of textWidth characters needs, cut short at the
+// first column that holds a cell; column maxCol is never entered.
+uint16_t TextRule(CellPos pos, int32_t textWidth, const CellTable& cells, const WidthTable& widths,
+                  uint16_t maxCol) {
+  int32_t remaining = textWidth;
+  uint32_t c = pos.col;
+  int32_t n = 0;
+  do {
+    ++n;
+    remaining -= widths.ColumnWidth(static_cast<uint16_t>(c));
+    ++c;
+  } while (remaining > 0 && c < maxCol &&
+           cells.CellAt({static_cast<uint16_t>(c), pos.row}) == sharedEmptyCell);
+  return Clamp16(n - 1);
+}
+
+// Every empty column up to the next cell, or to the column limit when no cell follows up to
+// the last used column.
+uint16_t RepeatRule(CellPos pos, const CellTable& cells, CellPos lastUsed, uint16_t maxCol) {
+  uint32_t c = pos.col;
+  int32_t n = 0;
+  do {
+    ++n;
+    ++c;
+  } while (c <= lastUsed.col &&
+           cells.CellAt({static_cast<uint16_t>(c), pos.row}) == sharedEmptyCell);
+  if (c <= lastUsed.col) return Clamp16(n - 1);
+  return Clamp16(int32_t{maxCol} - pos.col);
+}
+
+// 1 plus the widths of the columns from the cell's own up to col - 1.
+int64_t SumRule(CellPos pos, const WidthTable& widths, uint16_t col) {
+  int64_t start = 1;
+  for (uint32_t c = pos.col; c < col; ++c) start += widths.ColumnWidth(static_cast<uint16_t>(c));
+  return start;
+}
+
+// The display of a number: the value text from start, the " $ " prefix in the own column.
+CellDisplay NumberDisplay(Real value, CellFormat format, uint16_t start, uint8_t width) {
+  CellDisplay display;
+  const std::string s = ValueText(value, format);
+  if (start == 1 && format.dollar()) display.prefix = DollarPrefix;
+  display.colour = NumberColour;
+  if (start >= 1 && start <= s.size()) display.text = s.substr(start - 1, width);
+  return display;
+}
+
+uint16_t NumberWidth(Real value, CellFormat format) {
+  return Clamp16(ValueText(value, format).size() + (format.dollar() ? DollarWidth : 0));
+}
+
+// The stored position of every kind.
+CellPos ReadPos(ObjectStream& stream) {
+  CellPos pos;
+  pos.col = stream.ReadWord();
+  pos.row = stream.ReadWord();
+  return pos;
+}
+
+void WritePos(ObjectStream& stream, CellPos pos) {
+  stream.WriteWord(pos.col);
+  stream.WriteWord(pos.row);
+}
+
+// A cell made from what was read, or null with stream error 203 when memory ran out.
+Owned<Cell> Loaded(ObjectStream& stream, Owned<Cell> cell) {
+  if (cell == nullptr) stream.Error(StreamNoMemory, 0);
+  return cell;
+}
+
+}  // namespace
+
+Cell* const sharedEmptyCell = &emptyCellObject;
+
+// ---- Cell: the empty cell ----
+
+CellKind Cell::Kind() const { return CellKind::Empty; }
+bool Cell::HasValue() const { return true; }
+std::string_view Cell::TypeName() const { return "Empty"; }
+CellFormat Cell::Format(const FormatTable&, bool) const { return CellFormat(0); }
+uint16_t Cell::TextWidth(const FormatTable&, bool) const { return 0; }
+uint16_t Cell::OverflowColumns(const CellTable&, const FormatTable&, const WidthTable&, CellPos,
+                               uint16_t, bool) const {
+  return 0;
+}
+bool Cell::IsFormula() const { return false; }
+bool Cell::HasError() const { return false; }
+Real Cell::Value() const { return 0; }
+uint16_t Cell::OverflowStart(const FormatTable&, const WidthTable&, uint16_t, bool) const {
+  return 1;
+}
+void Cell::EditText(int, TextBuffer& editorText) const { editorText.Assign(""); }
+std::string Cell::ContentsText(int, bool, int) const { return std::string(); }
+
+CellDisplay Cell::DisplayText(const OverflowTable& overflow, const FormatTable& formats,
+                              const WidthTable& widths, CellPos drawnPos, bool showFormulas,
+                              uint16_t, uint8_t width) const {
+  const Cell* owner = overflow.OverflowOwner(drawnPos);
+  if (owner == sharedEmptyCell || owner->Kind() == CellKind::Empty) {
+    return CellDisplay{std::string(), std::string(), NormalColour};
+  }
+  return owner->DisplayText(overflow, formats, widths, drawnPos, showFormulas,
+                            owner->OverflowStart(formats, widths, drawnPos.col, showFormulas),
+                            width);
+}
+
+TextBuffer& Cell::CopyText(TextBuffer& buffer) const { return buffer; }
+
+// ---- ValueCell ----
+
+ValueCell::ValueCell(CellPos pos, bool error, Real value) : Cell(pos), error(error), value(value) {}
+
+Owned<Cell> ValueCell::Load(ObjectStream& stream) {
+  const CellPos pos = ReadPos(stream);
+  bool error = stream.ReadByte() != 0;
+  Real value = stream.ReadReal();
+  if (!std::isfinite(value)) {
+    error = true;
+    value = 0;
+  }
+  return Loaded(stream, MakeOwned<ValueCell>(pos, error, value));
+}
+
+void ValueCell::Store(ObjectStream& stream) const {
+  WritePos(stream, pos);
+  stream.WriteByte(error ? 1 : 0);
+  stream.WriteReal(value.Get());
+}
+
+CellKind ValueCell::Kind() const { return CellKind::Value; }
+std::string_view ValueCell::TypeName() const { return "Value"; }
+
+CellFormat ValueCell::Format(const FormatTable& formats, bool) const {
+  return FormatOr(formats, pos, NumberFormat);
+}
+
+uint16_t ValueCell::TextWidth(const FormatTable& formats, bool showFormulas) const {
+  return NumberWidth(value.Get(), Format(formats, showFormulas));
+}
+
+uint16_t ValueCell::OverflowColumns(const CellTable& cells, const FormatTable& formats,
+                                    const WidthTable& widths, CellPos, uint16_t maxCol,
+                                    bool showFormulas) const {
+  return TextRule(pos, TextWidth(formats, showFormulas), cells, widths, maxCol);
+}
+
+bool ValueCell::HasError() const { return error; }
+Real ValueCell::Value() const { return value.Get(); }
+
+uint16_t ValueCell::OverflowStart(const FormatTable& formats, const WidthTable& widths,
+                                  uint16_t col, bool showFormulas) const {
+  if (col <= pos.col) return 1;
+  const int dollar = Format(formats, showFormulas).dollar() ? DollarWidth : 0;
+  return Clamp16(std::max<int64_t>(1, SumRule(pos, widths, col) - dollar));
+}
+
+void ValueCell::EditText(int decimals, TextBuffer& editorText) const {
+  editorText.Assign(DecimalText(value.Get(), decimals));
+}
+
+std::string ValueCell::ContentsText(int decimals, bool, int) const {
+  return DecimalText(value.Get(), decimals);
+}
+
+CellDisplay ValueCell::DisplayText(const OverflowTable&, const FormatTable& formats,
+                                   const WidthTable&, CellPos, bool showFormulas, uint16_t start,
+                                   uint8_t width) const {
+  return NumberDisplay(value.Get(), Format(formats, showFormulas), start, width);
+}
+
+// ---- TextCell ----
+
+TextCell::TextCell(CellPos pos, TextBuffer&& text) : Cell(pos), text(std::move(text)) {}
+
+Owned<TextCell> TextCell::Make(CellPos pos, const TextBuffer& source) {
+  TextBuffer copy;
+  if (!copy.CopyFrom(source)) return nullptr;
+  return MakeOwned<TextCell>(pos, std::move(copy));
+}
+
+Owned<Cell> TextCell::Load(ObjectStream& stream) {
+  const CellPos pos = ReadPos(stream);
+  TextBuffer text;
+  if (!text.Load(stream)) return Loaded(stream, nullptr);
+  return Loaded(stream, MakeOwned<TextCell>(pos, std::move(text)));
+}
+
+void TextCell::Store(ObjectStream& stream) const {
+  WritePos(stream, pos);
+  text.Store(stream);
+}
+
+CellKind TextCell::Kind() const { return CellKind::Text; }
+bool TextCell::HasValue() const { return false; }
+std::string_view TextCell::TypeName() const { return "Text"; }
+
+CellFormat TextCell::Format(const FormatTable& formats, bool) const {
+  return FormatOr(formats, pos, CellFormat(0));
+}
+
+uint16_t TextCell::TextWidth(const FormatTable&, bool) const { return text.Length(); }
+
+uint16_t TextCell::OverflowColumns(const CellTable& cells, const FormatTable& formats,
+                                   const WidthTable& widths, CellPos, uint16_t maxCol,
+                                   bool showFormulas) const {
+  return TextRule(pos, TextWidth(formats, showFormulas), cells, widths, maxCol);
+}
+
+uint16_t TextCell::OverflowStart(const FormatTable&, const WidthTable& widths, uint16_t col,
+                                 bool) const {
+  if (col <= pos.col) return 1;
+  return Clamp16(SumRule(pos, widths, col));
+}
+
+void TextCell::EditText(int, TextBuffer& editorText) const { editorText.CopyFrom(text); }
+
+std::string TextCell::ContentsText(int, bool, int screenColumns) const {
+  return text.Substring(2, std::min(screenColumns, 255));
+}
+
+CellDisplay TextCell::DisplayText(const OverflowTable&, const FormatTable&, const WidthTable&,
+                                  CellPos, bool, uint16_t start, uint8_t width) const {
+  return CellDisplay{text.Substring(start + 1, width), std::string(), LabelColour};
+}
+
+TextBuffer& TextCell::CopyText(TextBuffer& buffer) const {
+  buffer.CopyFrom(text);
+  return buffer;
+}
+
+// ---- FormulaCell ----
+
+FormulaCell::FormulaCell(CellPos pos, bool error, Real value, TextBuffer&& text)
+    : Cell(pos), error(error), value(value), text(std::move(text)) {}
+
+Owned<FormulaCell> FormulaCell::Make(CellPos pos, bool error, Real value,
+                                     const TextBuffer& source) {
+  TextBuffer copy;
+  if (!copy.CopyFrom(source)) return nullptr;
+  return MakeOwned<FormulaCell>(pos, error, value, std::move(copy));
+}
+
+Owned<Cell> FormulaCell::Load(ObjectStream& stream) {
+  const CellPos pos = ReadPos(stream);
+  TextBuffer text;
+  if (!text.Load(stream)) return Loaded(stream, nullptr);
+  return Loaded(stream, MakeOwned<FormulaCell>(pos, false, 0, std::move(text)));
+}
+
+void FormulaCell::Store(ObjectStream& stream) const {
+  WritePos(stream, pos);
+  text.Store(stream);
+}
+
+void FormulaCell::SetResult(bool newError, Real newValue) {
+  error = newError;
+  value.Set(newValue);
+}
+
+CellKind FormulaCell::Kind() const { return CellKind::Formula; }
+std::string_view FormulaCell::TypeName() const { return "Formula"; }
+
+CellFormat FormulaCell::Format(const FormatTable& formats, bool showFormulas) const {
+  return FormatOr(formats, pos, showFormulas ? CellFormat(0) : NumberFormat);
+}
+
+uint16_t FormulaCell::TextWidth(const FormatTable& formats, bool showFormulas) const {
+  if (showFormulas) return text.Length();
+  return NumberWidth(value.Get(), Format(formats, showFormulas));
+}
+
+uint16_t FormulaCell::OverflowColumns(const CellTable& cells, const FormatTable& formats,
+                                      const WidthTable& widths, CellPos, uint16_t maxCol,
+                                      bool showFormulas) const {
+  return TextRule(pos, TextWidth(formats, showFormulas), cells, widths, maxCol);
+}
+
+bool FormulaCell::IsFormula() const { return true; }
+bool FormulaCell::HasError() const { return error; }
+Real FormulaCell::Value() const { return value.Get(); }
+
+uint16_t FormulaCell::OverflowStart(const FormatTable& formats, const WidthTable& widths,
+                                    uint16_t col, bool showFormulas) const {
+  if (col <= pos.col) return 1;
+  const int dollar = !showFormulas && Format(formats, showFormulas).dollar() ? DollarWidth : 0;
+  return Clamp16(std::max<int64_t>(1, SumRule(pos, widths, col) - dollar));
+}
+
+void FormulaCell::EditText(int, TextBuffer& editorText) const { editorText.CopyFrom(text); }
+
+std::string FormulaCell::ContentsText(int decimals, bool showFormulas, int) const {
+  if (showFormulas) return DecimalText(value.Get(), decimals);
+  return text.AsString();
+}
+
+CellDisplay FormulaCell::DisplayText(const OverflowTable&, const FormatTable& formats,
+                                     const WidthTable&, CellPos, bool showFormulas, uint16_t start,
+                                     uint8_t width) const {
+  if (showFormulas) return CellDisplay{text.Substring(start, width), std::string(), FormulaColour};
+  return NumberDisplay(value.Get(), Format(formats, showFormulas), start, width);
+}
+
+TextBuffer& FormulaCell::CopyText(TextBuffer& buffer) const {
+  buffer.CopyFrom(text);
+  return buffer;
+}
+
+// ---- RepeatCell ----
+
+RepeatCell::RepeatCell(CellPos pos, char fill) : Cell(pos), fill(fill) {}
+
+Owned<Cell> RepeatCell::Load(ObjectStream& stream) {
+  const CellPos pos = ReadPos(stream);
+  const char fill = static_cast<char>(stream.ReadByte());
+  return Loaded(stream, MakeOwned<RepeatCell>(pos, fill));
+}
+
+void RepeatCell::Store(ObjectStream& stream) const {
+  WritePos(stream, pos);
+  stream.WriteByte(static_cast<uint8_t>(fill));
+}
+
+CellKind RepeatCell::Kind() const { return CellKind::Repeat; }
+bool RepeatCell::HasValue() const { return false; }
+std::string_view RepeatCell::TypeName() const { return "Repeat"; }
+uint16_t RepeatCell::TextWidth(const FormatTable&, bool) const { return 2; }
+
+uint16_t RepeatCell::OverflowColumns(const CellTable& cells, const FormatTable&, const WidthTable&,
+                                     CellPos lastUsed, uint16_t maxCol, bool) const {
+  return RepeatRule(pos, cells, lastUsed, maxCol);
+}
+
+void RepeatCell::EditText(int, TextBuffer& editorText) const {
+  const char entry[2] = {'\\', fill};
+  editorText.SetData(entry, 2);
+}
+
+std::string RepeatCell::ContentsText(int, bool, int screenColumns) const {
+  return RepeatChar(std::clamp(screenColumns, 0, 255), fill);
+}
+
+CellDisplay RepeatCell::DisplayText(const OverflowTable&, const FormatTable&, const WidthTable&,
+                                    CellPos, bool, uint16_t, uint8_t width) const {
+  return CellDisplay{RepeatChar(width, fill), std::string(), RepeatColour};
+}
+
+TextBuffer& RepeatCell::CopyText(TextBuffer& buffer) const {
+  EditText(0, buffer);
+  return buffer;
+}
+
+// ---- Registration ----
+
+namespace {
+
+template <class Kind>
+void StoreKind(const Cell& object, ObjectStream& stream) {
+  static_cast<const Kind&>(object).Store(stream);
+}
+
+}  // namespace
+
+void RegisterCellKinds() {
+  RegisterType(1000, typeid(ValueCell), &ValueCell::Load, &StoreKind<ValueCell>);
+  RegisterType(1001, typeid(TextCell), &TextCell::Load, &StoreKind<TextCell>);
+  RegisterType(1002, typeid(FormulaCell), &FormulaCell::Load, &StoreKind<FormulaCell>);
+  RegisterType(1003, typeid(RepeatCell), &RepeatCell::Load, &StoreKind<RepeatCell>);
+}
+
+}  // namespace quorex

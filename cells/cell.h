@@ -1,0 +1,248 @@
+// The cell kinds: Cell (which is also the empty cell), ValueCell, TextCell, FormulaCell and
+// RepeatCell, and the one shared empty cell.
+//
+// A cell is a heap object (made through the allocation path, owned by one CellTable while it
+// is stored) that knows its own position and answers the fifteen operations the grid, the
+// recalculation, the formula engine, the block copy and the file code use; none of them
+// looks at the kind. A text or formula cell owns its TextBuffer. Positions without a cell are
+// answered by sharedEmptyCell (position (0, 0)), never by null; callers test for a cell by
+// comparing a pointer with it.
+//
+// Colours are ColourSet entry numbers (1 normal text, 2 numbers, 3 labels, 4 formula texts,
+// 5 repeats); the grid turns them into attributes. Column widths come from the WidthTable
+// (its ColumnWidth: the column's entry, or the default width).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cells/cell_format.h"
+#include "cells/cell_pos.h"
+#include "cells/hash_table.h"
+#include "cells/real10.h"
+#include "cells/text_buffer.h"
+#include "console/base/memory.h"
+#include "console/base/real.h"
+
+namespace quorex {
+
+class CellTable;
+class FormatTable;
+class ObjectStream;
+class OverflowTable;
+class WidthTable;
+
+enum class CellKind : uint8_t { Empty = 0, Value = 1, Text = 2, Formula = 3, Repeat = 4 };
+
+// What one grid column of a cell shows: the text (at most the column's width), the prefix
+// to put in front of it (" $ " or empty), and the ColourSet entry to draw it in.
+struct CellDisplay {
+  std::string text;
+  std::string prefix;
+  uint8_t colour = 1;
+};
+
+// The base of every kind; an object of this class itself is the empty cell.
+class Cell : private HashNode {
+ public:
+  constexpr explicit Cell(CellPos pos = {}) : pos(pos) {}
+  virtual ~Cell() = default;
+  Cell(const Cell&) = delete;
+  Cell& operator=(const Cell&) = delete;
+
+  // The kind code (0 empty, 1 value, 2 text, 3 formula, 4 repeat).
+  virtual CellKind Kind() const;
+  // True when formulas may take the cell as a number (empty, value, formula).
+  virtual bool HasValue() const;
+  // "Empty", "Value", "Text", "Formula" or "Repeat".
+  virtual std::string_view TypeName() const;
+  // The format the cell is shown with: its range's format in `formats`, else its kind's
+  // default.
+  virtual CellFormat Format(const FormatTable& formats, bool showFormulas) const;
+  // Characters of the full display text.
+  virtual uint16_t TextWidth(const FormatTable& formats, bool showFormulas) const;
+  // Columns to the right of its own that the display runs into (0 when it fits), stopping
+  // before the first column that holds a cell and never entering column maxCol.
+  virtual uint16_t OverflowColumns(const CellTable& cells, const FormatTable& formats,
+                                   const WidthTable& widths, CellPos lastUsed, uint16_t maxCol,
+                                   bool showFormulas) const;
+  virtual bool IsFormula() const;
+  // True when the value is an error value.
+  virtual bool HasError() const;
+  // The value (0 for the kinds without one).
+  virtual Real Value() const;
+  // Index in the display text of the first character shown in column col (1 for the
+  // cell's own column).
+  virtual uint16_t OverflowStart(const FormatTable& formats, const WidthTable& widths, uint16_t col,
+                                 bool showFormulas) const;
+  // Fills the editor's text with what re-creates the cell when entered again (numbers
+  // with `decimals` decimals). A failed allocation leaves the text as TextBuffer leaves it.
+  virtual void EditText(int decimals, TextBuffer& editorText) const;
+  // The window's contents line: a formula cell shows its other face (text while the grid
+  // shows values, value while it shows texts). `screenColumns` is the screen's width.
+  virtual std::string ContentsText(int decimals, bool showFormulas, int screenColumns) const;
+  // What the grid column at drawnPos shows of this cell, from character `start` of its
+  // display (1 for its own column), at most `width` characters. The empty cell shows the
+  // part of an overflowing neighbour's text that runs over drawnPos.
+  virtual CellDisplay DisplayText(const OverflowTable& overflow, const FormatTable& formats,
+                                  const WidthTable& widths, CellPos drawnPos, bool showFormulas,
+                                  uint16_t start, uint8_t width) const;
+  // The text a block copy hands on to the new cell, put into buffer (left untouched by the
+  // kinds without a text). A failed allocation is not reported.
+  virtual TextBuffer& CopyText(TextBuffer& buffer) const;
+
+  // The cell's position; changed in place only by the column and row operations.
+  CellPos pos;
+
+ private:
+  friend class CellTable;
+  // True while the cell is filed in a CellTable (its link is then in use).
+  bool filed = false;
+};
+
+// The empty cell is the base class itself.
+using EmptyCell = Cell;
+
+// The one empty cell of the program, at (0, 0); never stored, never destroyed by a caller.
+extern Cell* const sharedEmptyCell;
+
+class ValueCell final : public Cell {
+ public:
+  ValueCell(CellPos pos, bool error, Real value);
+  // The stream form: pos, error flag, 10-byte value. A stored value that is not a finite
+  // number loads as an error value. Null only when memory runs out (stream error 203).
+  static Owned<Cell> Load(ObjectStream& stream);
+  void Store(ObjectStream& stream) const;
+
+  CellKind Kind() const override;
+  std::string_view TypeName() const override;
+  CellFormat Format(const FormatTable& formats, bool showFormulas) const override;
+  uint16_t TextWidth(const FormatTable& formats, bool showFormulas) const override;
+  uint16_t OverflowColumns(const CellTable& cells, const FormatTable& formats,
+                           const WidthTable& widths, CellPos lastUsed, uint16_t maxCol,
+                           bool showFormulas) const override;
+  bool HasError() const override;
+  Real Value() const override;
+  uint16_t OverflowStart(const FormatTable& formats, const WidthTable& widths, uint16_t col,
+                         bool showFormulas) const override;
+  void EditText(int decimals, TextBuffer& editorText) const override;
+  std::string ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
+  CellDisplay DisplayText(const OverflowTable& overflow, const FormatTable& formats,
+                          const WidthTable& widths, CellPos drawnPos, bool showFormulas,
+                          uint16_t start, uint8_t width) const override;
+
+ private:
+  bool error;
+  PackedReal value;
+};
+
+class TextCell final : public Cell {
+ public:
+  // Takes the text over (it cannot fail).
+  TextCell(CellPos pos, TextBuffer&& text);
+  // A cell with a copy of source (the label with its prefix character); null when memory
+  // runs out.
+  static Owned<TextCell> Make(CellPos pos, const TextBuffer& source);
+  // The stream form: pos, then the text. Null, with stream error 203, when the text's memory
+  // cannot be had.
+  static Owned<Cell> Load(ObjectStream& stream);
+  void Store(ObjectStream& stream) const;
+
+  CellKind Kind() const override;
+  bool HasValue() const override;
+  std::string_view TypeName() const override;
+  CellFormat Format(const FormatTable& formats, bool showFormulas) const override;
+  uint16_t TextWidth(const FormatTable& formats, bool showFormulas) const override;
+  uint16_t OverflowColumns(const CellTable& cells, const FormatTable& formats,
+                           const WidthTable& widths, CellPos lastUsed, uint16_t maxCol,
+                           bool showFormulas) const override;
+  uint16_t OverflowStart(const FormatTable& formats, const WidthTable& widths, uint16_t col,
+                         bool showFormulas) const override;
+  void EditText(int decimals, TextBuffer& editorText) const override;
+  std::string ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
+  CellDisplay DisplayText(const OverflowTable& overflow, const FormatTable& formats,
+                          const WidthTable& widths, CellPos drawnPos, bool showFormulas,
+                          uint16_t start, uint8_t width) const override;
+  TextBuffer& CopyText(TextBuffer& buffer) const override;
+
+ private:
+  TextBuffer text;
+};
+
+class FormulaCell final : public Cell {
+ public:
+  // Takes the text over (it cannot fail).
+  FormulaCell(CellPos pos, bool error, Real value, TextBuffer&& text);
+  // A cell with a copy of source (the formula without a leading "+"); null when memory runs
+  // out.
+  static Owned<FormulaCell> Make(CellPos pos, bool error, Real value, const TextBuffer& source);
+  // The stream form: pos, then the text; the value starts at 0 without error. Null, with
+  // stream error 203, when the text's memory cannot be had.
+  static Owned<Cell> Load(ObjectStream& stream);
+  void Store(ObjectStream& stream) const;
+
+  // The formula text itself, for the reference shifting to edit in place.
+  TextBuffer& FormulaText() { return text; }
+  const TextBuffer& FormulaText() const { return text; }
+  // Stores the result of an evaluation.
+  void SetResult(bool error, Real value);
+
+  CellKind Kind() const override;
+  std::string_view TypeName() const override;
+  CellFormat Format(const FormatTable& formats, bool showFormulas) const override;
+  uint16_t TextWidth(const FormatTable& formats, bool showFormulas) const override;
+  uint16_t OverflowColumns(const CellTable& cells, const FormatTable& formats,
+                           const WidthTable& widths, CellPos lastUsed, uint16_t maxCol,
+                           bool showFormulas) const override;
+  bool IsFormula() const override;
+  bool HasError() const override;
+  Real Value() const override;
+  uint16_t OverflowStart(const FormatTable& formats, const WidthTable& widths, uint16_t col,
+                         bool showFormulas) const override;
+  void EditText(int decimals, TextBuffer& editorText) const override;
+  std::string ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
+  CellDisplay DisplayText(const OverflowTable& overflow, const FormatTable& formats,
+                          const WidthTable& widths, CellPos drawnPos, bool showFormulas,
+                          uint16_t start, uint8_t width) const override;
+  TextBuffer& CopyText(TextBuffer& buffer) const override;
+
+ private:
+  bool error;
+  PackedReal value;
+  TextBuffer text;
+};
+
+class RepeatCell final : public Cell {
+ public:
+  RepeatCell(CellPos pos, char fill);
+  // The stream form: pos, then the fill character.
+  static Owned<Cell> Load(ObjectStream& stream);
+  void Store(ObjectStream& stream) const;
+
+  char Fill() const { return fill; }
+
+  CellKind Kind() const override;
+  bool HasValue() const override;
+  std::string_view TypeName() const override;
+  uint16_t TextWidth(const FormatTable& formats, bool showFormulas) const override;
+  uint16_t OverflowColumns(const CellTable& cells, const FormatTable& formats,
+                           const WidthTable& widths, CellPos lastUsed, uint16_t maxCol,
+                           bool showFormulas) const override;
+  void EditText(int decimals, TextBuffer& editorText) const override;
+  std::string ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
+  CellDisplay DisplayText(const OverflowTable& overflow, const FormatTable& formats,
+                          const WidthTable& widths, CellPos drawnPos, bool showFormulas,
+                          uint16_t start, uint8_t width) const override;
+  TextBuffer& CopyText(TextBuffer& buffer) const override;
+
+ private:
+  char fill;
+};
+
+// Registers the four stored kinds with the object stream under the type ids 1000 (value),
+// 1001 (text), 1002 (formula) and 1003 (repeat). Called once at start-up; calling it again
+// changes nothing.
+void RegisterCellKinds();
+
+}  // namespace quorex

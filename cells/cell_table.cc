@@ -1,0 +1,132 @@
+// Invariants: every cell on the chains has `filed` set and is owned by this table; a cell's
+// chain link is its HashNode base. The hash mixes column and row so that rows, columns and
+// diagonals spread over all chains; the base doubles the chains as the table fills.
+#include "cells/cell_table.h"
+
+#include <algorithm>
+
+#include "cells/object_stream.h"
+
+namespace quorex {
+namespace {
+
+// A 32-bit mix of the position (the finaliser of a well-known integer hash).
+uint32_t MixPos(CellPos pos) {
+  uint32_t x = uint32_t{pos.col} << 16 | pos.row;
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return x;
+}
+
+}  // namespace
+
+CellTable::CellTable(uint16_t chains) : HashTable(chains, Growth::Doubling) {}
+
+CellTable::~CellTable() { Clear(); }
+
+CellTable& CellTable::operator=(CellTable&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    HashTable::operator=(std::move(other));
+    curCell = nullptr;
+  }
+  return *this;
+}
+
+uint16_t CellTable::ChainsFor(int32_t expectedCells) {
+  return static_cast<uint16_t>(std::clamp<int32_t>(expectedCells / 10, 100, 1000));
+}
+
+bool CellTable::AddCell(Owned<Cell>& cell) {
+  if (cell == nullptr || cell.get() == sharedEmptyCell || cell->filed) return false;
+  curCell = cell.get();
+  curPos = cell->pos;
+  if (!Add()) return false;
+  cell.release();
+  return true;
+}
+
+Owned<Cell> CellTable::RemoveCell(CellPos pos) {
+  curPos = pos;
+  Cell* removed = nullptr;
+  Delete(&removed);
+  return Owned<Cell>(removed);
+}
+
+Cell* CellTable::CellAt(CellPos pos) const {
+  curPos = pos;
+  HashNode* node = Find();
+  return node == nullptr ? sharedEmptyCell : AsCell(node);
+}
+
+Cell* CellTable::FirstCell() {
+  HashNode* node = First();
+  return node == nullptr ? nullptr : AsCell(node);
+}
+
+Cell* CellTable::NextCell() {
+  HashNode* node = Next();
+  return node == nullptr ? nullptr : AsCell(node);
+}
+
+void CellTable::Clear() { RemoveAll(); }
+
+void CellTable::Load(ObjectStream& stream, int32_t count) {
+  for (int32_t i = 0; i < count && stream.status() == StreamOk; ++i) {
+    Owned<Cell> cell = stream.GetObject();
+    if (stream.status() != StreamOk) return;  // its bytes did not all read
+    if (cell == nullptr) {
+      stream.Error(StreamGetError, 0);  // a null object among the cells
+      return;
+    }
+    if (cell->pos.col == 0 || cell->pos.row == 0 || CellAt(cell->pos) != sharedEmptyCell) {
+      continue;  // names no cell, or a second cell for one position: dropped
+    }
+    if (!AddCell(cell)) {
+      stream.Error(StreamNoMemory, 0);
+      return;
+    }
+  }
+}
+
+void CellTable::Store(ObjectStream& stream) {
+  for (Cell* cell = FirstCell(); cell != nullptr; cell = NextCell()) stream.PutObject(cell);
+}
+
+uint32_t CellTable::HashKey() const { return MixPos(curPos); }
+
+bool CellTable::KeyMatches(const HashNode* node) const { return AsCell(node)->pos == curPos; }
+
+void CellTable::StoreData(HashNode*) {
+  // The node is the cell itself: nothing to copy.
+}
+
+uint16_t CellTable::DataSize() const { return sizeof(Cell*); }
+
+uint32_t CellTable::NodeHashKey(const HashNode* node) const { return MixPos(AsCell(node)->pos); }
+
+HashNode* CellTable::NewNode() {
+  curCell->filed = true;
+  return curCell;
+}
+
+void CellTable::FreeNode(HashNode* node) {
+  // A node leaves the table either to be handed back (RemoveCell, which clears the flag
+  // through CopyData) or to be destroyed with the table.
+  Cell* cell = AsCell(node);
+  if (cell->filed) {
+    cell->filed = false;
+    quorex::Delete(cell);
+  }
+}
+
+void CellTable::CopyData(const HashNode* node, void* out) const {
+  Cell* cell = const_cast<Cell*>(AsCell(node));
+  cell->filed = false;
+  *static_cast<Cell**>(out) = cell;
+}
+
+}  // namespace quorex

@@ -1,0 +1,75 @@
+// CellTable: a sheet's cells, filed by position. The table owns every cell stored in it and
+// destroys them with itself.
+//
+// Each cell carries its own chain link, so storing a cell allocates nothing (the cell and
+// its node are one block). The table mixes column and row into its hash and doubles its
+// chains as it fills, so a lookup walks a chain of one or two cells at any sheet size.
+// Iteration order (chain by chain, oldest first) is not sorted and no reader depends on it.
+#pragma once
+
+#include <cstdint>
+
+#include "cells/cell.h"
+#include "cells/cell_pos.h"
+#include "cells/hash_table.h"
+#include "console/base/memory.h"
+
+namespace quorex {
+
+class ObjectStream;
+
+class CellTable final : public HashTable {
+ public:
+  // A table starting with `chains` chains; not Valid when they cannot be allocated.
+  explicit CellTable(uint16_t chains = 100);
+  // Destroys every stored cell, then the table.
+  ~CellTable() override;
+  CellTable(CellTable&& other) noexcept = default;
+  CellTable& operator=(CellTable&& other) noexcept;
+
+  // The starting chain count for an expected number of cells: one chain for ten cells,
+  // from 100 to 1000.
+  static uint16_t ChainsFor(int32_t expectedCells);
+
+  // Files the cell under its position and takes it (cell is then null). There is no check
+  // for an existing cell there: callers remove the old one first. False, with the cell left
+  // to the caller, for a null cell, sharedEmptyCell, or a cell already filed in a table.
+  bool AddCell(Owned<Cell>& cell);
+  // Takes the cell at pos out of the table and hands it over; null when there is none.
+  Owned<Cell> RemoveCell(CellPos pos);
+  // The cell at pos, or sharedEmptyCell; never null.
+  Cell* CellAt(CellPos pos) const;
+  // Iteration over all stored cells; null at the end. Removing the current cell ends it.
+  Cell* FirstCell();
+  Cell* NextCell();
+  // Destroys every cell.
+  void Clear();
+
+  // Reads `count` cell objects and files them. Stops at the first stream error (a cell whose
+  // bytes did not read whole is not kept); a cell that cannot be filed sets stream error
+  // 203; a null object (type id 0) sets -5. A cell at column 0 or row 0, or at a position
+  // that already holds a cell, is dropped and the load goes on.
+  void Load(ObjectStream& stream, int32_t count);
+  // Writes every cell, in iteration order.
+  void Store(ObjectStream& stream);
+
+ protected:
+  uint32_t HashKey() const override;
+  bool KeyMatches(const HashNode* node) const override;
+  void StoreData(HashNode* node) override;
+  uint16_t DataSize() const override;
+  uint32_t NodeHashKey(const HashNode* node) const override;
+  HashNode* NewNode() override;
+  void FreeNode(HashNode* node) override;
+  void CopyData(const HashNode* node, void* out) const override;
+
+ private:
+  static Cell* AsCell(HashNode* node) { return static_cast<Cell*>(node); }
+  static const Cell* AsCell(const HashNode* node) { return static_cast<const Cell*>(node); }
+
+  // The current entry.
+  Cell* curCell = nullptr;
+  mutable CellPos curPos;
+};
+
+}  // namespace quorex

@@ -1,0 +1,67 @@
+// FormatTable: the format ranges of a sheet, each a block with a CellFormat. The ranges
+// never share a cell: every way of adding a range first clears its block from the older
+// ones. A sheet holds few ranges; they form a single list searched from the front.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "cells/cell_format.h"
+#include "cells/cell_pos.h"
+#include "cells/hash_table.h"
+
+namespace quorex {
+
+class ObjectStream;
+
+struct FormatRange {
+  CellPos topLeft;
+  CellPos bottomRight;
+  CellFormat format;
+};
+
+class FormatTable final : public HashTable {
+ public:
+  // Not Valid when the chain cannot be allocated.
+  FormatTable();
+  FormatTable(FormatTable&&) noexcept = default;
+  FormatTable& operator=(FormatTable&&) noexcept = default;
+
+  // Gives the block (normalised corners) the format: clears it from the older ranges, then
+  // appends the range. False when memory runs out (the block may then be left cleared).
+  bool SetFormat(CellPos topLeft, CellPos bottomRight, CellFormat format);
+  // Removes the block from every range, keeping the parts of those ranges outside it (above,
+  // below, left, right, in that order). False when memory runs out part-way.
+  bool ClearFormats(CellPos topLeft, CellPos bottomRight);
+  // The format of the range containing pos, or nothing when no range does.
+  std::optional<CellFormat> FormatAt(CellPos pos) const;
+  // Iteration over the ranges in list order, which the column and row operations may change
+  // in place.
+  FormatRange* FirstRange();
+  FormatRange* NextRange();
+
+  // Reads `count` ranges and stores each with SetFormat. Stops at the first stream error; a
+  // range that cannot be stored sets stream error 203. A range with a corner at column or
+  // row 0, or with reversed corners, is dropped.
+  void Load(ObjectStream& stream, int32_t count);
+  // Writes every range in list order.
+  void Store(ObjectStream& stream);
+
+ protected:
+  uint32_t HashKey() const override;
+  bool KeyMatches(const HashNode* node) const override;
+  void StoreData(HashNode* node) override;
+  uint16_t DataSize() const override;
+
+ private:
+  static FormatRange* Range(HashNode* node) { return static_cast<FormatRange*>(NodeData(node)); }
+  static const FormatRange* Range(const HashNode* node) {
+    return static_cast<const FormatRange*>(NodeData(node));
+  }
+
+  mutable CellPos curTopLeft;
+  CellPos curBottomRight;
+  CellFormat curFormat;
+};
+
+}  // namespace quorex

@@ -1,0 +1,200 @@
+// Invariants: buckets holds bucketCount chain heads (0-based; chain number k of the table is
+// index k - 1), each a null-terminated list in the order the nodes were added; count is the
+// number of nodes on all chains. curNode is null when no iteration runs; otherwise it is a
+// node on chain curBucket. A growing table's bucketCount is its starting count times a power
+// of two, so doubling splits chain i into chains i and i + old count, in order.
+#include "cells/hash_table.h"
+
+#include <cstring>
+#include <utility>
+
+#include "console/base/memory.h"
+
+namespace quorex {
+namespace {
+
+// A growing table stops doubling here (2^24 chains); chains then lengthen instead.
+constexpr uint32_t MaxChains = uint32_t{1} << 24;
+
+}  // namespace
+
+HashTable::HashTable(uint16_t chains, Growth growth) : growth(growth) {
+  const uint32_t n = chains == 0 ? 1 : chains;
+  buckets = static_cast<HashNode**>(Allocate(n * sizeof(HashNode*)));
+  if (buckets == nullptr) return;
+  std::memset(buckets, 0, n * sizeof(HashNode*));
+  bucketCount = n;
+}
+
+HashTable::~HashTable() {
+  for (uint32_t i = 0; i < bucketCount; ++i) {
+    HashNode* node = buckets[i];
+    while (node != nullptr) {
+      HashNode* next = node->next;
+      Release(node);
+      node = next;
+    }
+  }
+  Release(buckets);
+}
+
+HashTable::HashTable(HashTable&& other) noexcept
+    : bucketCount(std::exchange(other.bucketCount, 0)),
+      count(std::exchange(other.count, 0)),
+      curNode(std::exchange(other.curNode, nullptr)),
+      curBucket(std::exchange(other.curBucket, 0)),
+      buckets(std::exchange(other.buckets, nullptr)),
+      growth(other.growth),
+      nextGrowthAt(std::exchange(other.nextGrowthAt, 0)) {}
+
+HashTable& HashTable::operator=(HashTable&& other) noexcept {
+  if (this != &other) {
+    std::swap(bucketCount, other.bucketCount);
+    std::swap(count, other.count);
+    std::swap(curNode, other.curNode);
+    std::swap(curBucket, other.curBucket);
+    std::swap(buckets, other.buckets);
+    std::swap(growth, other.growth);
+    std::swap(nextGrowthAt, other.nextGrowthAt);
+  }
+  return *this;
+}
+
+uint32_t HashTable::NodeHashKey(const HashNode*) const { return 0; }
+
+HashNode* HashTable::NewNode() {
+  void* memory = Allocate(sizeof(HashNode) + DataSize());
+  if (memory == nullptr) return nullptr;
+  return ::new (memory) HashNode{};
+}
+
+void HashTable::FreeNode(HashNode* node) { Release(node); }
+
+void HashTable::CopyData(const HashNode* node, void* out) const {
+  std::memcpy(out, NodeData(node), DataSize());
+}
+
+uint32_t HashTable::ChainOf(uint32_t hash) const {
+  if (growth == Growth::Fixed) hash = static_cast<uint16_t>(hash);
+  return hash % bucketCount;
+}
+
+bool HashTable::Add() {
+  if (buckets == nullptr) return false;
+  HashNode** link = &buckets[ChainOf(HashKey())];
+  while (*link != nullptr) link = &(*link)->next;
+  HashNode* node = NewNode();
+  if (node == nullptr) return false;
+  StoreData(node);
+  node->next = nullptr;
+  *link = node;
+  ++count;
+  MaybeGrow();
+  return true;
+}
+
+bool HashTable::Replace() {
+  HashNode* node = Find();
+  if (node == nullptr) return Add();
+  StoreData(node);
+  return true;
+}
+
+void HashTable::Delete(void* out) {
+  if (buckets != nullptr) {
+    HashNode** link = &buckets[ChainOf(HashKey())];
+    for (HashNode* node = *link; node != nullptr; link = &node->next, node = node->next) {
+      if (!KeyMatches(node)) continue;
+      *link = node->next;
+      if (out != nullptr) CopyData(node, out);
+      if (node == curNode) {
+        // The cursor is gone: the iteration ends.
+        curNode = nullptr;
+        curBucket = bucketCount;
+      }
+      FreeNode(node);
+      --count;
+      return;
+    }
+  }
+  if (out != nullptr) std::memset(out, 0, DataSize());
+}
+
+HashNode* HashTable::Find() const {
+  if (buckets == nullptr) return nullptr;
+  for (HashNode* node = buckets[ChainOf(HashKey())]; node != nullptr; node = node->next) {
+    if (KeyMatches(node)) return node;
+  }
+  return nullptr;
+}
+
+HashNode* HashTable::First() {
+  curNode = nullptr;
+  for (curBucket = 0; curBucket < bucketCount; ++curBucket) {
+    curNode = buckets[curBucket];
+    if (curNode != nullptr) return curNode;
+  }
+  return nullptr;
+}
+
+HashNode* HashTable::Next() {
+  if (curNode == nullptr) return nullptr;
+  curNode = curNode->next;
+  if (curNode != nullptr) return curNode;
+  while (curBucket + 1 < bucketCount) {
+    ++curBucket;
+    curNode = buckets[curBucket];
+    if (curNode != nullptr) return curNode;
+  }
+  return nullptr;
+}
+
+void HashTable::RemoveAll() {
+  for (uint32_t i = 0; i < bucketCount; ++i) {
+    HashNode* node = buckets[i];
+    buckets[i] = nullptr;
+    while (node != nullptr) {
+      HashNode* next = node->next;
+      FreeNode(node);
+      node = next;
+    }
+  }
+  count = 0;
+  curNode = nullptr;
+  curBucket = 0;
+}
+
+void HashTable::MaybeGrow() {
+  if (growth != Growth::Doubling || curNode != nullptr) return;
+  if (static_cast<uint32_t>(count) <= 2 * bucketCount || count < nextGrowthAt) return;
+  if (bucketCount >= MaxChains) return;
+  const uint32_t oldCount = bucketCount;
+  const uint32_t newCount = oldCount * 2;
+  // Growing is only a speed-up: a refusal is not reported to anyone, not even the
+  // allocation-failure handler, and the table carries on with its old chains.
+  const AllocFailHandler handler = SetAllocFailHandler(nullptr);
+  auto* grown = static_cast<HashNode**>(Allocate(newCount * sizeof(HashNode*)));
+  SetAllocFailHandler(handler);
+  if (grown == nullptr) {
+    nextGrowthAt = count * 2;
+    return;
+  }
+  for (uint32_t i = 0; i < oldCount; ++i) {
+    // Chain i splits into chains i and i + oldCount, each keeping its order.
+    HashNode** tails[2] = {&grown[i], &grown[i + oldCount]};
+    *tails[0] = *tails[1] = nullptr;
+    for (HashNode* node = buckets[i]; node != nullptr;) {
+      HashNode* next = node->next;
+      const int half = NodeHashKey(node) % newCount == i ? 0 : 1;
+      node->next = nullptr;
+      *tails[half] = node;
+      tails[half] = &node->next;
+      node = next;
+    }
+  }
+  Release(buckets);
+  buckets = grown;
+  bucketCount = newCount;
+}
+
+}  // namespace quorex

@@ -1,0 +1,115 @@
+// HashTable: the one chained container of the cell model, base of the four sheet tables.
+//
+// The table owns an array of chains of nodes and does add, replace, delete, find and
+// iterate; the derived table supplies the key, its hash, the comparison and the data layout
+// through the virtual operations, working in the "current entry" style: a public operation of
+// the derived table fills its own current-key (and data) fields, then calls one base
+// operation, which reaches key and data only through the virtuals.
+//
+// A node is a HashNode link followed by DataSize() bytes of data, one block from the
+// allocation path. The table owns its nodes, never what their data points to. A derived table
+// may keep its links inside its entries instead (the cell table does: every cell carries its
+// own link), by supplying NewNode/FreeNode/CopyData; such a table empties its chains in its
+// own destructor.
+//
+// Chain choice: HashKey() mod the chain count. A fixed table (the default) takes the hash as
+// 16 bits (a larger hash wraps) and keeps its chain count. A growing table takes all 32 bits
+// and doubles its chains (rehashing, keeping each chain's order) when its entries outnumber
+// twice the chains, so chains stay short at every size.
+//
+// Iteration (First/Next) visits chains in increasing number and, within a chain, nodes oldest
+// first. Its cursor lives in the table: one iteration at a time. Adding during an iteration is
+// allowed (a growing table does not grow until the iteration ends); deleting the cursor's node
+// ends the iteration.
+#pragma once
+
+#include <cstdint>
+
+namespace quorex {
+
+struct HashNode {
+  HashNode* next = nullptr;
+};
+
+class HashTable {
+ public:
+  HashTable(const HashTable&) = delete;
+  HashTable& operator=(const HashTable&) = delete;
+
+  // False when the chain array could not be allocated: the table does not exist and must
+  // not be used (its owner fails to construct).
+  bool Valid() const { return buckets != nullptr; }
+  // Number of nodes in the table.
+  int32_t Count() const { return count; }
+  // Number of chains.
+  uint32_t BucketCount() const { return bucketCount; }
+
+ protected:
+  enum class Growth : uint8_t { Fixed, Doubling };
+
+  // Allocates `chains` empty chains (at least 1); on failure the table is not Valid.
+  explicit HashTable(uint16_t chains, Growth growth = Growth::Fixed);
+  // Frees every node with Release and the chain array. A table with its own node storage
+  // empties its chains before this runs.
+  virtual ~HashTable();
+  // Takes over the other's chains and nodes; the other is left not Valid.
+  HashTable(HashTable&& other) noexcept;
+  HashTable& operator=(HashTable&& other) noexcept;
+
+  // The hash of the current key.
+  virtual uint32_t HashKey() const = 0;
+  // True when the node's data holds the current key.
+  virtual bool KeyMatches(const HashNode* node) const = 0;
+  // Writes the current entry into the node's data.
+  virtual void StoreData(HashNode* node) = 0;
+  // Bytes of data in every node.
+  virtual uint16_t DataSize() const = 0;
+  // The hash of the key a node holds, for rehashing; only a growing table is asked, and it
+  // must supply this. The default answers 0.
+  virtual uint32_t NodeHashKey(const HashNode* node) const;
+  // A new node for the current entry, or null when memory runs out. The default allocates
+  // a link plus DataSize() bytes.
+  virtual HashNode* NewNode();
+  // Gives back a node the table no longer holds. The default releases it.
+  virtual void FreeNode(HashNode* node);
+  // Copies a node's data (DataSize() bytes) to out. The default copies the bytes after the
+  // link.
+  virtual void CopyData(const HashNode* node, void* out) const;
+
+  // The data bytes after a node's link.
+  static void* NodeData(HashNode* node) { return node + 1; }
+  static const void* NodeData(const HashNode* node) { return node + 1; }
+
+  // Appends a node for the current entry at the end of its chain (no search for an equal
+  // key). False, and nothing changed, when memory runs out.
+  bool Add();
+  // Overwrites the data of the first node matching the current key, or Adds when none does.
+  bool Replace();
+  // Removes the first node matching the current key. When out is given it receives that
+  // node's data, or DataSize() zero bytes when nothing matched.
+  void Delete(void* out = nullptr);
+  // The first node of the current key's chain that matches, or null.
+  HashNode* Find() const;
+  // Starts an iteration over all nodes; null when the table is empty.
+  HashNode* First();
+  // The next node of the iteration; null when the chains are exhausted (and afterwards).
+  HashNode* Next();
+  // Removes every node (FreeNode for each); the chain count stays.
+  void RemoveAll();
+
+ private:
+  uint32_t ChainOf(uint32_t hash) const;
+  // Doubles the chains when a growing table has outgrown them; keeps the old ones quietly
+  // when memory for the new array cannot be had.
+  void MaybeGrow();
+
+  uint32_t bucketCount = 0;
+  int32_t count = 0;
+  HashNode* curNode = nullptr;
+  uint32_t curBucket = 0;
+  HashNode** buckets = nullptr;
+  Growth growth = Growth::Fixed;
+  int32_t nextGrowthAt = 0;
+};
+
+}  // namespace quorex

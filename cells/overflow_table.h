@@ -1,0 +1,59 @@
+// OverflowTable: for every cell whose display runs into the empty columns to its right, the
+// span of columns it is drawn into (its own column through the last one). The owners are not
+// owned: the sheet removes a cell's span before it destroys the cell, and keeps the
+// invariant that a span never covers another cell's position (so at most one span covers a
+// position). Hashed by row, since the grid asks for the spans of the row it draws.
+#pragma once
+
+#include <cstdint>
+
+#include "cells/cell_pos.h"
+#include "cells/hash_table.h"
+
+namespace quorex {
+
+class Cell;
+
+struct OverflowSpan {
+  Cell* owner;
+  uint16_t lastCol;
+};
+
+class OverflowTable final : public HashTable {
+ public:
+  // Not Valid when the chains cannot be allocated.
+  explicit OverflowTable(uint16_t chains = 10);
+  OverflowTable(OverflowTable&&) noexcept = default;
+  OverflowTable& operator=(OverflowTable&&) noexcept = default;
+
+  // The owner of the span covering pos, or sharedEmptyCell.
+  Cell* OverflowOwner(CellPos pos) const;
+  // Removes the span covering pos, if any.
+  void RemoveOverflow(CellPos pos);
+  // Makes the cell's span run n columns past its own (n = 0 removes it), replacing the span
+  // that covers the cell's position. False when memory runs out.
+  bool SetOverflow(Cell* cell, uint16_t n);
+  // Records a new cell's span of n columns (n = 0 records nothing), first cutting back a
+  // span of another cell that covers the new cell's position so that it ends just before
+  // it. False when memory runs out.
+  bool AddOverflow(Cell* cell, uint16_t n);
+  // Removes every span.
+  void Clear() { RemoveAll(); }
+
+ protected:
+  uint32_t HashKey() const override;
+  bool KeyMatches(const HashNode* node) const override;
+  void StoreData(HashNode* node) override;
+  uint16_t DataSize() const override;
+
+ private:
+  static const OverflowSpan* Span(const HashNode* node) {
+    return static_cast<const OverflowSpan*>(NodeData(node));
+  }
+
+  Cell* curOwner = nullptr;
+  mutable CellPos curPos;
+  uint16_t curLastCol = 0;
+};
+
+}  // namespace quorex

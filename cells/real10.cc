@@ -1,0 +1,64 @@
+#include "cells/real10.h"
+
+#include <cmath>
+
+namespace quorex {
+namespace {
+
+constexpr int ExponentBias = 16383;
+constexpr int MaxBiasedExponent = 0x7FFF;
+// A significand unit at biased exponent 1 is worth 2^(1 - 16383 - 63).
+constexpr int DenormalScale = 1 - ExponentBias - 63;
+constexpr uint64_t IntegerBit = uint64_t{1} << 63;
+
+}  // namespace
+
+void EncodeReal(Real value, uint8_t out[10]) {
+  uint64_t significand = 0;
+  int biased = 0;
+  const bool negative = std::signbit(value);
+  if (std::isnan(value)) {
+    biased = MaxBiasedExponent;
+    significand = IntegerBit | uint64_t{1} << 62;
+  } else if (std::isinf(value)) {
+    biased = MaxBiasedExponent;
+    significand = IntegerBit;
+  } else if (value != 0) {
+    int exponent = 0;
+    // |value| = m * 2^exponent with m in [0.5, 1): the 64 bits of m are the significand.
+    const Real m = std::frexp(std::fabs(value), &exponent);
+    significand = static_cast<uint64_t>(std::ldexp(m, 64));
+    biased = exponent - 1 + ExponentBias;
+    if (biased <= 0) {
+      // A denormal: the significand moves right so that the exponent field is 0.
+      significand >>= 1 - biased;
+      biased = 0;
+    }
+  }
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(significand >> (8 * i));
+  const unsigned top = static_cast<unsigned>(biased) | (negative ? 0x8000u : 0u);
+  out[8] = static_cast<uint8_t>(top);
+  out[9] = static_cast<uint8_t>(top >> 8);
+}
+
+Real DecodeReal(const uint8_t in[10]) {
+  uint64_t significand = 0;
+  for (int i = 0; i < 8; ++i) significand |= uint64_t{in[i]} << (8 * i);
+  const unsigned top = in[8] | unsigned{in[9]} << 8;
+  const bool negative = (top & 0x8000u) != 0;
+  const int biased = static_cast<int>(top & 0x7FFFu);
+  Real value;
+  if (biased == MaxBiasedExponent) {
+    value = (significand << 1) == 0 ? std::numeric_limits<Real>::infinity()
+                                    : std::numeric_limits<Real>::quiet_NaN();
+  } else if (biased == 0) {
+    value = std::ldexp(static_cast<Real>(significand), DenormalScale);
+  } else if ((significand & IntegerBit) == 0) {
+    value = std::numeric_limits<Real>::quiet_NaN();
+  } else {
+    value = std::ldexp(static_cast<Real>(significand), biased - ExponentBias - 63);
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace quorex

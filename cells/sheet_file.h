@@ -1,0 +1,39 @@
+// The sheet file's header: the 24 identifying bytes ("Quorex V2.0 Spreadsheet" and 1Ah),
+// the last used column and row, and the entry counts of the three stored sections (widths,
+// format ranges, cells). The sections follow with no padding, written and read by the
+// tables (WidthTable, FormatTable, CellTable Store and Load).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "cells/cell_pos.h"
+
+namespace quorex {
+
+class ObjectStream;
+
+// The 24 identifying bytes at the start of every sheet file.
+inline constexpr std::string_view SheetMagic{"Quorex V2.0 Spreadsheet\x1a", 24};
+// Bytes of the whole header.
+inline constexpr int SheetHeaderSize = 38;
+
+struct SheetHeader {
+  CellPos lastUsed{1, 1};
+  uint16_t widthCount = 0;
+  int32_t formatCount = 0;
+  int32_t cellCount = 0;
+};
+
+// Writes the identifying bytes and the header.
+void WriteSheetHeader(ObjectStream& stream, const SheetHeader& header);
+
+// Reads the 24 identifying bytes: false when they cannot be read or differ (the stream holds
+// no sheet and nothing more should be read from it).
+bool ReadSheetMagic(ObjectStream& stream);
+// Reads the rest of the header, after the identifying bytes. A file that ends inside it
+// reads zeros for the missing fields. Counts below 0 read as 0, and a last used column or
+// row of 0 as 1.
+SheetHeader ReadSheetHeader(ObjectStream& stream);
+
+}  // namespace quorex

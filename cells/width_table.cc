@@ -1,0 +1,71 @@
+#include "cells/width_table.h"
+
+#include "cells/object_stream.h"
+
+namespace quorex {
+
+WidthTable::WidthTable(uint16_t chains, uint8_t defaultWidth)
+    : HashTable(chains), defaultWidth(defaultWidth) {}
+
+bool WidthTable::SetWidth(uint16_t col, uint8_t width) {
+  curCol = col;
+  curWidth = width;
+  return Add();
+}
+
+void WidthTable::RemoveWidth(uint16_t col) {
+  curCol = col;
+  Delete();
+}
+
+uint8_t WidthTable::WidthOf(uint16_t col) const {
+  curCol = col;
+  const HashNode* node = Find();
+  return node == nullptr ? 0 : Entry(node)->width;
+}
+
+uint8_t WidthTable::ColumnWidth(uint16_t col) const {
+  // Most columns have no entry: skip the lookup when the table is empty.
+  const uint8_t width = Count() == 0 ? 0 : WidthOf(col);
+  return width == 0 ? defaultWidth : width;
+}
+
+WidthEntry* WidthTable::FirstWidth() {
+  HashNode* node = First();
+  return node == nullptr ? nullptr : Entry(node);
+}
+
+WidthEntry* WidthTable::NextWidth() {
+  HashNode* node = Next();
+  return node == nullptr ? nullptr : Entry(node);
+}
+
+void WidthTable::Load(ObjectStream& stream, int32_t count) {
+  for (int32_t i = 0; i < count && stream.status() == StreamOk; ++i) {
+    const uint16_t col = stream.ReadWord();
+    const uint8_t width = stream.ReadByte();
+    if (stream.status() != StreamOk) return;
+    if (col == 0 || width < MinWidth || width > MaxWidth) continue;  // damaged: dropped
+    if (!SetWidth(col, width)) {
+      stream.Error(StreamNoMemory, 0);
+      return;
+    }
+  }
+}
+
+void WidthTable::Store(ObjectStream& stream) {
+  for (const WidthEntry* entry = FirstWidth(); entry != nullptr; entry = NextWidth()) {
+    stream.WriteWord(entry->col);
+    stream.WriteByte(entry->width);
+  }
+}
+
+uint32_t WidthTable::HashKey() const { return curCol; }
+
+bool WidthTable::KeyMatches(const HashNode* node) const { return Entry(node)->col == curCol; }
+
+void WidthTable::StoreData(HashNode* node) { *Entry(node) = WidthEntry{curCol, curWidth}; }
+
+uint16_t WidthTable::DataSize() const { return sizeof(WidthEntry); }
+
+}  // namespace quorex
