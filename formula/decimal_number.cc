@@ -38,6 +38,22 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+std::size_t NumberTokenEnd(std::string_view text, std::size_t start) {
+  const std::size_t size = text.size();
+  if (start >= size) return start;
+  const bool leadingPoint = text[start] == '.';
+  if (!leadingPoint && !IsDigit(text[start])) return start;
+  std::size_t i = start + 1;
+  while (i < size && (IsDigit(text[i]) || (text[i] == '.' && !leadingPoint))) ++i;
+  if (leadingPoint && i == start + 1) return start;
+  if (i < size && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    if (i < size && (text[i] == '+' || text[i] == '-')) ++i;
+    for (int digits = 0; digits < 4 && i < size && IsDigit(text[i]); ++digits) ++i;
+  }
+  return i;
+}
+
 bool ReadDecimal(std::string_view text, Real& value) {
   value = 0;
   const std::size_t size = text.size();

@@ -1,14 +1,23 @@
-// DecimalNumber: the conversion of a number token of a formula (digits with at most one point,
-// then optionally E, a sign and exponent digits) to the 80-bit real, rounded to the nearest
-// representable value. It owns nothing and requests no memory, so the formula scanner can call
-// it on every number it reads.
+// DecimalNumber: the number tokens of a formula — where one ends (digits and points, then
+// optionally E, a sign and exponent digits) and its conversion to the 80-bit real, rounded to
+// the nearest representable value. The formula scanner and the reference shifter share the
+// extent, so a number's exponent is never taken for a cell name. Nothing here owns or requests
+// memory.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "console/base/real.h"
 
 namespace quorex {
+
+// The end (the index after its last character) of the number token that starts at index
+// `start` of `text` (0-based): the longest run of digits and '.' characters, where a run that
+// begins with '.' takes no further '.'; then, when an 'E' or 'e' follows, that letter, one '+' or
+// '-' if there is one, and at most 4 digits. Returns `start` when no number starts there (not a
+// digit or '.', or a run that is a lone '.'). The caller tells a range ".." apart first.
+std::size_t NumberTokenEnd(std::string_view text, std::size_t start);
 
 // Converts `text` (for example "12", ".5", "1.5E2", "1e+2", "3.E-4") to `value`.
 // The text is digits and '.' characters, optionally followed by 'E' or 'e', one optional '+' or

@@ -19,6 +19,23 @@ struct Case {
   Real value;
 };
 
+TEST(NumberTokenEndTest, TakesWhatTheScannerTakes) {
+  struct Extent {
+    const char* text;
+    std::size_t start;
+    std::size_t end;
+  };
+  const Extent cases[] = {
+      {"12+1", 0, 2}, {"1.5E2*3", 0, 5}, {"1e+2", 0, 4},  {"2E-12345", 0, 7},
+      {"1E", 0, 2},   {"1E+", 0, 3},     {"1.2.3", 0, 5}, {"1..5", 0, 4},
+      {".5.5", 0, 2}, {".E5", 0, 0},     {".", 0, 0},     {"A1.5", 2, 4},
+      {"x", 0, 0},    {"7", 1, 1},       {"3.E1", 0, 4},  {"5..E5", 0, 5},
+  };
+  for (const Extent& c : cases) {
+    EXPECT_EQ(NumberTokenEnd(c.text, c.start), c.end) << c.text;
+  }
+}
+
 TEST(ReadDecimalTest, ConvertsOrRejects) {
   const Case cases[] = {
       {"12", true, 12},

@@ -1,0 +1,111 @@
+// FormulaParser: what a cell entry makes of its text. A text is first classified (a repeat
+// cell, a label, or an expression); an expression is read by a table-driven LR(1) parser
+// that computes its value while it reduces, taking the current values of the cells it
+// refers to from the sheet's cell table.
+//
+// The parser owns nothing: it reads (and may shorten by a leading '+') a text that belongs to
+// the caller and reads a cell table that belongs to the sheet. Its stack is a fixed array
+// inside the object and tokens are read straight from the text, so no memory is requested
+// while parsing. The program has one instance, `formulaParser`, used in turn by cell entry
+// and by recalculation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "cells/cell_pos.h"
+#include "console/base/real.h"
+#include "formula/parse_tables.h"
+
+namespace quorex {
+
+class CellTable;
+class TextBuffer;
+
+// The functions a formula may apply, in the order their names are tried.
+enum class Function : uint8_t { Abs, Atan, Cos, Exp, Ln, Round, Sin, Sqrt, Sqr, Trunc };
+
+// The name of a function in upper case, such as "@SQRT".
+std::string_view FunctionName(Function function);
+
+// The message of syntax error 1 to 7 ("Parser stack overflow" ... "Expected operator or
+// closed paren"); empty for any other number.
+std::string_view SyntaxErrorMessage(int errorNumber);
+
+// One entry of the parser stack: a state and the value of what it stands for (a number or
+// subexpression, a cell reference, or a function).
+struct StackEntry {
+  uint8_t state = 0;
+  Real value = 0;
+  CellPos cell;
+  Function function = Function::Abs;
+};
+
+class FormulaParser {
+ public:
+  static constexpr int StackSize = 10;
+
+  // Shows a syntax error's message; ShowError, or a stand-in that tests install.
+  using ErrorReporter = void (*)(std::string_view message);
+
+  // Readies the parser for one text: stores the four and clears position (to 1), top,
+  // errorNumber, mathError, hasReference and valueError. The table and the text must live
+  // until Parse returns.
+  void Init(const CellTable& cells, TextBuffer& text, uint16_t maxColumn, uint16_t maxRow);
+
+  // Classifies, parses and evaluates the text. Returns true when there was no syntax error:
+  // `kind` (1 value, 2 text, 3 formula, 4 repeat), `value` and `valueError` are then set
+  // (an arithmetic error gives valueError true and value 0). Returns false on a syntax error:
+  // errorNumber (1 to 7) names it, its message has been shown through `reportError`, and
+  // `position` is where the editor's cursor goes; kind, value and valueError are then not to
+  // be used. A leading '+' is removed from the text itself.
+  bool Parse();
+
+  // Results.
+  uint16_t position = 1;    // scanning position in the text, from 1
+  uint8_t errorNumber = 0;  // 0, or the syntax error 1 to 7
+  bool valueError = false;  // the result is an error value
+  uint8_t kind = 0;         // the cell kind the entry makes
+  Real value = 0;           // the result
+
+  ErrorReporter reportError;  // ShowError unless a test replaced it
+
+  FormulaParser();
+
+ private:
+  // Reads the look-ahead token at `position` into token, tokenLength and current.
+  void Scan();
+  // Pushes `current`; false (and error 1) when the stack is full.
+  bool Push();
+  // Reduces by `rule`, computing its value into current, and pushes the result.
+  void Reduce(int rule);
+  // The value of the cell at pos as a formula operand (a non-number sets mathError).
+  Real CellValue(CellPos pos);
+  // The sum of the block between two references; error 2 when they are out of order.
+  Real BlockSum(CellPos first, CellPos second);
+  // A power through ln and exp, with its limits.
+  Real Power(Real base, Real exponent);
+  // A function applied to x, with its range.
+  Real Apply(Function function, Real x);
+
+  TextBuffer* text = nullptr;
+  const CellTable* cells = nullptr;
+  uint16_t maxColumn = 0;
+  uint16_t maxRow = 0;
+  StackEntry current;
+  uint8_t top = 0;
+  std::array<StackEntry, StackSize> stack;
+  TokenKind token = TokenKind::End;
+  uint16_t tokenLength = 0;
+  bool mathError = false;
+  bool hasReference = false;
+  // The text's characters while Parse runs.
+  const char* chars = nullptr;
+  uint16_t length = 0;
+};
+
+// The program's one parser.
+extern FormulaParser formulaParser;
+
+}  // namespace quorex

@@ -1,0 +1,427 @@
+#include "formula/formula_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cells/cell.h"
+#include "cells/cell_table.h"
+#include "cells/text_buffer.h"
+#include "console/base/memory.h"
+#include "console/keys.h"
+#include "console/test_console.h"
+
+namespace quorex {
+namespace {
+
+std::vector<std::string> shownMessages;
+void RecordMessage(std::string_view message) { shownMessages.emplace_back(message); }
+
+// What one parse gave.
+struct Outcome {
+  bool ok = false;
+  uint8_t kind = 0;
+  Real value = 0;
+  bool valueError = false;
+  uint8_t errorNumber = 0;
+  uint16_t position = 0;
+  std::string text;     // the text after the parse
+  std::string message;  // the message shown, if any
+};
+
+// A sheet's cell table with a few cells, and a parser whose messages are recorded.
+class FormulaParserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shownMessages.clear();
+    parser.reportError = &RecordMessage;
+  }
+
+  void PutValue(CellPos pos, Real value, bool error = false) {
+    Owned<Cell> cell(New<ValueCell>(pos, error, value));
+    ASSERT_TRUE(cells.AddCell(cell));
+  }
+  void PutText(CellPos pos, std::string_view label) {
+    TextBuffer text;
+    ASSERT_TRUE(text.Assign(label));
+    Owned<Cell> cell(TextCell::Make(pos, text).release());
+    ASSERT_TRUE(cells.AddCell(cell));
+  }
+  void PutFormula(CellPos pos, std::string_view formula, Real value, bool error = false) {
+    TextBuffer text;
+    ASSERT_TRUE(text.Assign(formula));
+    Owned<Cell> cell(FormulaCell::Make(pos, error, value, text).release());
+    ASSERT_TRUE(cells.AddCell(cell));
+  }
+  void PutRepeat(CellPos pos, char fill) {
+    Owned<Cell> cell(New<RepeatCell>(pos, fill));
+    ASSERT_TRUE(cells.AddCell(cell));
+  }
+
+  Outcome Run(std::string_view entry, uint16_t maxColumn = MaxColumns, uint16_t maxRow = MaxRows) {
+    shownMessages.clear();
+    TextBuffer text;
+    EXPECT_TRUE(text.Assign(entry));
+    parser.Init(cells, text, maxColumn, maxRow);
+    Outcome out;
+    out.ok = parser.Parse();
+    out.kind = parser.kind;
+    out.value = parser.value;
+    out.valueError = parser.valueError;
+    out.errorNumber = parser.errorNumber;
+    out.position = parser.position;
+    out.text = std::string(text.View());
+    EXPECT_LE(shownMessages.size(), 1u) << entry;
+    if (!shownMessages.empty()) out.message = shownMessages.front();
+    EXPECT_EQ(out.ok, shownMessages.empty()) << entry;
+    return out;
+  }
+
+  CellTable cells;
+  FormulaParser parser;
+};
+
+// A text that parses: its kind, and its value or an error value.
+struct ValueCase {
+  const char* text;
+  uint8_t kind;
+  bool valueError;
+  Real value;
+};
+
+// A text with a syntax error: the error, and where the editor's cursor goes.
+struct SyntaxCase {
+  const char* text;
+  int errorNumber;
+  uint16_t position;
+};
+
+constexpr uint8_t Value = 1, Text = 2, Formula = 3, Repeat = 4;
+
+TEST_F(FormulaParserTest, EvaluatesExpressions) {
+  const ValueCase cases[] = {
+      // precedence and grouping
+      {"1+2*3", Value, false, 7},
+      {"(1+2)*3", Value, false, 9},
+      {"2^3^2", Value, false, 512},
+      {"10-2-3", Value, false, 5},
+      {"12/4/3", Value, false, 1},
+      {"-2^2", Value, true, 0},  // unary minus binds tighter: (-2)^2
+      {"0-2^2", Value, false, -4},
+      {"2^-1", Value, false, 0.5L},
+      {"-(3)*-2", Value, false, 6},
+      {" 1", Text, false, 0},  // a blank in front makes a label
+      {"1 +  2 ", Value, false, 3},
+      // numbers
+      {".5*2", Value, false, 1},
+      {"1.5E2", Value, false, 150},
+      {"1e+2", Value, false, 100},
+      {"2.5e-1", Value, false, 0.25L},
+      {"1E5", Value, false, 100000},
+      {"1.2.3", Value, true, 0},  // does not convert
+      {"1..5", Value, true, 0},   // a run that starts with a digit takes both points
+      {"1E", Value, true, 0},     // exponent without digits
+      {"1E-", Value, true, 0},
+      {"1E9999", Value, true, 0},  // beyond the range
+      {"2*3", Value, false, 6},
+      // arithmetic errors never stop the parse
+      {"1/0", Value, true, 0},
+      {"1/0+2", Value, true, 0},
+      {"1E4000*1E4000", Value, true, 0},  // a product beyond the range
+      {"1E4932+1E4932", Value, true, 0},  // a sum beyond the range
+      {"-1E4932-1E4932", Value, true, 0},
+      {"1E-4000/1E4000", Value, false, 0},  // too small: the nearest value, 0
+      // powers
+      {"0^2", Value, true, 0},
+      {"(-8)^(1/3)", Value, true, 0},
+      {"10^3", Value, false, 1000},  // whole exponents are exact
+      {"10^-3", Value, false, 0.001L},
+      {"3^0", Value, false, 1},
+      {"2^16383", Value, false, std::ldexp(1.0L, 16383)},  // t = 11355.8, just inside
+      {"2^16384", Value, true, 0},                         // t = 11356.5, outside
+      {"0.5^16384", Value, true, 0},
+      // functions, upper and lower case, at and past their limits
+      {"@sqrt(16)", Value, false, 4},
+      {"@SQRT(0)", Value, false, 0},
+      {"@SQRT(-1)", Value, true, 0},
+      {"@SQR(3)", Value, false, 9},
+      {"@Sqr(-1E2466)", Value, false, 1E2466L * 1E2466L},
+      {"@SQR(2E2466)", Value, true, 0},
+      {"@LN(1)", Value, false, 0},
+      {"@LN(0)", Value, true, 0},
+      {"@LN(-1)", Value, true, 0},
+      {"@EXP(0)", Value, false, 1},
+      {"@EXP(-11356)", Value, false, std::exp(-11356.0L)},
+      {"@EXP(11357)", Value, true, 0},
+      {"@EXP(-11357)", Value, true, 0},
+      {"@ROUND(2.5)", Value, false, 2},
+      {"@ROUND(3.5)", Value, false, 4},
+      {"@ROUND(-2.5)", Value, false, -2},
+      {"@ROUND(1E9)", Value, false, 1E9L},
+      {"@ROUND(2E9)", Value, true, 0},
+      {"@TRUNC(-2.7)", Value, false, -2},
+      {"@TRUNC(-1E9)", Value, false, -1E9L},
+      {"@TRUNC(-1.5E9)", Value, true, 0},
+      {"@ABS(-3)", Value, false, 3},
+      {"@ATAN(0)", Value, false, 0},
+      {"@COS(0)", Value, false, 1},
+      {"@SIN(0)", Value, false, 0},
+      {"-@ABS(2)", Value, false, -2},
+      {"@ABS(@SQRT(-1))", Value, true, 0},  // an error value inside a function stays one
+      // classification
+      {"'1+2", Text, false, 0},
+      {"'", Text, false, 0},
+      {"\\-", Repeat, false, 0},
+      {"\\\\", Repeat, false, 0},
+  };
+  for (const ValueCase& c : cases) {
+    const Outcome out = Run(c.text);
+    ASSERT_TRUE(out.ok) << c.text << ": " << out.message;
+    EXPECT_EQ(out.kind, c.kind) << c.text;
+    EXPECT_EQ(out.valueError, c.valueError) << c.text;
+    EXPECT_EQ(out.value, c.value) << c.text;
+  }
+}
+
+TEST_F(FormulaParserTest, ReportsSyntaxErrorsWithTheCursorPlace) {
+  const SyntaxCase cases[] = {
+      {".", 3, 1},                              // a lone point is a bad character
+      {"", 3, 1},                               // the text ended at once
+      {"+", 3, 1},                              // nothing left after the '+'
+      {"1+", 3, 3},                             // just past the end
+      {"1 2", 4, 3},                            // at the 2
+      {"1)", 4, 2},                             // at the ')'
+      {"(1", 7, 3},                             // past the end
+      {"(1 2", 7, 5},                           // after the offending token
+      {"A1..", 6, 5},                           // past the end
+      {"A1..2", 6, 6},                          // after the offending token
+      {"A1..B2..C3", 4, 7},                     // at the second range
+      {"--1", 3, 3},                            // after the second minus
+      {"-+1", 3, 3},                            // there is no unary plus
+      {"1*-", 3, 4},                            // the text ended after a unary minus
+      {"@SIN 1", 5, 7},                         // after the offending token
+      {"@SIN", 5, 5},       {"@FOO(1)", 3, 1},  // an unknown name is a bad character
+      {"1+#", 3, 3},                            // at the bad character itself
+      {"\\", 3, 1},                             // a single '\' is no repeat cell
+      {"\\ab", 3, 1},       {"1E12345", 4, 7},  // an exponent takes at most 4 digits
+      {"A1B2", 4, 3},       {"A3..A1", 2, 7},   // the position of the token after the block
+      {"A3..A1+1", 2, 7},                       // ... which is the '+'
+      {"B2..A3", 2, 7},     {"B2:A1", 2, 6},
+  };
+  for (const SyntaxCase& c : cases) {
+    const Outcome out = Run(c.text);
+    EXPECT_FALSE(out.ok) << c.text;
+    EXPECT_EQ(out.errorNumber, c.errorNumber) << c.text;
+    EXPECT_EQ(out.position, c.position) << c.text;
+    EXPECT_EQ(out.message, SyntaxErrorMessage(c.errorNumber)) << c.text;
+  }
+}
+
+TEST_F(FormulaParserTest, SyntaxErrorMessages) {
+  const char* messages[] = {
+      "Parser stack overflow",
+      "Bad cell range",
+      "Expected expression",
+      "Expected operator",
+      "Expected open paren",
+      "Expected cell",
+      "Expected operator or closed paren",
+  };
+  for (int n = 1; n <= 7; ++n) EXPECT_EQ(SyntaxErrorMessage(n), messages[n - 1]);
+  EXPECT_EQ(SyntaxErrorMessage(0), "");
+  EXPECT_EQ(SyntaxErrorMessage(8), "");
+}
+
+TEST_F(FormulaParserTest, StackHoldsTenEntries) {
+  const Outcome seven = Run("(((((((1)))))))");
+  EXPECT_TRUE(seven.ok);
+  EXPECT_EQ(seven.value, 1);
+
+  const Outcome eight = Run("((((((((1))))))))");
+  EXPECT_EQ(eight.errorNumber, 1);
+  EXPECT_EQ(eight.message, "Parser stack overflow");
+  EXPECT_EQ(eight.position, 11);  // after the first ')', which did not fit
+
+  const Outcome chain = Run("1+(2+(3+(4+5)))");
+  EXPECT_EQ(chain.errorNumber, 1);
+  EXPECT_EQ(chain.position, 11);  // after the 4
+
+  const Outcome flat = Run("1+(2+(3+4))");
+  EXPECT_TRUE(flat.ok);
+  EXPECT_EQ(flat.value, 10);
+
+  // Right-grouped powers stack up too: each '^' waits for its right operand.
+  EXPECT_TRUE(Run("2^1^1^1").ok);
+  EXPECT_EQ(Run("2^1^1^1^1^1").errorNumber, 1);
+}
+
+TEST_F(FormulaParserTest, ReadsCellValues) {
+  PutValue({1, 1}, 2.5L);
+  PutFormula({2, 1}, "A1*2", 5);
+  PutText({3, 1}, "'abc");
+  PutRepeat({4, 1}, '-');
+  PutValue({5, 1}, 0, true);  // an error value
+  PutFormula({6, 1}, "1/0", 0, true);
+  PutValue({7, 1}, INFINITY);  // a damaged value
+
+  const ValueCase cases[] = {
+      {"A1*3", Formula, false, 7.5L},   {"a1", Formula, false, 2.5L},
+      {"B1+1", Formula, false, 6},  // the formula's last result
+      {"Z99", Formula, false, 0},   // an empty position counts as 0
+      {"C1", Formula, true, 0},     // a text cell
+      {"D1", Formula, true, 0},     // a repeat cell
+      {"E1", Formula, true, 0},     // an error value
+      {"F1*0", Formula, true, 0},   // a formula with an error value
+      {"G1", Formula, true, 0},     // not a finite number
+      {"-A1", Formula, false, -2.5L},   {"@ROUND(A1)", Formula, false, 2},
+      {"2*3+A1-A1", Formula, false, 6},
+  };
+  for (const ValueCase& c : cases) {
+    const Outcome out = Run(c.text);
+    ASSERT_TRUE(out.ok) << c.text << ": " << out.message;
+    EXPECT_EQ(out.kind, c.kind) << c.text;
+    EXPECT_EQ(out.valueError, c.valueError) << c.text;
+    EXPECT_EQ(out.value, c.value) << c.text;
+  }
+}
+
+TEST_F(FormulaParserTest, LeadingPlusIsRemovedFromTheText) {
+  PutValue({1, 1}, 4);
+  const Outcome out = Run("+A1");
+  EXPECT_TRUE(out.ok);
+  EXPECT_EQ(out.kind, Formula);
+  EXPECT_EQ(out.value, 4);
+  EXPECT_EQ(out.text, "A1");
+  // Only one is removed, and a syntax error leaves the rest of the text alone.
+  const Outcome twice = Run("++1");
+  EXPECT_EQ(twice.errorNumber, 3);
+  EXPECT_EQ(twice.text, "+1");
+  // Labels keep their prefix.
+  EXPECT_EQ(Run("'+1").text, "'+1");
+}
+
+TEST_F(FormulaParserTest, SumsBlocksInEveryShape) {
+  for (uint16_t col = 1; col <= 3; ++col) {
+    for (uint16_t row = 1; row <= 3; ++row) PutValue({col, row}, col * 10 + row);
+  }
+  PutText({5, 2}, "'x");
+
+  const ValueCase cases[] = {
+      {"A1..A3", Formula, false, 11 + 12 + 13},
+      {"A1:A3", Formula, false, 11 + 12 + 13},
+      {"A1..C1", Formula, false, 11 + 21 + 31},
+      {"A1..B2", Formula, false, 11 + 12 + 21 + 22},
+      {"B2..B2", Formula, false, 22},
+      {"A1..C3", Formula, false, 198},
+      {"-A1..A2", Formula, false, -23},  // unary minus applies to the whole block
+      {"A1..A2*2", Formula, false, 46},  // a block binds tighter than '*'
+      {"A3..Z3", Formula, false, 13 + 23 + 33},
+      {"A1..E3", Formula, true, 0},  // a text cell inside
+      {"E2..E2", Formula, true, 0},
+  };
+  for (const ValueCase& c : cases) {
+    const Outcome out = Run(c.text);
+    ASSERT_TRUE(out.ok) << c.text << ": " << out.message;
+    EXPECT_EQ(out.kind, c.kind) << c.text;
+    EXPECT_EQ(out.valueError, c.valueError) << c.text;
+    EXPECT_EQ(out.value, c.value) << c.text;
+  }
+
+  // A sum beyond the range is an error value, though each cell is finite.
+  PutValue({10, 1}, 1E4932L);
+  PutValue({10, 2}, 1E4932L);
+  EXPECT_TRUE(Run("J1..J2").valueError);
+  EXPECT_FALSE(Run("J1..J1").valueError);
+}
+
+TEST_F(FormulaParserTest, BlockAtTheSheetEdge) {
+  PutValue({MaxColumns, MaxRows}, 3);
+  PutValue({MaxColumns - 1, MaxRows}, 4);
+  const Outcome out = Run("CRXN65535..CRXO65535");
+  ASSERT_TRUE(out.ok) << out.message;
+  EXPECT_EQ(out.value, 7);
+}
+
+TEST_F(FormulaParserTest, NamesBeyondTheSheetLimitsAreNoReferences) {
+  // With 100 columns and 10 rows, CW1 and A11 are no cell names: bad characters.
+  EXPECT_EQ(Run("CV10", 100, 10).kind, Formula);
+  const Outcome column = Run("1+CW1", 100, 10);
+  EXPECT_EQ(column.errorNumber, 3);
+  EXPECT_EQ(column.position, 3);
+  EXPECT_EQ(Run("A11", 100, 10).errorNumber, 3);
+  EXPECT_EQ(Run("A0").errorNumber, 3);
+}
+
+TEST_F(FormulaParserTest, FunctionNamesAreTriedInOrder) {
+  // "@SQRT" is tried before "@SQR"; what follows a name is the next token.
+  EXPECT_EQ(Run("@SQRT(16)").value, 4);
+  EXPECT_EQ(Run("@SQR(16)").value, 256);
+  EXPECT_EQ(Run("@sqrt (9)").value, 3);
+  const Outcome extra = Run("@ABSX(1)");
+  EXPECT_EQ(extra.errorNumber, 5);
+  EXPECT_EQ(extra.position, 5);  // at the X, a name that is no cell
+  EXPECT_EQ(FunctionName(Function::Sqrt), "@SQRT");
+  EXPECT_EQ(FunctionName(Function::Trunc), "@TRUNC");
+}
+
+TEST_F(FormulaParserTest, ErrorValueDoesNotHideALaterSyntaxError) {
+  const Outcome out = Run("1/0+(2");
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.errorNumber, 7);
+}
+
+TEST_F(FormulaParserTest, RequestsNoMemory) {
+  PutValue({1, 1}, 1);
+  const char* texts[] = {"A1*2+1", "@SQRT(A1^2+B1^2)", "A1..C9", "1 2", "1.5E3/7"};
+  for (const char* text : texts) {
+    TextBuffer buffer;
+    ASSERT_TRUE(buffer.Assign(text));
+    parser.Init(cells, buffer, MaxColumns, MaxRows);
+    AllocFailureScope scope;
+    parser.Parse();
+    EXPECT_EQ(scope.requests(), 0u) << text;
+  }
+}
+
+TEST_F(FormulaParserTest, InitStartsEveryParseAfresh) {
+  EXPECT_TRUE(Run("1/0").valueError);
+  const Outcome next = Run("1");
+  EXPECT_FALSE(next.valueError);
+  EXPECT_EQ(next.kind, Value);
+  EXPECT_EQ(Run("1 2").errorNumber, 4);
+  EXPECT_EQ(Run("2").errorNumber, 0);
+}
+
+TEST(FormulaParserScreenTest, SyntaxErrorIsShownOnTheErrorLine) {
+  ScriptedConsole console;
+  CellTable cells;
+  TextBuffer text;
+  ASSERT_TRUE(text.Assign("1 2"));
+  FormulaParser parser;
+  parser.Init(cells, text, MaxColumns, MaxRows);
+  // No key: the error line waits for ESC, and the test sees it.
+  EXPECT_FALSE(console.Run([&] { parser.Parse(); }));
+  EXPECT_NE(console.RowText(25).find("Expected operator. Press ESC."), std::string::npos);
+  EXPECT_EQ(console.Bells(), 1);
+}
+
+TEST(FormulaParserScreenTest, EscapeEndsTheErrorAndParseReportsIt) {
+  ScriptedConsole console;
+  CellTable cells;
+  TextBuffer text;
+  ASSERT_TRUE(text.Assign("(1"));
+  FormulaParser parser;
+  parser.Init(cells, text, MaxColumns, MaxRows);
+  const std::string before = console.RowText(25);
+  console.PushKeys({Key::Esc});
+  bool ok = true;
+  EXPECT_TRUE(console.Run([&] { ok = parser.Parse(); }));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(parser.errorNumber, 7);
+  EXPECT_EQ(console.RowText(25), before);
+}
+
+}  // namespace
+}  // namespace quorex
