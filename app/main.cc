@@ -1,2 +1,28 @@
-// Program entry: runs the application and returns its exit code.
-int main() { return 0; }
+// Program entry. The subsystems start in order, each relying on the ones before it: the
+// keyboard and utilities (the quiet allocation-failure handler and the hook that prints a
+// fatal message), the screen (the terminal opened, screenInfo and colourSet filled, the hook
+// that restores the terminal), then the application's own handlers. The cell model needs no
+// start-up of its own: its shared empty cell is a program-wide constant. End-of-program hooks
+// run in the reverse order of installation, so the terminal is restored before a fatal
+// message is printed.
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/virtual_screen.h"
+
+int main(int argc, char** argv) {
+  using namespace quorex;
+  InitKeyboard();
+  screenInfo.Init();
+  InstallApplicationHooks();
+
+  SetCursorShape(HiddenCursor);
+  const std::vector<std::string> names(argv + 1, argv + argc);
+  application.Init(names);
+  application.Run();
+  application.Done();
+  EndProgram(0);
+}

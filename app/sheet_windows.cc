@@ -1,0 +1,160 @@
+// The list of open sheets runs from application.firstSheet through Spreadsheet::next;
+// sheetCount is its length and currentSheet one of its members (after start-up). The windows
+// are laid out from the list order, so a sheet's window number is its place in the list.
+#include "app/sheet_windows.h"
+
+#include <string>
+
+#include "app/application.h"
+#include "console/base/memory.h"
+#include "console/base/text_conv.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+namespace {
+
+// File names are at most 79 characters.
+constexpr int MaxFileName = 79;
+
+// Constructs a new sheet's contents for AddSheet. Reading a sheet from a file is not built
+// yet: a named sheet starts as an empty, unnamed sheet, as after a file that cannot be read.
+bool ConstructSheet(Spreadsheet& sheet, const std::string& /*name*/) { return sheet.Init(); }
+
+// The last sheet of the list (null for an empty list).
+Spreadsheet* LastSheet() {
+  Spreadsheet* sheet = application.firstSheet;
+  while (sheet != nullptr && sheet->next != nullptr) sheet = sheet->next;
+  return sheet;
+}
+
+// Takes `sheet` out of the list; the list then starts at its successor if it was the first.
+void Unlink(Spreadsheet* sheet) {
+  if (application.firstSheet == sheet) {
+    application.firstSheet = sheet->next;
+  } else {
+    for (Spreadsheet* s = application.firstSheet; s != nullptr; s = s->next) {
+      if (s->next == sheet) {
+        s->next = sheet->next;
+        break;
+      }
+    }
+  }
+  sheet->next = nullptr;
+}
+
+// Lays out every window, redraws the screen and shows the current sheet's marker and cursor.
+void ShowAfterListChange() {
+  LayoutWindows();
+  application.RedrawScreen();
+  application.currentSheet->Activate();
+  application.currentSheet->DrawCell(application.currentSheet->cursor);
+}
+
+}  // namespace
+
+bool AddSheet(std::string_view name) {
+  const std::string fileName = CutText(std::string(name), MaxFileName);
+  if (application.sheetCount >= MaxOpenSheets) return false;
+  Spreadsheet* sheet = New<Spreadsheet>();
+  if (sheet == nullptr) return false;
+  if (!ConstructSheet(*sheet, fileName)) {
+    Delete(sheet);
+    return false;
+  }
+  sheet->next = nullptr;
+  if (Spreadsheet* last = LastSheet()) {
+    last->next = sheet;
+  } else {
+    application.firstSheet = sheet;
+  }
+  // The caller's redraw shows the previous sheet without its marker.
+  if (application.currentSheet != nullptr) application.currentSheet->isCurrent = false;
+  application.currentSheet = sheet;
+  ++application.sheetCount;
+  return true;
+}
+
+void OpenSheet(std::string_view name) {
+  if (AddSheet(name)) ShowAfterListChange();
+}
+
+void LayoutWindows() {
+  if (application.sheetCount == 0) return;
+  const int rows = screenInfo.rows;
+  const int standard = (rows - 3) / application.sheetCount;
+  int top = 2;
+  uint8_t number = 1;
+  for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+    const int height = sheet->next != nullptr ? standard : rows - 1 - top;
+    sheet->SetWindow(number, 1, static_cast<uint8_t>(top), screenInfo.columns,
+                     static_cast<uint8_t>(top + height - 1));
+    top += height;
+    ++number;
+  }
+}
+
+void CloseSheet() {
+  Spreadsheet* sheet = application.currentSheet;
+  if (sheet == nullptr) return;
+  if (application.sheetCount > 1) {
+    Unlink(sheet);
+    sheet->Done();
+    Delete(sheet);
+    --application.sheetCount;
+    application.currentSheet = application.firstSheet;
+  } else {
+    // The only sheet is emptied. The empty contents are made before the old ones go, so that
+    // without memory for them the sheet stays as it was ("Out of memory" was shown).
+    Spreadsheet* fresh = New<Spreadsheet>();
+    if (fresh == nullptr) return;
+    if (!fresh->Init()) {
+      Delete(fresh);
+      return;
+    }
+    fresh->block = sheet->block;
+    sheet->Done();
+    Delete(sheet);
+    application.firstSheet = fresh;
+    application.currentSheet = fresh;
+  }
+  ShowAfterListChange();
+}
+
+void NextSheet() {
+  if (application.sheetCount <= 1) return;
+  Spreadsheet* sheet = application.currentSheet;
+  sheet->Deactivate();
+  sheet->DrawCell(sheet->cursor);
+  sheet = sheet->next != nullptr ? sheet->next : application.firstSheet;
+  application.currentSheet = sheet;
+  sheet->Activate();
+  sheet->DrawCell(sheet->cursor);
+}
+
+void OpenLoad() {
+  if (application.sheetCount >= MaxOpenSheets) return;
+  const StringAnswer answer = AskString("File to load", MaxFileName);
+  if (answer.text.empty()) return;
+  OpenSheet(answer.text);
+}
+
+void OpenNew() {
+  if (application.sheetCount >= MaxOpenSheets) return;
+  OpenSheet("");
+}
+
+void CloseFromMenu() {
+  if (application.sheetCount > 1) CloseSheet();
+}
+
+Spreadsheet* SheetNumber(uint8_t n) {
+  if (n == 0) return nullptr;
+  Spreadsheet* sheet = application.firstSheet;
+  for (uint8_t k = 1; sheet != nullptr && k < n; ++k) sheet = sheet->next;
+  return sheet;
+}
+
+}  // namespace quorex

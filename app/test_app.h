@@ -1,0 +1,71 @@
+// TestApp: the fixture for headless tests of the application. While it lives, a scripted
+// console (console/test_console.h) is the screen and keyboard, the application's handlers are
+// installed (HeapErrorHook, the resize handler), and `application` is started on it; on
+// destruction the application is released without questions and everything is put back.
+//
+//   TestApp app;                        // started with one empty sheet, 80 x 25
+//   app.Keys({Key::Down, Key::Down});   // runs the main loop until the keys run out
+//   EXPECT_EQ(app.sheet().cursor.row, 3);
+//   EXPECT_TRUE(app.Keys({Key::AltX})); // true: the loop ended by itself (a quit key)
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/application.h"
+#include "console/base/memory.h"
+#include "console/test_console.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+class TestApp {
+ public:
+  // A console of rows x columns. With `start` the application is started at once with no
+  // sheet names (Start); otherwise the caller pushes keys and calls Start itself.
+  explicit TestApp(int rows = 25, int columns = 80, ColourMode mode = ColourMode::Colour,
+                   bool start = true);
+  ~TestApp();
+  TestApp(const TestApp&) = delete;
+  TestApp& operator=(const TestApp&) = delete;
+
+  // Runs application.Init with the given command-line names. True when it returned by
+  // itself, false when it waited for a key after the scripted keys ran out.
+  bool Start(const std::vector<std::string>& names = {});
+
+  // Queues keys (or the character codes of a text) and runs the main loop until it ends by
+  // itself (true: a quit key) or the keys run out (false).
+  bool Keys(std::initializer_list<KeyCode> keys);
+  bool Type(std::string_view text);
+  // Runs the main loop on the keys already queued.
+  bool RunLoop();
+  // Runs application.Done on the keys already queued; true when it completed.
+  bool Shutdown();
+
+  // Queues keys without running anything (for Start, Shutdown or a later Keys).
+  void Push(std::initializer_list<KeyCode> keys) { console_.PushKeys(keys); }
+  void PushText(std::string_view text) { console_.PushText(text); }
+
+  // The current sheet and the n-th sheet of the list (1 = first).
+  Spreadsheet& sheet() const { return *application.currentSheet; }
+  Spreadsheet& sheet(int n) const;
+
+  // The screen as the program drew it.
+  std::string RowText(int y) const { return console_.RowText(y); }
+  uint8_t AttrAt(int x, int y) const { return console_.AttrAt(x, y); }
+  char CharAt(int x, int y) const { return console_.CharAt(x, y); }
+  // Text of row y from column x, `length` characters.
+  std::string TextAt(int x, int y, int length) const;
+
+  ScriptedConsole& console() { return console_; }
+  ScriptedTerminal& terminal() { return console_.terminal(); }
+
+ private:
+  ScriptedConsole console_;
+  AllocFailHandler previousHandler_;
+};
+
+}  // namespace quorex
