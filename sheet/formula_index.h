@@ -33,6 +33,11 @@ class FormulaIndex {
   // Lists pos (nothing when it is already listed). False when memory ran out; the index is
   // then unchanged.
   bool Insert(CellPos pos);
+  // For bulk filling: Append adds pos at the end without keeping the order (false when
+  // memory ran out, the index unchanged); Sort then restores the order and drops repeats.
+  // No other operation may run between the first Append and Sort.
+  bool Append(CellPos pos);
+  void Sort();
   // Makes sure the next `extra` inserts need no memory; false when it cannot be had.
   bool Reserve(std::size_t extra);
   // Drops every entry and gives the memory back.

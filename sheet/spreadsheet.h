@@ -20,8 +20,11 @@
 
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
-#include "cells/sheet_tables.h"
+#include "cells/cell_table.h"
+#include "cells/format_table.h"
+#include "cells/overflow_table.h"
 #include "cells/text_buffer.h"
+#include "cells/width_table.h"
 #include "console/base/real.h"
 #include "console/screen.h"
 #include "sheet/formula_index.h"
@@ -157,24 +160,24 @@ class Spreadsheet {
 
   // ---- Fields ----
 
-  uint8_t number = 0;          // window number (position in the list), not touched by Init
+  uint8_t number = 0;  // window number (position in the list), not touched by Init
   uint16_t maxRow = SheetMaxRow;
   uint16_t maxColumn = SheetMaxColumn;
   uint8_t maxDecimals = SheetMaxDecimals;
-  uint8_t gridWidth = 74;      // 80 - rowNumberWidth: the widest a column may be
-  uint8_t columnSlots = 24;    // the most columns the window can show (at least gridWidth / 3)
+  uint8_t gridWidth = 74;    // 80 - rowNumberWidth: the widest a column may be
+  uint8_t columnSlots = 24;  // the most columns the window can show (at least gridWidth / 3)
   uint8_t defaultWidth = SheetDefaultWidth;
   uint8_t rowNumberWidth = 6;  // digits of maxRow plus 1
   uint8_t columnLetters = 4;   // letters in the name of maxColumn
   bool isCurrent = false;
   bool changed = false;
   CellPos cursor{1, 1};
-  CellPos lastUsed{1, 1};       // largest column and largest row holding a cell; (1, 1) if none
+  CellPos lastUsed{1, 1};         // largest column and largest row holding a cell; (1, 1) if none
   Block visible{{1, 1}, {1, 1}};  // (left column, top row) to (right column, bottom row)
   Block block{{1, 1}, {1, 1}};    // the marked block, not touched by Init
   bool blockMarked = false;
-  std::string fileName;         // at most 79 characters; empty when none
-  uint8_t gridRows = 1;         // cell rows of the window, not touched by Init
+  std::string fileName;  // at most 79 characters; empty when none
+  uint8_t gridRows = 1;  // cell rows of the window, not touched by Init
   ScreenArea gridArea;
   ScreenArea headerArea;
   ScreenArea rowNumberArea;
@@ -183,10 +186,10 @@ class Spreadsheet {
   ScreenArea contentsArea;
   ScreenArea stripArea;
   bool noStrip = true;
-  uint8_t* columnX = nullptr;   // columnSlots start positions, index 0 the left column
+  uint8_t* columnX = nullptr;  // columnSlots start positions, index 0 the left column
   bool formulaDisplay = false;
   bool autoCalc = false;
-  CellTable cells;
+  CellTable cells;  // the cells, owned; not Valid before Init and after Done
   OverflowTable overflow;
   WidthTable widths;
   FormatTable formats;
@@ -202,8 +205,18 @@ class Spreadsheet {
   bool ReserveColumnSlots(uint8_t slots);
   // The overflow width of a cell with this sheet's tables and flags.
   uint16_t OverflowOf(const Cell* cell) const;
+  // Evaluates one formula cell, stores its result, refreshes its span and, with display,
+  // redraws it and the window's positions to its right. False when the span could not be
+  // stored (nothing redrawn).
+  bool RecalcCell(Cell* cell, bool display);
+  // Lists every formula cell of the table in the index; false (and the index marked
+  // incomplete) when memory ran out.
+  bool RebuildFormulaIndex();
 
   bool initialised_ = false;
+  // False after the formula index could not be built (memory): recalculation then scans the
+  // whole used area instead.
+  bool formulaIndexComplete_ = true;
 };
 
 }  // namespace quorex

@@ -1,0 +1,176 @@
+// Putting cells into a sheet and taking them out, keeping the used extent (lastUsed), the
+// overflow spans and the formula index consistent with the cells.
+//
+// Invariants: every stored cell lies within (1, 1) .. lastUsed; a span in `overflow` covers
+// its owner's row from the owner's column to its last column and no other cell's position;
+// every formula cell's position is in formulaIndex.
+#include <algorithm>
+#include <utility>
+
+#include "cells/cell.h"
+#include "console/base/memory.h"
+#include "console/message_line.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+namespace {
+
+// A new cell of one of the four stored kinds, or null when memory ran out or the kind is
+// none of them.
+Owned<Cell> MakeCell(CellKind kind, CellPos pos, bool error, Real value, const TextBuffer& text) {
+  switch (kind) {
+    case CellKind::Value:
+      return MakeOwned<ValueCell>(pos, error, value);
+    case CellKind::Text:
+      return TextCell::Make(pos, text);
+    case CellKind::Formula:
+      return FormulaCell::Make(pos, error, value, text);
+    case CellKind::Repeat:
+      // Entered as a backslash and the fill character.
+      return MakeOwned<RepeatCell>(pos, text.Length() >= 2 ? text.Char(2) : ' ');
+    case CellKind::Empty:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool Spreadsheet::StoreCell(CellKind kind, CellPos pos, bool error, Real value,
+                            const TextBuffer& text) {
+  Owned<Cell> owned = MakeCell(kind, pos, error, value, text);
+  if (owned == nullptr) return false;
+  // Listing the position first keeps the index complete; a listing left behind by a later
+  // failure is dropped by the next recalculation.
+  if (owned->IsFormula() && !formulaIndex.Insert(pos)) return false;
+
+  // The span of another cell that runs over pos, and how far it ran before.
+  Cell* const other = overflow.OverflowOwner(pos);
+  const uint16_t otherBefore = other != sharedEmptyCell ? OverflowOf(other) : 0;
+
+  Cell* const cell = owned.get();
+  if (!cells.AddCell(owned)) return false;
+  const CellPos oldLastUsed = lastUsed;
+  lastUsed.col = std::max(lastUsed.col, pos.col);
+  lastUsed.row = std::max(lastUsed.row, pos.row);
+
+  const uint16_t n = OverflowOf(cell);
+  if (other != sharedEmptyCell) {
+    // The other text now stops before the new cell.
+    const uint16_t otherNow = OverflowOf(other);
+    if (otherNow == 0) {
+      // The other cell is the left neighbour and loses its span: the new cell takes the span
+      // over in place (replacing the span that covers pos needs no memory), or it goes.
+      if (n > 0) {
+        overflow.SetOverflow(cell, n);
+      } else {
+        overflow.RemoveOverflow(pos);
+      }
+      return true;
+    }
+    overflow.SetOverflow(other, otherNow);  // shortens a span in place
+  }
+  if (n > 0 && !overflow.SetOverflow(cell, n)) {
+    // No memory for the new span: everything as before the call.
+    if (other != sharedEmptyCell) overflow.SetOverflow(other, otherBefore);
+    lastUsed = oldLastUsed;
+    owned = cells.RemoveCell(pos);
+    return false;
+  }
+  return true;
+}
+
+void Spreadsheet::DeleteCell(CellPos pos, bool& deleted) {
+  Owned<Cell> cell = cells.RemoveCell(pos);
+  if (cell == nullptr) {
+    deleted = false;
+    return;
+  }
+  // The span goes before its owner: finding it reads the owner's position.
+  overflow.RemoveOverflow(pos);
+  cell.reset();
+  if (pos.col > 1) {
+    // A text to the left that stopped at the deleted cell may now run on into its position.
+    const CellPos left{static_cast<uint16_t>(pos.col - 1), pos.row};
+    Cell* c = overflow.OverflowOwner(left);
+    if (c == sharedEmptyCell) c = cells.CellAt(left);
+    if (c != sharedEmptyCell) overflow.SetOverflow(c, OverflowOf(c));
+  }
+  deleted = true;
+}
+
+void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
+  ShowProgress("Deleting block");
+  deleted = false;
+  // The table's iteration does not survive the removal of its current cell, but it does the
+  // removal of a cell already passed: each cell found in the block is deleted once the
+  // iteration has moved past it.
+  bool pending = false;
+  CellPos pendingPos;
+  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
+    if (!block.Contains(cell->pos)) continue;
+    if (pending) {
+      bool d = false;
+      DeleteCell(pendingPos, d);
+      deleted = deleted || d;
+    }
+    pending = true;
+    pendingPos = cell->pos;
+  }
+  if (pending) {
+    bool d = false;
+    DeleteCell(pendingPos, d);
+    deleted = deleted || d;
+  }
+  ClearProgress();
+}
+
+void Spreadsheet::UpdateExtent(CellPos pos) {
+  bool colDone = pos.col < lastUsed.col;
+  bool rowDone = pos.row < lastUsed.row;
+  if (colDone && rowDone) return;
+  if (!colDone) lastUsed.col = 1;
+  if (!rowDone) lastUsed.row = 1;
+  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
+    if (!colDone && cell->pos.col > lastUsed.col) {
+      lastUsed.col = cell->pos.col;
+      colDone = cell->pos.col == pos.col;
+      if (colDone && rowDone) break;
+    }
+    if (!rowDone && cell->pos.row > lastUsed.row) {
+      lastUsed.row = cell->pos.row;
+      rowDone = cell->pos.row == pos.row;
+      if (colDone && rowDone) break;
+    }
+  }
+}
+
+void Spreadsheet::RebuildOverflow() {
+  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
+    if (!overflow.AddOverflow(cell, OverflowOf(cell))) {
+      // Without memory for its span the cell cannot be shown right: it is dropped, and the
+      // remaining cells show their texts in their own columns only.
+      const CellPos pos = cell->pos;
+      overflow.RemoveOverflow(pos);
+      Owned<Cell> dropped = cells.RemoveCell(pos);
+      break;
+    }
+    Cell* owner = overflow.OverflowOwner(cell->pos);
+    if (owner != sharedEmptyCell && owner != cell) overflow.SetOverflow(owner, OverflowOf(owner));
+  }
+  RebuildFormulaIndex();
+}
+
+bool Spreadsheet::RebuildFormulaIndex() {
+  formulaIndex.Clear();
+  formulaIndexComplete_ = true;
+  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
+    if (cell->IsFormula() && !formulaIndex.Append(cell->pos)) formulaIndexComplete_ = false;
+  }
+  formulaIndex.Sort();
+  if (!formulaIndexComplete_) formulaIndex.Clear();
+  return formulaIndexComplete_;
+}
+
+}  // namespace quorex

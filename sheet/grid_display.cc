@@ -1,0 +1,207 @@
+// Drawing a sheet into its window: the cells of the visible range, the column letters, the
+// row numbers, the corner, the status and contents rows, and the free-memory figure. Every
+// operation draws only its own unit; callers pick the smallest one that covers a change.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "console/base/memory.h"
+#include "console/base/text_conv.h"
+#include "console/screen.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+namespace {
+
+// The attribute of a highlighted cell with its blink bit toggled: how an error value shows
+// under the cursor or inside the marked block.
+uint8_t Blinking(uint8_t attribute) { return static_cast<uint8_t>(attribute ^ 0x80); }
+
+// The absolute path of a file name, as the status row shows it; the name itself when the
+// current directory cannot be had.
+std::string FullPath(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(name, error);
+  if (error) return name;
+  return path.lexically_normal().string();
+}
+
+// The part of a block that lies inside another (the visible range); false when they do not
+// meet.
+bool Clip(const Block& block, const Block& visible, Block& clipped) {
+  clipped.topLeft.col = std::max(block.topLeft.col, visible.topLeft.col);
+  clipped.topLeft.row = std::max(block.topLeft.row, visible.topLeft.row);
+  clipped.bottomRight.col = std::min(block.bottomRight.col, visible.bottomRight.col);
+  clipped.bottomRight.row = std::min(block.bottomRight.row, visible.bottomRight.row);
+  return clipped.topLeft.col <= clipped.bottomRight.col &&
+         clipped.topLeft.row <= clipped.bottomRight.row;
+}
+
+}  // namespace
+
+std::string Spreadsheet::CellText(CellPos pos, uint8_t& colour) const {
+  bool highlighted = true;
+  if (isCurrent && pos == cursor) {
+    colour = Colour(9);
+  } else if (blockMarked && block.Contains(pos)) {
+    colour = Colour(10);
+  } else {
+    highlighted = false;
+  }
+
+  const uint8_t width = ColumnWidth(pos.col);
+  const Cell* cell = cells.CellAt(pos);
+  if (cell->HasError()) {
+    colour = highlighted ? Blinking(colour) : Colour(14);
+    return JustifyText("ERROR", width, JustifyCentre);
+  }
+  const CellDisplay shown =
+      cell->DisplayText(overflow, formats, widths, pos, formulaDisplay, 1, width);
+  if (!highlighted) colour = Colour(shown.colour);
+  const int justify = cell->Format(formats, formulaDisplay).justify();
+  const int rest = std::max(0, static_cast<int>(width) - static_cast<int>(shown.prefix.size()));
+  return CutText(shown.prefix, width) + JustifyText(shown.text, rest, justify);
+}
+
+void Spreadsheet::DrawCell(CellPos pos) const {
+  uint8_t colour = 0;
+  const std::string text = CellText(pos, colour);
+  WriteAt(text, ColumnX(pos.col), RowY(pos.row), colour);
+}
+
+void Spreadsheet::DrawBlock(const Block& block) const {
+  Block clipped;
+  if (!Clip(block, visible, clipped)) return;
+  for (uint32_t row = clipped.topLeft.row; row <= clipped.bottomRight.row; ++row) {
+    for (uint32_t col = clipped.topLeft.col; col <= clipped.bottomRight.col; ++col) {
+      DrawCell(CellPos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)});
+    }
+  }
+}
+
+void Spreadsheet::DrawColumn(uint16_t column) const {
+  DrawBlock(Block({column, visible.topLeft.row}, {column, visible.bottomRight.row}));
+}
+
+void Spreadsheet::DrawRow(uint16_t row) const {
+  DrawBlock(Block({visible.topLeft.col, row}, {visible.bottomRight.col, row}));
+}
+
+void Spreadsheet::DrawBlockChange(const Block& oldBlock, const Block& newBlock) const {
+  if (oldBlock == newBlock) return;
+  const uint16_t c1 = newBlock.topLeft.col;
+  const uint16_t r1 = newBlock.topLeft.row;
+  const uint16_t oc2 = oldBlock.bottomRight.col;
+  const uint16_t or2 = oldBlock.bottomRight.row;
+  const uint16_t nc2 = newBlock.bottomRight.col;
+  const uint16_t nr2 = newBlock.bottomRight.row;
+  const uint16_t minCol = std::min(oc2, nc2);
+  const uint16_t maxCol = std::max(oc2, nc2);
+  const uint16_t minRow = std::min(or2, nr2);
+  const uint16_t maxRow = std::max(or2, nr2);
+  bool drew = false;
+  // The strip of columns that joined or left the block, over the rows both share.
+  if (oc2 != nc2) {
+    DrawBlock(Block({static_cast<uint16_t>(minCol + 1), r1}, {maxCol, minRow}));
+    drew = true;
+  }
+  // The strip of rows that joined or left, over the columns both share.
+  if (or2 != nr2) {
+    DrawBlock(Block({c1, static_cast<uint16_t>(minRow + 1)}, {minCol, maxRow}));
+    drew = true;
+  }
+  // The corner where both changed; empty when only one of them did.
+  if (drew && oc2 != nc2 && or2 != nr2) {
+    DrawBlock(Block({static_cast<uint16_t>(minCol + 1), static_cast<uint16_t>(minRow + 1)},
+                    {maxCol, maxRow}));
+  }
+}
+
+void Spreadsheet::DrawGrid() const {
+  gridArea.Clear();
+  DrawBlock(visible);
+}
+
+void Spreadsheet::DrawColumnHeaders() const {
+  headerArea.Clear();
+  for (uint32_t col = visible.topLeft.col; col <= visible.bottomRight.col; ++col) {
+    const auto c = static_cast<uint16_t>(col);
+    WriteAt(CentreText(ColumnLetters(c), ColumnWidth(c)), ColumnX(c), headerArea.y1, Colour(6));
+  }
+}
+
+void Spreadsheet::DrawRowNumbers() const {
+  rowNumberArea.Clear();
+  for (uint32_t row = visible.topLeft.row; row <= visible.bottomRight.row; ++row) {
+    WriteAt(LeftText(RowText(static_cast<uint16_t>(row)), rowNumberWidth), rowNumberArea.x1,
+            static_cast<int>(rowNumberArea.y1 + row - visible.topLeft.row), Colour(7));
+  }
+}
+
+void Spreadsheet::DrawTitle() const {
+  cornerArea.Clear();
+  WriteAt(NumberText(number), cornerArea.x1, cornerArea.y1, Colour(8));
+  std::string flags;
+  flags += isCurrent ? '\x04' : ' ';
+  flags += autoCalc ? 'A' : ' ';
+  flags += formulaDisplay ? 'F' : ' ';
+  WriteColoured(flags, Colour(8));
+}
+
+void Spreadsheet::ShowCellInfo() const {
+  const Cell* cell = cells.CellAt(cursor);
+  std::string name = ColumnLetters(cursor.col) + RowText(cursor.row) + " ";
+  name += cell->TypeName();
+  WriteAt(LeftText(name, 19), statusArea.x1, statusArea.y1, Colour(16));
+  contentsArea.Clear();
+  const std::string contents = cell->ContentsText(maxDecimals, formulaDisplay, screenInfo.columns);
+  WriteAt(LeftText(contents, screenInfo.columns), contentsArea.x1, contentsArea.y1, Colour(21));
+}
+
+void Spreadsheet::SetChanged(bool flag) {
+  changed = flag;
+  WriteAt(changed ? "*" : " ", statusArea.x1 + 19, statusArea.y1, Colour(19));
+}
+
+void Spreadsheet::ShowFileName() const {
+  const std::string text = fileName.empty() ? std::string("No file") : FullPath(fileName);
+  const int field = static_cast<int>(statusArea.x2) - statusArea.x1 - 20;
+  WriteAt(LeftText(CutText(text, 79), std::max(0, field)), statusArea.x1 + 21, statusArea.y1,
+          Colour(18));
+}
+
+void Spreadsheet::ShowMemory() const {
+  WriteAt(RightText(MemoryText(AvailableMemory()), 6), screenInfo.columns - 5, 1, Colour(15));
+}
+
+void Spreadsheet::Redraw() const {
+  DrawColumnHeaders();
+  DrawRowNumbers();
+  DrawTitle();
+  DrawGrid();
+  ShowMemory();
+  ShowCellInfo();
+  ShowFileName();
+  // SetChanged only shows the mark here; the flag keeps its value.
+  WriteAt(changed ? "*" : " ", statusArea.x1 + 19, statusArea.y1, Colour(19));
+}
+
+void Spreadsheet::ToggleFormulaDisplay() {
+  formulaDisplay = !formulaDisplay;
+  DrawTitle();
+  // Formula texts are usually wider or narrower than their values: their spans change.
+  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
+    if (!cell->IsFormula()) continue;
+    if (!overflow.SetOverflow(cell, OverflowOf(cell))) break;
+  }
+  DrawGrid();
+  ShowMemory();
+}
+
+uint16_t Spreadsheet::OverflowOf(const Cell* cell) const {
+  return cell->OverflowColumns(cells, formats, widths, lastUsed, maxColumn, formulaDisplay);
+}
+
+}  // namespace quorex

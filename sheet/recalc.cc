@@ -1,0 +1,64 @@
+// Recalculation: every formula of a sheet evaluated once, in row order (rows outer, columns
+// inner), each formula seeing the results stored earlier in the same pass.
+//
+// The pass visits the positions listed in the formula index, which are in that same order, so
+// its cost follows the number of formula cells instead of the area up to lastUsed; the
+// results and the redraws are those of a scan over every position of the used area.
+#include <algorithm>
+
+#include "cells/cell.h"
+#include "console/message_line.h"
+#include "formula/formula_parser.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+bool Spreadsheet::RecalcCell(Cell* cell, bool display) {
+  auto* formula = static_cast<FormulaCell*>(cell);
+  formulaParser.Init(cells, formula->FormulaText(), maxColumn, maxRow);
+  if (formulaParser.Parse()) {
+    formula->SetResult(formulaParser.valueError, formulaParser.value);
+  } else {
+    // The text no longer parses (a reference shifted off the sheet, a damaged file): the
+    // parser has shown its message, and the cell shows an error value.
+    formula->SetResult(true, 0);
+  }
+  const uint16_t n = OverflowOf(cell);
+  if (!overflow.SetOverflow(cell, n)) return false;
+  const CellPos pos = cell->pos;
+  if (display && pos.row >= visible.topLeft.row && pos.row <= visible.bottomRight.row &&
+      static_cast<uint32_t>(pos.col) + n >= visible.topLeft.col) {
+    // The cell and every position to the right of it in the window: its new text may be
+    // wider or narrower than the old one.
+    for (uint32_t x = std::max(pos.col, visible.topLeft.col); x <= visible.bottomRight.col; ++x) {
+      DrawCell(CellPos{static_cast<uint16_t>(x), pos.row});
+    }
+  }
+  return true;
+}
+
+void Spreadsheet::Recalc(bool display) {
+  ShowProgress("Recalculating cell values");
+  if (!formulaIndexComplete_) RebuildFormulaIndex();
+  if (formulaIndexComplete_) {
+    // Positions whose cell is no longer a formula leave the index on the way.
+    formulaIndex.Compact([&](CellPos pos) {
+      Cell* cell = cells.CellAt(pos);
+      if (!cell->IsFormula()) return false;
+      if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) RecalcCell(cell, display);
+      return true;
+    });
+  } else {
+    // No memory for the index: every position of the used area is looked at.
+    for (uint32_t r = 1; r <= lastUsed.row; ++r) {
+      for (uint32_t c = 1; c <= lastUsed.col; ++c) {
+        Cell* cell = cells.CellAt(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
+        if (cell->IsFormula()) RecalcCell(cell, display);
+      }
+    }
+  }
+  if (display) ShowMemory();
+  ClearProgress();
+}
+
+}  // namespace quorex
