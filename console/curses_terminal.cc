@@ -1,11 +1,14 @@
-// The curses backend. Output goes through curses, which keeps its own copy of the terminal's
-// contents; on top of that the backend keeps the screen as last presented (shown) and hands
-// curses only the cells that differ, so a present costs work in proportion to the change.
-// Input bypasses curses: raw bytes are read from the descriptor and decoded by KeyDecoder.
+// The curses backend. The terminal's description is read once, at Open, into plain strings;
+// presenting then compares the screen with the one last presented (shown) and sends, for each
+// changed cell, the cursor motion, the attribute change and the character, so the bytes sent
+// are in proportion to the change. Input bypasses any curses reading: raw bytes are read from
+// the descriptor and decoded by KeyDecoder.
 //
 // Invariants: while the terminal is open and not restored, the tty is in raw mode (no echo,
-// no signals from Ctrl-C, Ctrl-\ or Ctrl-Z); `shown` equals what curses was last given for
-// the visible part of the screen unless fullRedraw is set.
+// no signals from Ctrl-C, Ctrl-\ or Ctrl-Z, no flow control); `shown` holds what the
+// terminal displays for the visible part of the screen unless fullRedraw is set; `pen` is the
+// terminal's current attribute state when valid, and (cursorX, cursorY) its cursor position
+// when known (0 when not).
 #include "console/curses_terminal.h"
 
 #include <fcntl.h>
@@ -19,7 +22,6 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,6 +32,10 @@
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+// The description's names that are also ordinary words here.
+#undef columns
+#undef lines
 
 namespace quorex {
 
@@ -66,7 +72,7 @@ void RestoreOnSignal(int signal) {
     (void)ignored;
   }
   if (state.haveTermios) tcsetattr(state.inFd, TCSANOW, &state.savedTermios);
-  // The handler was installed with SA_RESETHAND and SA_NODEFER: this ends the program.
+  // Installed with SA_RESETHAND and SA_NODEFER: the default action now ends the program.
   raise(signal);
 }
 
@@ -80,11 +86,11 @@ void NoteResize(int) {
 }
 
 void InstallSignals() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = RestoreOnSignal;
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int signal : endingSignals) sigaction(signal, &action, nullptr);
+  struct sigaction ending {};
+  sigemptyset(&ending.sa_mask);
+  ending.sa_handler = RestoreOnSignal;
+  ending.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int signal : endingSignals) sigaction(signal, &ending, nullptr);
   struct sigaction resize {};
   sigemptyset(&resize.sa_mask);
   resize.sa_handler = NoteResize;
@@ -107,19 +113,44 @@ void UninstallSignals() {
   }
 }
 
-// A string capability of the current terminal, or empty.
+// A string capability of the current description without its padding marks ("$<5>"), or
+// empty when the terminal lacks it.
 std::string Capability(const char* name) {
   char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
+  std::string text = value;
+  for (std::size_t at; (at = text.find("$<")) != std::string::npos;) {
+    const std::size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    text.erase(at, end - at + 1);
+  }
+  return text;
+}
+
+// A capability with numeric parameters filled in; empty when the capability is.
+std::string WithParameters(const std::string& capability, int a, int b = 0) {
+  if (capability.empty()) return {};
+  const char* text = tiparm(capability.c_str(), a, b);
+  return text != nullptr ? std::string(text) : std::string();
 }
 
 // PC colour order (1 blue, 2 green, 4 red, 8 bright) to the terminal's (1 red, 4 blue).
-short AnsiColour(int pc) {
-  return static_cast<short>(((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8));
+int AnsiColour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8); }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
-// Terminal key sequences from the description, for the decoder.
+// Key sequences of the description, for the decoder.
 struct TerminfoKey {
   const char* capability;
   KeyCode key;
@@ -134,123 +165,181 @@ constexpr TerminfoKey terminfoKeys[] = {
 };
 
 // The line shown instead of the bottom row when the terminal is smaller than the screen.
-constexpr const char* SmallNotice = "Tessarine Calc needs a terminal of at least 80 x 25";
+constexpr std::string_view SmallNotice = "Tessarine Calc needs a terminal of at least 80 x 25";
+
+// The control sequences the backend uses, taken from the description at Open.
+struct Sequences {
+  std::string moveTo, moveRight;                 // cup, cuf (with parameters)
+  std::string plain, bold, blink, reverse;       // sgr0, bold, blink, rev
+  std::string foreground[16], background[8];     // setaf, setab in the terminal's order
+  std::string hide, show, showStrongly;          // civis, cnorm, cvvis
+  std::string block, underline, shapeReset;      // DECSCUSR forms from Ss and Se
+  std::string enter, leave, clearAll, bellText;  // smcup, rmcup, clear, bel
+  bool autoMargin = false, lateWrap = false;     // am, xenl
+  int colourCount = 0;
+  int rowsHint = 0, columnsHint = 0;
+};
+
+// Loads the description of `type` for output on fd. False when it is unknown.
+bool LoadSequences(const char* type, int fd, Sequences* s, KeyDecoder* decoder) {
+  int error = 0;
+  if (setupterm(type, fd, &error) != OK) return false;
+  TERMINAL* description = cur_term;
+  s->moveTo = Capability("cup");
+  s->moveRight = Capability("cuf");
+  s->plain = Capability("sgr0");
+  s->bold = Capability("bold");
+  s->blink = Capability("blink");
+  s->reverse = Capability("rev");
+  s->hide = Capability("civis");
+  s->show = Capability("cnorm");
+  s->showStrongly = Capability("cvvis");
+  s->enter = Capability("smcup");
+  s->leave = Capability("rmcup");
+  s->clearAll = Capability("clear");
+  s->bellText = Capability("bel");
+  if (s->bellText.empty()) s->bellText = "\a";
+  s->autoMargin = tigetflag("am") > 0;
+  s->lateWrap = tigetflag("xenl") > 0;
+  s->colourCount = std::max(tigetnum("colors"), 0);
+  s->rowsHint = std::max(tigetnum("lines"), 0);
+  s->columnsHint = std::max(tigetnum("cols"), 0);
+  const std::string setaf = Capability("setaf");
+  const std::string setab = Capability("setab");
+  if (setaf.empty() || setab.empty()) s->colourCount = 0;
+  for (int c = 0; c < 16 && s->colourCount >= 8; ++c) {
+    if (c < s->colourCount) s->foreground[c] = WithParameters(setaf, c);
+    if (c < 8) s->background[c] = WithParameters(setab, c);
+  }
+  const std::string shape = Capability("Ss");
+  if (!shape.empty()) {
+    s->block = WithParameters(shape, 2);
+    s->underline = WithParameters(shape, 4);
+    s->shapeReset = Capability("Se");
+    if (s->shapeReset.empty()) s->shapeReset = WithParameters(shape, 0);
+  }
+  for (const TerminfoKey& entry : terminfoKeys) {
+    decoder->AddSequence(Capability(entry.capability), entry.key);
+  }
+  del_curterm(description);
+  return !s->moveTo.empty();
+}
 
 enum class CursorStyle { Unknown, Hidden, Underline, Block };
+
+// The terminal's attribute state: colours in the terminal's order (-1 for its default).
+struct Pen {
+  bool valid = false;
+  int foreground = -1, background = -1;
+  bool bold = false, blink = false, reverse = false;
+  friend bool operator==(const Pen&, const Pen&) = default;
+};
 
 }  // namespace
 
 struct CursesTerminal::Impl {
   int inFd = -1;
   int outFd = -1;
-  FILE* in = nullptr;
-  FILE* out = nullptr;
-  SCREEN* screen = nullptr;
   bool program = false;
   bool utf8 = false;
   bool restored = false;
   ColourMode mode = ColourMode::Colour;
-  bool sixteenColours = false;
-  int pairOffset = 0;  // 1 when pair 0 need not be used
+  Sequences sequences;
+  termios savedTermios{};
+  bool haveTermios = false;
   KeyDecoder decoder;
   std::string pending;  // bytes read but not yet decoded
   TerminalSize size;
   VirtualScreen shown{1, 1};
   bool fullRedraw = true;
   bool wasSmall = false;
+  Pen pen;
+  int cursorX = 0, cursorY = 0;
   CursorStyle cursor = CursorStyle::Unknown;
-  std::string cursorBlock, cursorUnderline, cursorReset;  // the DECSCUSR forms, if any
-  bool alternateScreen = false;
+  bool shapeChanged = false;
+  std::string out;  // the bytes of the present being built
+  std::size_t written = 0;
 
-  ~Impl() {
-    if (screen != nullptr) delscreen(screen);
-    if (in != nullptr) fclose(in);
-    if (out != nullptr) fclose(out);
-  }
-
-  void SetColours();
-  void AttributesOf(uint8_t attribute, attr_t* attrs, short* pair) const;
-  void DrawCell(int x, int y, ScreenCell cell);
+  Pen PenOf(uint8_t attribute) const;
+  void SetPen(const Pen& want);
+  void MoveTo(int x, int y);
+  void PutCell(int x, int y, ScreenCell cell);
   void ShowCursor(const VirtualScreen& screen, int shownRows, int shownColumns);
+  void Flush();
   void ReadMore();
   // Waits for input up to timeoutMs (-1: for ever). Gives 1 for input, 0 for a timeout and
   // -1 for a size change.
   int WaitForInput(int timeoutMs);
   void FollowSize();
-  void WriteRaw(const std::string& bytes) const;
+  std::string RestoreText() const;
 };
 
-void CursesTerminal::Impl::WriteRaw(const std::string& bytes) const {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(outFd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-void CursesTerminal::Impl::SetColours() {
-  if (!has_colors() || mode != ColourMode::Colour) return;
-  start_color();
-  // Pair 0 shows light grey on black, the screen's usual attribute, where the terminal
-  // allows; the other combinations get pairs of their own.
-  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-  sixteenColours = COLORS >= 16 && COLOR_PAIRS > 128;
-  const int needed = sixteenColours ? 128 : 64;
-  pairOffset = COLOR_PAIRS > needed ? 1 : 0;
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < (sixteenColours ? 16 : 8); ++fg) {
-      short pair;
-      attr_t attrs;
-      AttributesOf(static_cast<uint8_t>(bg << 4 | fg), &attrs, &pair);
-      if (pair != 0) init_pair(pair, AnsiColour(fg), AnsiColour(bg));
-    }
-  }
-}
-
-void CursesTerminal::Impl::AttributesOf(uint8_t attribute, attr_t* attrs, short* pair) const {
+Pen CursesTerminal::Impl::PenOf(uint8_t attribute) const {
   const int fg = attribute & 0x0F;
   const int bg = (attribute >> 4) & 0x07;
-  const bool blink = attribute & 0x80;
-  *attrs = blink ? A_BLINK : A_NORMAL;
-  *pair = 0;
-  if (mode != ColourMode::Colour || !has_colors()) {
-    if (fg & 8) *attrs |= A_BOLD;
-    if (bg != 0) *attrs |= A_REVERSE;
-    return;
+  Pen want;
+  want.valid = true;
+  want.blink = (attribute & 0x80) != 0;
+  if (mode != ColourMode::Colour) {
+    want.bold = (fg & 8) != 0;
+    want.reverse = bg != 0;
+    return want;
   }
-  int index;
-  if (sixteenColours) {
-    index = bg * 16 + fg;
+  if (sequences.colourCount >= 16) {
+    want.foreground = AnsiColour(fg);
   } else {
-    index = bg * 8 + (fg & 7);
-    if (fg & 8) *attrs |= A_BOLD;  // bright foregrounds as bold on 8-colour terminals
+    want.foreground = AnsiColour(fg & 7);
+    want.bold = (fg & 8) != 0;  // bright foregrounds as bold on 8-colour terminals
   }
-  if (pairOffset == 0) {
-    // Without a spare pair, light grey on black (index 7) takes pair 0 and black on black
-    // takes its place.
-    if (index == 7)
-      index = 0;
-    else if (index == 0)
-      index = 7;
-  }
-  *pair = static_cast<short>(index + pairOffset);
+  want.background = AnsiColour(bg);
+  return want;
 }
 
-void CursesTerminal::Impl::DrawCell(int x, int y, ScreenCell cell) {
-  attr_t attrs;
-  short pair;
-  AttributesOf(cell.attribute, &attrs, &pair);
-  if (utf8) {
-    const wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)), 0};
-    cchar_t wide;
-    setcchar(&wide, text, attrs, pair, nullptr);
-    mvwadd_wch(stdscr, y - 1, x - 1, &wide);
-  } else {
-    const chtype c = static_cast<unsigned char>(Cp437Ascii(cell.character));
-    mvwaddch(stdscr, y - 1, x - 1, c | attrs | COLOR_PAIR(pair));
+void CursesTerminal::Impl::SetPen(const Pen& want) {
+  if (pen == want) return;
+  const Sequences& s = sequences;
+  if (!pen.valid || (pen.bold && !want.bold) || (pen.blink && !want.blink) ||
+      (pen.reverse && !want.reverse)) {
+    out += s.plain;
+    pen = Pen{};
+    pen.valid = true;
   }
+  if (want.bold && !pen.bold) out += s.bold;
+  if (want.blink && !pen.blink) out += s.blink;
+  if (want.reverse && !pen.reverse) out += s.reverse;
+  if (want.foreground >= 0 && want.foreground != pen.foreground) {
+    out += s.foreground[want.foreground];
+  }
+  if (want.background >= 0 && want.background != pen.background) {
+    out += s.background[want.background];
+  }
+  pen = want;
+}
+
+void CursesTerminal::Impl::MoveTo(int x, int y) {
+  if (cursorX == x && cursorY == y) return;
+  if (cursorY == y && cursorX > 0 && x > cursorX && !sequences.moveRight.empty()) {
+    out += WithParameters(sequences.moveRight, x - cursorX);
+  } else {
+    out += WithParameters(sequences.moveTo, y - 1, x - 1);
+  }
+  cursorX = x;
+  cursorY = y;
+}
+
+void CursesTerminal::Impl::PutCell(int x, int y, ScreenCell cell) {
+  // A terminal that wraps at once would scroll when its last cell is written: leave it.
+  if (sequences.autoMargin && !sequences.lateWrap && x == size.columns && y == size.rows) return;
+  MoveTo(x, y);
+  SetPen(PenOf(cell.attribute));
+  if (utf8) {
+    AppendUtf8(out, Cp437Glyph(cell.character));
+  } else {
+    out += Cp437Ascii(cell.character);
+  }
+  // After the last column the cursor may wait to wrap: its place is not known.
+  cursorX = x < size.columns ? x + 1 : 0;
+  if (cursorX == 0) cursorY = 0;
 }
 
 void CursesTerminal::Impl::ShowCursor(const VirtualScreen& screen, int shownRows,
@@ -264,27 +353,56 @@ void CursesTerminal::Impl::ShowCursor(const VirtualScreen& screen, int shownRows
   } else {
     const int height = (shape & 0x1F) - ((shape >> 8) & 0x1F) + 1;
     style = height >= 3 ? CursorStyle::Block : CursorStyle::Underline;
-    wmove(stdscr, y - 1, x - 1);
+    MoveTo(x, y);
   }
   if (style == cursor) return;
-  cursor = style;
+  const Sequences& s = sequences;
   if (style == CursorStyle::Hidden) {
-    curs_set(0);
-  } else if (!cursorBlock.empty()) {
-    curs_set(1);
+    out += s.hide;
+  } else if (!s.block.empty()) {
+    if (cursor == CursorStyle::Hidden || cursor == CursorStyle::Unknown) out += s.show;
+    out += style == CursorStyle::Block ? s.block : s.underline;
+    shapeChanged = true;
+  } else if (style == CursorStyle::Block && !s.showStrongly.empty()) {
+    // Without DECSCUSR the "very visible" cursor is the nearest to a block.
+    out += s.showStrongly;
   } else {
-    // Without DECSCUSR the terminal's "very visible" cursor is the nearest to a block.
-    curs_set(style == CursorStyle::Block ? 2 : 1);
+    out += s.show;
   }
+  cursor = style;
+}
+
+void CursesTerminal::Impl::Flush() {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = write(outFd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  written += done;
+  out.clear();
 }
 
 void CursesTerminal::Impl::FollowSize() {
   winsize ws{};
   if (ioctl(outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    resize_term(ws.ws_row, ws.ws_col);
+    size = TerminalSize{ws.ws_row, ws.ws_col};
+  } else if (sequences.rowsHint > 0 && sequences.columnsHint > 0) {
+    size = TerminalSize{sequences.rowsHint, sequences.columnsHint};
+  } else {
+    size = TerminalSize{25, 80};
   }
-  size = TerminalSize{LINES, COLS};
   fullRedraw = true;
+}
+
+std::string CursesTerminal::Impl::RestoreText() const {
+  const Sequences& s = sequences;
+  std::string text = s.plain + s.show;
+  if (shapeChanged || program) text += s.shapeReset;
+  // Without a separate screen to leave, the program's screen is cleared instead.
+  text += s.leave.empty() ? s.clearAll : s.leave;
+  return text;
 }
 
 int CursesTerminal::Impl::WaitForInput(int timeoutMs) {
@@ -300,8 +418,7 @@ int CursesTerminal::Impl::WaitForInput(int timeoutMs) {
     const int n = poll(fds, 2, timeoutMs);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) return 0;
-    if (n < 0) return 1;  // let the read report the trouble
-    if (fds[0].revents != 0) return 1;
+    if (n < 0 || fds[0].revents != 0) return 1;  // a read reports any trouble
   }
 }
 
@@ -322,73 +439,52 @@ void CursesTerminal::Impl::ReadMore() {
 std::unique_ptr<CursesTerminal> CursesTerminal::Open(int inFd, int outFd, const char* termName,
                                                      bool programTerminal) {
   if (inFd < 0 || outFd < 0) return nullptr;
-  if (programTerminal && (!isatty(inFd) || !isatty(outFd))) return nullptr;
-  if (programTerminal && signalState.installed) return nullptr;
-  auto impl = std::make_unique<Impl>();
-  impl->inFd = inFd;
-  impl->outFd = outFd;
-  impl->program = programTerminal;
-  // Only the character type follows the environment: numbers keep the C conventions.
-  std::setlocale(LC_CTYPE, "");
-  impl->utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  impl->decoder = KeyDecoder(impl->utf8);
-
-  termios saved{};
-  const bool haveTermios = tcgetattr(inFd, &saved) == 0;
-  const int inCopy = dup(inFd);
-  const int outCopy = dup(outFd);
-  impl->in = inCopy >= 0 ? fdopen(inCopy, "r") : nullptr;
-  impl->out = outCopy >= 0 ? fdopen(outCopy, "w") : nullptr;
-  if (impl->in == nullptr || impl->out == nullptr) {
-    if (impl->in == nullptr && inCopy >= 0) close(inCopy);
-    if (impl->out == nullptr && outCopy >= 0) close(outCopy);
+  if (programTerminal && (!isatty(inFd) || !isatty(outFd) || signalState.installed)) {
     return nullptr;
   }
   const char* type = termName != nullptr ? termName : std::getenv("TERM");
   if (type == nullptr || *type == '\0') return nullptr;
-  impl->screen = newterm(type, impl->out, impl->in);
-  if (impl->screen == nullptr) return nullptr;
-  set_term(impl->screen);
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  typeahead(-1);  // never break off an update because keys are waiting
+  auto impl = std::make_unique<Impl>();
+  Impl& t = *impl;
+  t.inFd = inFd;
+  t.outFd = outFd;
+  t.program = programTerminal;
+  // Only the character type follows the environment: numbers keep the C conventions.
+  std::setlocale(LC_CTYPE, "");
+  t.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  t.decoder = KeyDecoder(t.utf8);
+  if (!LoadSequences(type, outFd, &t.sequences, &t.decoder)) return nullptr;
 
   const char* noColour = std::getenv("NO_COLOR");
-  if (!has_colors()) {
-    impl->mode = ColourMode::Monochrome;
+  if (t.sequences.colourCount < 8) {
+    t.mode = ColourMode::Monochrome;
   } else if (noColour != nullptr && *noColour != '\0') {
-    impl->mode = ColourMode::BlackAndWhite;
+    t.mode = ColourMode::BlackAndWhite;
   } else {
-    impl->mode = ColourMode::Colour;
+    t.mode = ColourMode::Colour;
   }
-  impl->SetColours();
+  t.FollowSize();
 
-  for (const TerminfoKey& entry : terminfoKeys) {
-    impl->decoder.AddSequence(Capability(entry.capability), entry.key);
+  t.haveTermios = tcgetattr(inFd, &t.savedTermios) == 0;
+  if (t.haveTermios) {
+    termios raw = t.savedTermios;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(inFd, TCSANOW, &raw);
   }
-  const std::string shape = Capability("Ss");
-  if (!shape.empty()) {
-    impl->cursorBlock = tiparm(shape.c_str(), 2);
-    impl->cursorUnderline = tiparm(shape.c_str(), 4);
-    impl->cursorReset = Capability("Se");
-    if (impl->cursorReset.empty()) impl->cursorReset = tiparm(shape.c_str(), 0);
-  }
-  impl->alternateScreen = !Capability("smcup").empty();
-  impl->size = TerminalSize{LINES, COLS};
 
   if (programTerminal) {
     SignalState& state = signalState;
     state.inFd = inFd;
     state.outFd = outFd;
-    state.savedTermios = saved;
-    state.haveTermios = haveTermios;
-    const std::string restore =
-        Capability("sgr0") + Capability("cnorm") + impl->cursorReset + Capability("rmcup");
+    state.savedTermios = t.savedTermios;
+    state.haveTermios = t.haveTermios;
+    const std::string restore = t.RestoreText();
     state.restoreLength = std::min(restore.size(), sizeof state.restore);
     std::memcpy(state.restore, restore.data(), state.restoreLength);
     if (pipe(state.wakePipe) == 0) {
@@ -397,6 +493,8 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(int inFd, int outFd, const 
     state.resized = 0;
     InstallSignals();
   }
+  t.out += t.sequences.enter;
+  t.Flush();
   return std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(impl)));
 }
 
@@ -408,10 +506,11 @@ TerminalSize CursesTerminal::Size() const { return impl_->size; }
 
 ColourMode CursesTerminal::colourMode() const { return impl_->mode; }
 
+std::size_t CursesTerminal::bytesWritten() const { return impl_->written; }
+
 void CursesTerminal::Present(const VirtualScreen& screen) {
   Impl& t = *impl_;
   if (t.restored) return;
-  set_term(t.screen);
   const int termRows = t.size.rows;
   const int termColumns = t.size.columns;
   const bool small = termRows < screen.rows() || termColumns < screen.columns();
@@ -421,30 +520,29 @@ void CursesTerminal::Present(const VirtualScreen& screen) {
       screen.columns() != t.shown.columns()) {
     t.fullRedraw = true;
   }
-  if (t.fullRedraw) werase(stdscr);
+  const bool full = t.fullRedraw;
+  if (full) {
+    t.out += t.sequences.plain + t.sequences.clearAll;
+    t.pen = Pen{};
+    t.cursorX = t.cursorY = 0;
+  }
   for (int y = 1; y <= rows; ++y) {
     for (int x = 1; x <= columns; ++x) {
       const ScreenCell cell = screen.Cell(x, y);
-      if (t.fullRedraw || cell != t.shown.Cell(x, y)) t.DrawCell(x, y, cell);
+      if (full || cell != t.shown.Cell(x, y)) t.PutCell(x, y, cell);
     }
   }
-  if (small && t.fullRedraw && termRows >= 1) {
-    wmove(stdscr, termRows - 1, 0);
-    wattrset(stdscr, A_REVERSE);
-    waddnstr(stdscr, SmallNotice, termColumns);
-    wattrset(stdscr, A_NORMAL);
+  if (small && full && termRows >= 1) {
+    t.MoveTo(1, termRows);
+    t.SetPen(Pen{true, -1, -1, false, false, true});
+    t.out += SmallNotice.substr(0, static_cast<std::size_t>(std::max(termColumns - 1, 0)));
+    t.cursorX = t.cursorY = 0;
   }
   t.shown = screen;
   t.wasSmall = small;
   t.fullRedraw = false;
-  const CursorStyle before = t.cursor;
   t.ShowCursor(screen, rows, columns);
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (t.cursor != before && !t.cursorBlock.empty()) {
-    if (t.cursor == CursorStyle::Block) t.WriteRaw(t.cursorBlock);
-    if (t.cursor == CursorStyle::Underline) t.WriteRaw(t.cursorUnderline);
-  }
+  t.Flush();
 }
 
 std::optional<KeyCode> CursesTerminal::ReadKey() {
@@ -497,24 +595,19 @@ bool CursesTerminal::KeyWaiting() {
 }
 
 void CursesTerminal::Bell() {
-  if (impl_->restored) return;
-  set_term(impl_->screen);
-  beep();
+  Impl& t = *impl_;
+  if (t.restored) return;
+  t.out += t.sequences.bellText;
+  t.Flush();
 }
 
 void CursesTerminal::Restore() {
   Impl& t = *impl_;
   if (t.restored) return;
   t.restored = true;
-  set_term(t.screen);
-  if (!t.alternateScreen) {
-    // No separate screen to leave: the program's screen is cleared instead.
-    werase(stdscr);
-    wrefresh(stdscr);
-  }
-  if (!t.cursorReset.empty() && t.cursor != CursorStyle::Unknown) t.WriteRaw(t.cursorReset);
-  curs_set(1);
-  endwin();
+  t.out += t.RestoreText();
+  t.Flush();
+  if (t.haveTermios) tcsetattr(t.inFd, TCSANOW, &t.savedTermios);
   if (t.program) UninstallSignals();
 }
 

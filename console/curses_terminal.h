@@ -1,12 +1,14 @@
-// The curses backend: the one place that talks to a real terminal. It presents the virtual
-// screen through curses (only the cells changed since the last present are sent), reads the
-// raw input bytes itself and turns them into key codes with the key decoder, follows size
-// changes (SIGWINCH) and puts the terminal back on every way out: Restore, normal end, and
-// the terminating and crash signals.
+// The curses backend: the one place that talks to a real terminal. It takes the terminal's
+// control sequences from its curses (terminfo) description, presents the virtual screen by
+// sending only the cells changed since the last present (plus the cursor motion and colour
+// changes they need), reads the raw input bytes itself and turns them into key codes with the
+// key decoder, follows size changes (SIGWINCH) and puts the terminal back on every way out:
+// Restore, normal end, and the terminating and crash signals.
 //
 // Curses is included only by curses_terminal.cc; this header exposes no curses type.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +37,9 @@ class CursesTerminal : public Terminal {
   bool KeyWaiting() override;
   void Bell() override;
   void Restore() override;
+
+  // Bytes sent to the terminal so far.
+  std::size_t bytesWritten() const;
 
   struct Impl;
 
