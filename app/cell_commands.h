@@ -10,6 +10,8 @@
 
 namespace quorex {
 
+class Spreadsheet;
+
 // Cell entry started by typing a character 20h-7Eh other than "/": the editor starts with
 // that character. Enter stores what the text makes (number, label, formula or repeat cell) at
 // the cursor, replacing the cell there; a formula that does not parse is reported and edited
@@ -32,5 +34,10 @@ void DeleteCurrentCell();
 // left (as near as the sheet's edges allow) and the window redrawn. The marked block is left
 // as it is. ESC changes nothing.
 void GotoCell();
+
+// Redraws the sheet's cursor row from the cursor column to the window's right column: what a
+// change of the cursor cell (entry, deletion, format) can alter, its text running over its
+// right neighbours included.
+void RedrawCursorRow(const Spreadsheet& sheet);
 
 }  // namespace quorex

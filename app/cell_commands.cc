@@ -1,0 +1,155 @@
+// Cell entry, Del and Goto on the current sheet.
+#include "app/cell_commands.h"
+
+#include <string_view>
+
+#include "app/application.h"
+#include "cells/cell.h"
+#include "cells/text_buffer.h"
+#include "console/base/memory.h"
+#include "console/cell_prompts.h"
+#include "console/line_editor.h"
+#include "formula/formula_parser.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+namespace {
+
+// What is needed to put a replaced cell back: its kind, flag, value and text.
+struct SavedCell {
+  CellKind kind = CellKind::Empty;
+  bool error = false;
+  Real value = 0;
+  TextBuffer text;
+};
+
+// Keeps what re-creates the cell at pos. False when its text could not be copied (memory).
+bool SaveCell(const Spreadsheet& sheet, CellPos pos, SavedCell& saved) {
+  const Cell* cell = sheet.cells.CellAt(pos);
+  saved.kind = cell->Kind();
+  if (cell == sharedEmptyCell) return true;
+  saved.error = cell->HasError();
+  saved.value = cell->Value();
+  cell->CopyText(saved.text);
+  const bool hasText = saved.kind == CellKind::Text || saved.kind == CellKind::Formula ||
+                       saved.kind == CellKind::Repeat;
+  return !hasText || saved.text.Length() != 0;
+}
+
+// Puts the new cell of the parsed entry at the cursor in place of the old one. When the new
+// cell cannot be stored (memory), the old one is stored again, so an entry never loses the
+// cell it was meant to replace. True when the sheet changed.
+bool StoreEntry(Spreadsheet& sheet, const TextBuffer& text) {
+  const CellPos pos = sheet.cursor;
+  SavedCell old;
+  if (!SaveCell(sheet, pos, old)) return false;  // nothing touched yet
+  bool deleted = false;
+  sheet.DeleteCell(pos, deleted);
+  if (sheet.StoreCell(static_cast<CellKind>(formulaParser.kind), pos, formulaParser.valueError,
+                      formulaParser.value, text)) {
+    return true;
+  }
+  if (!deleted) return false;
+  return !sheet.StoreCell(old.kind, pos, old.error, old.value, old.text);
+}
+
+// The cell-entry procedure shared by typing and Edit. The editor starts with `typed` (one
+// character) or, for Edit (typed 0), with the text that re-creates the cursor cell.
+void RunCellEntry(const char* typed) {
+  Spreadsheet* sheet = application.currentSheet;
+  if (sheet == nullptr) return;
+  application.entryEditor = MakeOwned<LineEditor>(1, 0, -1, 0, false);
+  LineEditor* editor = application.entryEditor.get();
+  if (editor == nullptr) return;
+
+  bool filled;
+  if (typed != nullptr) {
+    filled = editor->text.Assign(std::string_view(typed, 1));
+  } else {
+    const Cell* cell = sheet->cells.CellAt(sheet->cursor);
+    cell->EditText(sheet->maxDecimals, editor->text);
+    filled = cell == sharedEmptyCell || editor->text.Length() != 0;
+  }
+  if (!filled) {
+    application.entryEditor.reset();
+    return;
+  }
+
+  TextBuffer& text = editor->text;
+  bool changed = false;
+  int start = 0;  // after the last character the first time
+  bool parsed = false;
+  do {
+    editor->Edit(start);
+    parsed = false;
+    if (text.Length() != 0) {
+      // A fresh parse each time: the parser's state from a failed attempt must not carry over.
+      formulaParser.Init(sheet->cells, text, sheet->maxColumn, sheet->maxRow);
+      parsed = formulaParser.Parse();
+      if (parsed) {
+        changed = StoreEntry(*sheet, text);
+      } else {
+        start = formulaParser.position;
+      }
+    }
+  } while (text.Length() != 0 && !parsed);
+
+  if (changed) {
+    sheet->SetChanged(true);
+    if (sheet->autoCalc) sheet->Recalc(true);
+    RedrawCursorRow(*sheet);
+  }
+  editor->area.Clear();
+  application.entryEditor.reset();
+  sheet->ShowMemory();
+}
+
+}  // namespace
+
+void RedrawCursorRow(const Spreadsheet& sheet) {
+  const CellPos from = sheet.cursor;
+  sheet.DrawBlock(Block(from, CellPos{sheet.visible.bottomRight.col, from.row}));
+}
+
+void EnterCell(uint8_t firstCharacter) {
+  const char typed = static_cast<char>(firstCharacter);
+  RunCellEntry(&typed);
+}
+
+void EditCell() { RunCellEntry(nullptr); }
+
+void DeleteCurrentCell() {
+  Spreadsheet* sheet = application.currentSheet;
+  if (sheet == nullptr) return;
+  bool deleted = false;
+  sheet->DeleteCell(sheet->cursor, deleted);
+  if (!deleted) return;
+  sheet->UpdateExtent(sheet->cursor);
+  sheet->SetChanged(true);
+  if (sheet->autoCalc) sheet->Recalc(true);
+  RedrawCursorRow(*sheet);
+  sheet->ShowMemory();
+}
+
+void GotoCell() {
+  Spreadsheet* sheet = application.currentSheet;
+  if (sheet == nullptr) return;
+  const CellAnswer answer = AskCell("Go to cell", sheet->maxColumn, sheet->maxRow,
+                                    sheet->columnLetters, sheet->rowNumberWidth);
+  if (!answer.ok) return;
+  const CellPos old = sheet->cursor;
+  sheet->cursor = answer.pos;
+  if (sheet->visible.Contains(answer.pos)) {
+    sheet->DrawCell(old);
+    sheet->DrawCell(answer.pos);
+    return;
+  }
+  sheet->SetLeftColumn(answer.pos.col);
+  sheet->SetTopRow(answer.pos.row);
+  // The visible columns changed: the blank strip right of them moves too, or a later scroll
+  // would clear the wrong part of the grid.
+  sheet->UpdateRightEdge();
+  sheet->Redraw();
+}
+
+}  // namespace quorex

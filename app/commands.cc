@@ -1,0 +1,51 @@
+// The command entries: what every key of the main key table and every menu item runs. An
+// entry whose command comes with a later part of the program has no procedure yet and does
+// nothing.
+#include "app/commands.h"
+
+#include "app/block_commands.h"
+#include "app/cell_commands.h"
+#include "app/format_commands.h"
+#include "app/menu.h"
+#include "app/option_commands.h"
+#include "app/sheet_windows.h"
+
+namespace quorex::commands {
+
+const Command Load{"Load", nullptr};
+const Command Save{"Save", nullptr};
+const Command Write{"Write", nullptr};
+const Command Zap{"Zap", nullptr};
+const Command Print{"Print", nullptr};
+const Command OpenFile{"Open Load", &quorex::OpenLoad};
+const Command OpenNew{"Open New", &quorex::OpenNew};
+const Command Close{"Close", &quorex::CloseSheet};
+const Command MenuClose{"Close", &quorex::CloseFromMenu};
+const Command Next{"Next", &quorex::NextSheet};
+
+const Command ScreenLines{"Screen lines", &quorex::ScreenLines};
+const Command Recalc{"Recalc", &quorex::RecalcSheet};
+const Command FormulaDisplay{"Formula display", &quorex::FormulaDisplay};
+const Command Autocalc{"Autocalc", &quorex::ToggleAutocalc};
+const Command Quit{"Quit", &quorex::Quit};
+
+const Command FormatCell{"Format", &quorex::FormatCurrentCell};
+const Command Goto{"Goto", &quorex::GotoCell};
+const Command Edit{"Edit", &quorex::EditCell};
+const Command DeleteCell{"Delete cell", &quorex::DeleteCurrentCell};
+
+const Command BlockCopy{"Block Copy", &quorex::CopyBlock};
+const Command BlockDelete{"Block Delete", &quorex::DeleteMarkedBlock};
+const Command BlockFormat{"Block Format", &quorex::FormatBlock};
+const Command BlockRestore{"Block Restore default format", &quorex::RestoreBlockFormat};
+
+const Command ColumnInsert{"Column Insert", nullptr};
+const Command ColumnDelete{"Column Delete", nullptr};
+const Command ColumnWidth{"Column Width", nullptr};
+const Command RowInsert{"Row Insert", nullptr};
+const Command RowDelete{"Row Delete", nullptr};
+
+const Command Help{"Help", nullptr};
+const Command MainMenu{"Menu", &quorex::RunMainMenu};
+
+}  // namespace quorex::commands

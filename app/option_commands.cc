@@ -1,0 +1,34 @@
+// The option commands and Quit.
+#include "app/option_commands.h"
+
+#include "app/application.h"
+#include "console/screen.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+void ScreenLines() {
+  ToggleScreenLines();
+  SetCursorShape(0x2000);  // the switch shows the cursor; it stays hidden outside the editor
+  RelayoutScreen();
+}
+
+void RecalcSheet() {
+  if (application.currentSheet != nullptr) application.currentSheet->Recalc(true);
+}
+
+void FormulaDisplay() {
+  if (application.currentSheet != nullptr) application.currentSheet->ToggleFormulaDisplay();
+}
+
+void ToggleAutocalc() {
+  Spreadsheet* sheet = application.currentSheet;
+  if (sheet == nullptr) return;
+  sheet->autoCalc = !sheet->autoCalc;
+  sheet->DrawTitle();
+  if (sheet->autoCalc) sheet->Recalc(true);
+}
+
+void Quit() { application.quitRequested = true; }
+
+}  // namespace quorex
