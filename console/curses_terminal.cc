@@ -198,7 +198,7 @@ bool LoadSequences(const char* type, int fd, Sequences* s, KeyDecoder* decoder) 
   s->leave = Capability("rmcup");
   s->clearAll = Capability("clear");
   s->bellText = Capability("bel");
-  if (s->bellText.empty()) s->bellText = "\a";
+  if (s->bellText.empty()) s->bellText.assign(1, '\a');
   s->autoMargin = tigetflag("am") > 0;
   s->lateWrap = tigetflag("xenl") > 0;
   s->colourCount = std::max(tigetnum("colors"), 0);

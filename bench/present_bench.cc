@@ -1,0 +1,126 @@
+// Presenting the screen through the curses backend on a pseudo-terminal: a full screen where
+// every cell changes, a one-cell change, and a present with nothing changed. Reports the
+// bytes written to the terminal per present beside the time.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "console/curses_terminal.h"
+#include "console/virtual_screen.h"
+
+namespace quorex {
+namespace {
+
+// A pseudo-terminal whose output is read and thrown away on a thread of its own.
+class DrainedPty {
+ public:
+  DrainedPty(int rows, int columns) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &ws);
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      while (running_) {
+        pollfd fd{master_, POLLIN, 0};
+        if (poll(&fd, 1, 5) > 0 && read(master_, buffer, sizeof buffer) <= 0) break;
+      }
+    });
+  }
+  ~DrainedPty() {
+    running_ = false;
+    if (reader_.joinable()) reader_.join();
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::atomic<bool> running_{true};
+  std::thread reader_;
+};
+
+// Fills the screen with a pattern of characters and attributes that differs in every cell
+// between phase 0 and phase 1.
+void Fill(VirtualScreen& screen, int phase) {
+  for (int y = 1; y <= screen.rows(); ++y) {
+    for (int x = 1; x <= screen.columns(); ++x) {
+      const int n = x + y + phase;
+      screen.SetCell(x, y,
+                     ScreenCell{static_cast<uint8_t>('A' + n % 26),
+                                static_cast<uint8_t>(n % 3 == 0 ? 0x1F : 0x0B + phase)});
+    }
+  }
+}
+
+struct Setup {
+  Setup(int rows, int columns) : pty(rows, columns), screen(rows, columns) {
+    setenv("LC_CTYPE", "C.UTF-8", 0);
+    terminal = CursesTerminal::Open(pty.slave(), pty.slave(), "xterm-256color", false);
+    Fill(screen, 0);
+    if (terminal != nullptr) terminal->Present(screen);
+  }
+  DrainedPty pty;
+  VirtualScreen screen;
+  std::unique_ptr<CursesTerminal> terminal;
+};
+
+void Report(benchmark::State& state, const CursesTerminal& terminal, std::size_t start) {
+  const double presents = static_cast<double>(state.iterations());
+  state.counters["bytes/present"] =
+      presents > 0 ? static_cast<double>(terminal.bytesWritten() - start) / presents : 0;
+}
+
+void BM_PresentFullScreen(benchmark::State& state) {
+  Setup setup(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (setup.terminal == nullptr) return state.SkipWithError("no terminal");
+  const std::size_t start = setup.terminal->bytesWritten();
+  int phase = 0;
+  for (auto _ : state) {
+    phase ^= 1;
+    Fill(setup.screen, phase);
+    setup.terminal->Present(setup.screen);
+  }
+  Report(state, *setup.terminal, start);
+}
+BENCHMARK(BM_PresentFullScreen)->Args({25, 80})->Args({50, 132});
+
+void BM_PresentOneCell(benchmark::State& state) {
+  Setup setup(25, 80);
+  if (setup.terminal == nullptr) return state.SkipWithError("no terminal");
+  const std::size_t start = setup.terminal->bytesWritten();
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    const ScreenCell cell{static_cast<uint8_t>('a' + n % 26), 0x3F};
+    // Scattered places, so that every present needs a cursor motion.
+    setup.screen.SetCell(1 + (n * 7) % 80, 1 + (n * 3) % 25, cell);
+    setup.terminal->Present(setup.screen);
+  }
+  Report(state, *setup.terminal, start);
+}
+BENCHMARK(BM_PresentOneCell);
+
+void BM_PresentNothingChanged(benchmark::State& state) {
+  Setup setup(25, 80);
+  if (setup.terminal == nullptr) return state.SkipWithError("no terminal");
+  const std::size_t start = setup.terminal->bytesWritten();
+  for (auto _ : state) setup.terminal->Present(setup.screen);
+  Report(state, *setup.terminal, start);
+}
+BENCHMARK(BM_PresentNothingChanged);
+
+}  // namespace
+}  // namespace quorex
