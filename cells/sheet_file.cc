@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cells/cell_table.h"
+#include "cells/format_table.h"
 #include "cells/object_stream.h"
+#include "cells/width_table.h"
 
 namespace quorex {
 
@@ -30,6 +33,26 @@ SheetHeader ReadSheetHeader(ObjectStream& stream) {
   header.formatCount = std::max(0, stream.ReadLong());
   header.cellCount = std::max(0, stream.ReadLong());
   return header;
+}
+
+void WriteSheet(ObjectStream& stream, CellPos lastUsed, WidthTable& widths, FormatTable& formats,
+                CellTable& cells) {
+  SheetHeader header;
+  header.lastUsed = lastUsed;
+  header.widthCount = static_cast<uint16_t>(widths.Count());
+  header.formatCount = formats.Count();
+  header.cellCount = cells.Count();
+  WriteSheetHeader(stream, header);
+  widths.Store(stream);
+  formats.Store(stream);
+  cells.Store(stream);
+}
+
+void ReadSheetSections(ObjectStream& stream, const SheetHeader& header, WidthTable& widths,
+                       FormatTable& formats, CellTable& cells) {
+  widths.Load(stream, header.widthCount);
+  formats.Load(stream, header.formatCount);
+  cells.Load(stream, header.cellCount);
 }
 
 }  // namespace quorex

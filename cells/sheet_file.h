@@ -11,7 +11,10 @@
 
 namespace quorex {
 
+class CellTable;
+class FormatTable;
 class ObjectStream;
+class WidthTable;
 
 // The 24 identifying bytes at the start of every sheet file.
 inline constexpr std::string_view SheetMagic{"Quorex V2.0 Spreadsheet\x1a", 24};
@@ -35,5 +38,14 @@ bool ReadSheetMagic(ObjectStream& stream);
 // reads zeros for the missing fields. Counts below 0 read as 0, and a last used column or
 // row of 0 as 1.
 SheetHeader ReadSheetHeader(ObjectStream& stream);
+
+// Writes a whole sheet: the header (with the tables' counts) and the three sections. The
+// stream's status tells whether everything was written.
+void WriteSheet(ObjectStream& stream, CellPos lastUsed, WidthTable& widths, FormatTable& formats,
+                CellTable& cells);
+// Reads the three sections after the header into the (empty) tables, each with its count
+// from the header; the tables stop at the first stream error, keeping what was read.
+void ReadSheetSections(ObjectStream& stream, const SheetHeader& header, WidthTable& widths,
+                       FormatTable& formats, CellTable& cells);
 
 }  // namespace quorex

@@ -1,0 +1,182 @@
+#include "cells/object_stream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cells/cell.h"
+#include "console/base/memory.h"
+
+namespace quorex {
+namespace {
+
+std::vector<uint8_t> BytesOf(const ObjectStream& stream) {
+  return std::vector<uint8_t>(stream.Bytes().begin(), stream.Bytes().end());
+}
+
+// A file name in a fresh directory, removed afterwards.
+class StreamFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "quorex-stream-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    name = dir + "/SHEET.QXS";
+  }
+  void TearDown() override {
+    std::remove(name.c_str());
+    ::rmdir(dir.c_str());
+  }
+  std::string dir, name;
+};
+
+TEST(ObjectStreamTest, NumbersAreLittleEndian) {
+  ObjectStream out;
+  out.WriteByte(0xAB);
+  out.WriteWord(0x1234);
+  out.WriteLong(-2);
+  out.WriteReal(2);
+  EXPECT_EQ(BytesOf(out), (std::vector<uint8_t>{0xAB, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+                                                0, 0, 0, 0, 0x80, 0x00, 0x40}));
+  ObjectStream in(out.Bytes());
+  EXPECT_EQ(in.ReadByte(), 0xAB);
+  EXPECT_EQ(in.ReadWord(), 0x1234);
+  EXPECT_EQ(in.ReadLong(), -2);
+  EXPECT_EQ(in.ReadReal(), 2);
+  EXPECT_EQ(in.status(), StreamOk);
+}
+
+TEST(ObjectStreamTest, AShortReadGivesZerosAndEveryLaterReadToo) {
+  const uint8_t bytes[] = {1, 2, 3};
+  ObjectStream in(bytes);
+  EXPECT_EQ(in.ReadWord(), 0x0201);
+  EXPECT_EQ(in.ReadWord(), 0);  // one byte left: the whole read is zeros
+  EXPECT_EQ(in.status(), StreamReadError);
+  EXPECT_EQ(in.errorInfo(), 0);
+  EXPECT_EQ(in.ReadByte(), 0);
+  EXPECT_EQ(in.status(), StreamReadError);
+}
+
+TEST(ObjectStreamTest, TheFirstErrorStaysAndStopsWrites) {
+  ObjectStream out;
+  out.WriteByte(1);
+  out.Error(StreamNoMemory, 0);
+  out.Error(StreamReadError, 7);
+  out.WriteByte(2);
+  EXPECT_EQ(out.status(), StreamNoMemory);
+  EXPECT_EQ(BytesOf(out), (std::vector<uint8_t>{1}));
+}
+
+TEST(ObjectStreamTest, AMemoryStreamWithoutMemoryReportsAShortWrite) {
+  ObjectStream out;
+  AllocFailureScope failures;
+  failures.FailAll();
+  out.WriteWord(5);
+  EXPECT_EQ(out.status(), StreamWriteError);
+  EXPECT_TRUE(out.Bytes().empty());
+}
+
+TEST(ObjectStreamTest, ObjectsByRegisteredKind) {
+  RegisterCellKinds();
+  ObjectStream out;
+  out.PutObject(nullptr);
+  const RepeatCell repeat({1, 2}, '#');
+  out.PutObject(&repeat);
+  EXPECT_EQ(BytesOf(out), (std::vector<uint8_t>{0, 0, 0xEB, 0x03, 1, 0, 2, 0, '#'}));
+
+  ObjectStream in(out.Bytes());
+  EXPECT_EQ(in.GetObject(), nullptr);
+  EXPECT_EQ(in.status(), StreamOk);
+  const Owned<Cell> cell = in.GetObject();
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->Kind(), CellKind::Repeat);
+  EXPECT_EQ(cell->pos, (CellPos{1, 2}));
+}
+
+TEST(ObjectStreamTest, UnknownKindsAreErrors) {
+  RegisterCellKinds();
+  const uint8_t unknown[] = {0xD2, 0x04, 1, 2, 3};  // type id 1234
+  ObjectStream in(unknown);
+  EXPECT_EQ(in.GetObject(), nullptr);
+  EXPECT_EQ(in.status(), StreamGetError);
+  EXPECT_EQ(in.errorInfo(), 1234);
+
+  ObjectStream out;
+  out.PutObject(sharedEmptyCell);  // the empty cell is never stored
+  EXPECT_EQ(out.status(), StreamPutError);
+  EXPECT_TRUE(out.Bytes().empty());
+}
+
+TEST(ObjectStreamTest, RegisteringIsOnceForEachIdAndKind) {
+  RegisterCellKinds();
+  RegisterCellKinds();
+  auto load = [](ObjectStream&) -> Owned<Cell> { return nullptr; };
+  auto store = [](const Cell&, ObjectStream&) {};
+  EXPECT_FALSE(RegisterType(1000, typeid(Cell), load, store));       // id taken
+  EXPECT_FALSE(RegisterType(2000, typeid(ValueCell), load, store));  // kind taken
+  EXPECT_FALSE(RegisterType(0, typeid(Cell), load, store));          // 0 is never an id
+}
+
+TEST_F(StreamFileTest, WrittenFileReadsBack) {
+  {
+    ObjectStream out(name, StreamMode::Create);
+    ASSERT_EQ(out.status(), StreamOk);
+    for (int i = 0; i < 100000; ++i) out.WriteLong(i);  // more than one buffer
+    out.Done();
+    EXPECT_EQ(out.status(), StreamOk);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(name.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 400000);
+  ObjectStream in(name, StreamMode::Open);
+  ASSERT_EQ(in.status(), StreamOk);
+  for (int i = 0; i < 100000; ++i) ASSERT_EQ(in.ReadLong(), i);
+  EXPECT_EQ(in.ReadByte(), 0);
+  EXPECT_EQ(in.status(), StreamReadError);
+}
+
+TEST_F(StreamFileTest, CreateEmptiesAnExistingFile) {
+  {
+    ObjectStream out(name, StreamMode::Create);
+    out.WriteLong(1);
+  }
+  { ObjectStream out(name, StreamMode::Create); }
+  struct stat info {};
+  ASSERT_EQ(::stat(name.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 0);
+}
+
+TEST_F(StreamFileTest, FilesThatCannotBeOpened) {
+  ObjectStream missing(name, StreamMode::Open);
+  EXPECT_EQ(missing.status(), StreamOpenError);
+  EXPECT_EQ(missing.errorInfo(), ENOENT);
+  EXPECT_EQ(missing.ReadWord(), 0);
+  EXPECT_EQ(missing.status(), StreamOpenError);
+
+  ObjectStream notMade(dir + "/no/such/dir", StreamMode::Create);
+  EXPECT_EQ(notMade.status(), StreamOpenError);
+
+  if (::geteuid() != 0) {  // root may write any file
+    { ObjectStream out(name, StreamMode::Create); }
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+    ObjectStream readOnly(name, StreamMode::Open);  // loading asks for write access too
+    EXPECT_EQ(readOnly.status(), StreamOpenError);
+  }
+}
+
+TEST(ObjectStreamFullDiskTest, AFullDiskIsAShortWrite) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ObjectStream out("/dev/full", StreamMode::Create);
+  ASSERT_EQ(out.status(), StreamOk);
+  out.WriteLong(1);
+  out.Done();  // the buffered bytes go out here
+  EXPECT_EQ(out.status(), StreamWriteError);
+}
+
+}  // namespace
+}  // namespace quorex
