@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cells/cell.h"
+#include "console/base/memory.h"
+#include "sheet/spreadsheet.h"
+#include "sheet/test_sheet.h"
+
+namespace quorex {
+namespace {
+
+class StorageTest : public SheetFixture {
+ protected:
+  // The owner of the span covering a position, by name ("" for none).
+  std::string OwnerOf(std::string_view name) {
+    const Cell* owner = sheet.overflow.OverflowOwner(At(name));
+    if (owner == sharedEmptyCell) return "";
+    return ColumnLetters(owner->pos.col) + RowText(owner->pos.row);
+  }
+  // The owners of row 1's positions A..H, one letter per position ('.' for none).
+  std::string RowOneOwners() {
+    std::string owners;
+    for (uint16_t c = 1; c <= 8; ++c) {
+      const Cell* owner = sheet.overflow.OverflowOwner(CellPos{c, 1});
+      owners += owner == sharedEmptyCell ? '.' : ColumnLetters(owner->pos.col)[0];
+    }
+    return owners;
+  }
+  // Everything StoreCell may change, for comparing before and after a failed call.
+  std::string State() {
+    std::string state = RowOneOwners() + " " + std::to_string(sheet.lastUsed.col) + "," +
+                        std::to_string(sheet.lastUsed.row) + " " +
+                        std::to_string(sheet.cells.Count());
+    sheet.DrawGrid();
+    for (int y = 3; y <= 4; ++y) state += "|" + console.RowText(y);
+    return state;
+  }
+};
+
+TEST_F(StorageTest, EachKindIsStored) {
+  ASSERT_TRUE(Enter("A1", "3"));
+  ASSERT_TRUE(Enter("A2", "'label"));
+  ASSERT_TRUE(Enter("A3", "A1*2"));
+  ASSERT_TRUE(Enter("A4", "\\="));
+  EXPECT_EQ(CellAt("A1")->Kind(), CellKind::Value);
+  EXPECT_EQ(CellAt("A2")->Kind(), CellKind::Text);
+  EXPECT_EQ(CellAt("A3")->Kind(), CellKind::Formula);
+  EXPECT_EQ(CellAt("A3")->Value(), 6);
+  ASSERT_EQ(CellAt("A4")->Kind(), CellKind::Repeat);
+  EXPECT_EQ(static_cast<RepeatCell*>(CellAt("A4"))->Fill(), '=');
+  TextBuffer none;
+  EXPECT_FALSE(sheet.StoreCell(CellKind::Empty, At("B1"), false, 0, none));
+  EXPECT_FALSE(sheet.StoreCell(static_cast<CellKind>(7), At("B1"), false, 0, none));
+  EXPECT_EQ(sheet.cells.Count(), 4);
+}
+
+TEST_F(StorageTest, LastUsedGrowsWithEveryStore) {
+  ASSERT_TRUE(Enter("D3", "1"));
+  EXPECT_EQ(sheet.lastUsed, (CellPos{4, 3}));
+  ASSERT_TRUE(Enter("B7", "1"));
+  EXPECT_EQ(sheet.lastUsed, (CellPos{4, 7}));
+}
+
+TEST_F(StorageTest, NewCellCutsBackTheSpanRunningOverIt) {
+  ASSERT_TRUE(Enter("A1", "'Hello world, this is long"));
+  EXPECT_EQ(RowOneOwners(), "AAA.....");
+  ASSERT_TRUE(Enter("C1", "1"));
+  EXPECT_EQ(RowOneOwners(), "AA......");
+  ASSERT_TRUE(Enter("B1", "1"));
+  EXPECT_EQ(RowOneOwners(), "........");
+}
+
+TEST_F(StorageTest, LongCellNextToASpanTakesOverTheRun) {
+  ASSERT_TRUE(Enter("A1", "'Hello world, this is long and longer"));
+  EXPECT_EQ(RowOneOwners(), "AAAA....");
+  ASSERT_TRUE(Enter("B1", "'second long label here"));
+  EXPECT_EQ(RowOneOwners(), ".BBB....");
+  ASSERT_TRUE(Enter("C1", "'third label, long too"));
+  // B's text now ends in its own column: it has no span left.
+  EXPECT_EQ(RowOneOwners(), "..CCC...");
+}
+
+TEST_F(StorageTest, DeletingACellLetsTheTextToTheLeftRunOn) {
+  ASSERT_TRUE(Enter("A1", "'Hello world, this is long"));
+  ASSERT_TRUE(Enter("B1", "5"));
+  EXPECT_EQ(RowOneOwners(), "........");
+  bool deleted = false;
+  sheet.DeleteCell(At("B1"), deleted);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(RowOneOwners(), "AAA.....");
+  EXPECT_EQ(sheet.cells.CellAt(At("B1")), sharedEmptyCell);
+  // The owner's own span goes with it.
+  sheet.DeleteCell(At("A1"), deleted);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(RowOneOwners(), "........");
+}
+
+TEST_F(StorageTest, DeletingAnEmptyPositionChangesNothing) {
+  ASSERT_TRUE(Enter("A1", "1"));
+  bool deleted = true;
+  sheet.DeleteCell(At("C3"), deleted);
+  EXPECT_FALSE(deleted);
+  sheet.DeleteCell(At("A1"), deleted);  // column 1 has no left neighbour
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(sheet.cells.Count(), 0);
+}
+
+TEST_F(StorageTest, DeleteBlockRemovesExactlyTheCellsInside) {
+  for (const char* name : {"A1", "B2", "C2", "D2", "B3", "D4", "E3", "C5"}) {
+    ASSERT_TRUE(Enter(name, "1"));
+  }
+  ASSERT_TRUE(Enter("A2", "'a long label running right"));
+  bool deleted = false;
+  sheet.DeleteBlock(Block(At("B2"), At("D4")), deleted);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(sheet.cells.Count(), 4);
+  for (const char* name : {"A1", "E3", "C5", "A2"}) EXPECT_NE(CellAt(name), sharedEmptyCell);
+  EXPECT_EQ(OwnerOf("C2"), "A2");
+  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 17), "Deleting block...");
+  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
+}
+
+TEST_F(StorageTest, DeleteBlockOfManyCells) {
+  for (uint16_t r = 1; r <= 60; ++r) {
+    for (uint16_t c = 1; c <= 60; ++c) {
+      TextBuffer none;
+      ASSERT_TRUE(sheet.StoreCell(CellKind::Value, CellPos{c, r}, false, r * c, none));
+    }
+  }
+  bool deleted = false;
+  sheet.DeleteBlock(Block({11, 11}, {50, 50}), deleted);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(sheet.cells.Count(), 3600 - 1600);
+  EXPECT_EQ(sheet.cells.CellAt(CellPos{30, 30}), sharedEmptyCell);
+  EXPECT_EQ(sheet.cells.CellAt(CellPos{10, 30})->Value(), 300);
+}
+
+TEST_F(StorageTest, DeleteBlockWithoutCells) {
+  ASSERT_TRUE(Enter("A1", "1"));
+  bool deleted = true;
+  sheet.DeleteBlock(Block(At("B2"), At("C3")), deleted);
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 17), "Deleting block...");
+  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
+}
+
+TEST_F(StorageTest, UpdateExtentFindsTheNewEdges) {
+  ASSERT_TRUE(Enter("B7", "1"));
+  ASSERT_TRUE(Enter("D3", "1"));
+  EXPECT_EQ(sheet.lastUsed, (CellPos{4, 7}));
+  bool deleted = false;
+  sheet.DeleteCell(At("D3"), deleted);
+  sheet.UpdateExtent(At("D3"));
+  EXPECT_EQ(sheet.lastUsed, (CellPos{2, 7}));
+  sheet.DeleteCell(At("B7"), deleted);
+  sheet.UpdateExtent(At("B7"));
+  EXPECT_EQ(sheet.lastUsed, (CellPos{1, 1}));
+}
+
+TEST_F(StorageTest, UpdateExtentInsideTheExtentChangesNothing) {
+  ASSERT_TRUE(Enter("E9", "1"));
+  ASSERT_TRUE(Enter("B2", "1"));
+  bool deleted = false;
+  sheet.DeleteCell(At("B2"), deleted);
+  sheet.UpdateExtent(At("B2"));
+  EXPECT_EQ(sheet.lastUsed, (CellPos{5, 9}));
+  // lastUsed itself recomputes both edges from all cells.
+  sheet.DeleteCell(At("E9"), deleted);
+  ASSERT_TRUE(Enter("C4", "1"));
+  sheet.UpdateExtent(sheet.lastUsed);
+  EXPECT_EQ(sheet.lastUsed, (CellPos{3, 4}));
+}
+
+// For every allocation StoreCell makes, failing it leaves the sheet exactly as it was.
+TEST_F(StorageTest, MemoryFailureLeavesTheSheetAsBefore) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"B1", "'a label long enough to run over three columns"},  // takes over A1's run
+      {"C1", "'another label long enough to run further on"},    // cuts A1 back, runs on
+      {"B1", "A3*2"},                                            // a formula next to a span
+      {"E2", "1"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t n = 1;; ++n) {
+      sheet.Done();
+      ASSERT_TRUE(sheet.Init());
+      sheet.SetWindow(1, 1, 2, 80, 23);
+      ASSERT_TRUE(Enter("A1", "'Hello world, this is a long label"));
+      ASSERT_TRUE(Enter("A2", "'x"));
+      const std::string before = State();
+      TextBuffer text;
+      ASSERT_TRUE(text.Assign(c.text));
+      bool stored = false;
+      std::size_t failures = 0;
+      {
+        AllocFailureScope scope;
+        scope.FailRequest(n);
+        formulaParser.Init(sheet.cells, text, sheet.maxColumn, sheet.maxRow);
+        const bool parsed = formulaParser.Parse();
+        ASSERT_TRUE(parsed);
+        stored = sheet.StoreCell(static_cast<CellKind>(formulaParser.kind), At(c.name),
+                                 formulaParser.valueError, formulaParser.value, text);
+        failures = scope.failures();
+      }
+      if (failures == 0) {
+        EXPECT_TRUE(stored);
+        break;
+      }
+      EXPECT_FALSE(stored) << c.name << " request " << n;
+      EXPECT_EQ(State(), before) << c.name << " request " << n;
+      ASSERT_LT(n, 20u);
+    }
+  }
+}
+
+TEST_F(StorageTest, RebuildOverflowAfterCellsWereFiledDirectly) {
+  // As a load files them: straight into the table, no spans yet.
+  TextBuffer label;
+  ASSERT_TRUE(label.Assign("'a label long enough to run over"));
+  Owned<Cell> text = TextCell::Make(At("A1"), label);
+  Owned<Cell> number = MakeOwned<ValueCell>(At("D1"), false, 2.0L);
+  TextBuffer formula;
+  ASSERT_TRUE(formula.Assign("D1*3"));
+  Owned<Cell> product = FormulaCell::Make(At("B3"), false, 0, formula);
+  ASSERT_TRUE(sheet.cells.AddCell(text));
+  ASSERT_TRUE(sheet.cells.AddCell(number));
+  ASSERT_TRUE(sheet.cells.AddCell(product));
+  sheet.lastUsed = At("D3");
+  sheet.RebuildOverflow();
+  EXPECT_EQ(RowOneOwners(), "AAA.....");
+  sheet.Recalc(false);
+  EXPECT_EQ(CellAt("B3")->Value(), 6);
+}
+
+TEST_F(StorageTest, RebuildOverflowDropsACellWithoutMemoryForItsSpan) {
+  TextBuffer label;
+  ASSERT_TRUE(label.Assign("'a label long enough to run over"));
+  Owned<Cell> text = TextCell::Make(At("A1"), label);
+  ASSERT_TRUE(sheet.cells.AddCell(text));
+  {
+    AllocFailureScope scope;
+    scope.FailAll();
+    sheet.RebuildOverflow();
+  }
+  EXPECT_EQ(sheet.cells.Count(), 0);
+  EXPECT_EQ(RowOneOwners(), "........");
+}
+
+}  // namespace
+}  // namespace quorex

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cells/cell.h"
+#include "console/base/memory.h"
+#include "sheet/spreadsheet.h"
+#include "sheet/test_sheet.h"
+
+namespace quorex {
+namespace {
+
+class RecalcTest : public SheetFixture {
+ protected:
+  Real ValueAt(std::string_view name) { return CellAt(name)->Value(); }
+};
+
+TEST_F(RecalcTest, OnePassFollowsReferencesDownward) {
+  ASSERT_TRUE(Enter("A1", "1"));
+  ASSERT_TRUE(Enter("A2", "+A1+1"));
+  ASSERT_TRUE(Enter("A3", "+A2+1"));
+  ASSERT_TRUE(Enter("A1", "5"));
+  sheet.Recalc(false);
+  EXPECT_EQ(ValueAt("A2"), 6);
+  EXPECT_EQ(ValueAt("A3"), 7);
+}
+
+TEST_F(RecalcTest, ReferencesUpwardSettleOnlyAfterASecondPass) {
+  ASSERT_TRUE(Enter("A3", "1"));
+  ASSERT_TRUE(Enter("A2", "+A3+1"));
+  ASSERT_TRUE(Enter("A1", "+A2+1"));
+  EXPECT_EQ(ValueAt("A1"), 3);
+  ASSERT_TRUE(Enter("A3", "5"));
+  sheet.Recalc(false);
+  EXPECT_EQ(ValueAt("A2"), 6);
+  EXPECT_EQ(ValueAt("A1"), 3);
+  sheet.Recalc(false);
+  EXPECT_EQ(ValueAt("A1"), 7);
+}
+
+TEST_F(RecalcTest, RowsOuterColumnsInnerWhateverTheEntryOrder) {
+  // Entered bottom-right first: the pass still goes B1, A2, B2.
+  ASSERT_TRUE(Enter("C9", "1"));
+  ASSERT_TRUE(Enter("B2", "+A2*10"));
+  ASSERT_TRUE(Enter("A2", "+B1+1"));
+  ASSERT_TRUE(Enter("B1", "+C9+1"));
+  ASSERT_TRUE(Enter("C9", "4"));
+  sheet.Recalc(false);
+  EXPECT_EQ(ValueAt("B1"), 5);
+  EXPECT_EQ(ValueAt("A2"), 6);
+  EXPECT_EQ(ValueAt("B2"), 60);
+}
+
+TEST_F(RecalcTest, ErrorsPropagate) {
+  ASSERT_TRUE(Enter("A1", "'text"));
+  ASSERT_TRUE(Enter("A2", "\\-"));
+  ASSERT_TRUE(Enter("B1", "+A1+1"));
+  ASSERT_TRUE(Enter("B2", "+B1*2"));
+  ASSERT_TRUE(Enter("B3", "+A2"));
+  ASSERT_TRUE(Enter("B4", "1/0"));  // a value cell holding an error value
+  ASSERT_TRUE(Enter("B5", "+B4+1"));
+  sheet.Recalc(false);
+  sheet.DrawGrid();
+  for (const char* name : {"B1", "B2", "B3", "B4", "B5"}) {
+    EXPECT_TRUE(CellAt(name)->HasError()) << name;
+    EXPECT_EQ(Shown(name), "  ERROR   ") << name;
+  }
+}
+
+TEST_F(RecalcTest, TextThatNoLongerParsesBecomesAnErrorValue) {
+  ASSERT_TRUE(Enter("A1", "2"));
+  ASSERT_TRUE(Enter("B1", "+A1*3"));
+  EXPECT_EQ(ValueAt("B1"), 6);
+  // As a reference shifted off the sheet leaves it.
+  auto* formula = static_cast<FormulaCell*>(CellAt("B1"));
+  ASSERT_TRUE(formula->FormulaText().Assign("A1*#REF"));
+  sheet.Recalc(true);
+  EXPECT_TRUE(CellAt("B1")->HasError());
+  EXPECT_EQ(Shown("B1"), "  ERROR   ");
+  ASSERT_EQ(Messages().size(), 1u);
+  sheet.Recalc(false);
+  EXPECT_EQ(Messages().size(), 2u);
+}
+
+TEST_F(RecalcTest, DisplayRedrawsRecomputedCellsToTheRightEdge) {
+  ASSERT_TRUE(Enter("A1", "1"));
+  ASSERT_TRUE(Enter("B2", "+A1"));
+  ASSERT_TRUE(Enter("A3", "'unchanged"));
+  ASSERT_TRUE(Enter("A1", "7"));
+  sheet.DrawGrid();
+  MarkGrid();
+  sheet.Recalc(true);
+  EXPECT_EQ(WrittenCells(), "B2 C2 D2 E2 F2 G2");
+  EXPECT_EQ(Shown("B2"), "    7.0000");
+  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
+            "Recalculating cell values...");
+  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
+  EXPECT_EQ(console.RowText(1).substr(74), RightText(MemoryText(AvailableMemory()), 6));
+}
+
+TEST_F(RecalcTest, WithoutDisplayNothingIsDrawn) {
+  ASSERT_TRUE(Enter("A1", "1"));
+  ASSERT_TRUE(Enter("B2", "+A1"));
+  MarkGrid();
+  sheet.Recalc(false);
+  EXPECT_EQ(WrittenCells(), "");
+  EXPECT_EQ(console.CharAt(80, 1), ' ');
+}
+
+TEST_F(RecalcTest, CellOutsideTheWindowIsDrawnOnlyWhereItsResultRunsIn) {
+  ASSERT_TRUE(Enter("A1", "1"));
+  ASSERT_TRUE(Enter("B1", "+A1"));       // left of the window
+  ASSERT_TRUE(Enter("B2", "+A1*1E15"));  // left of the window, runs over C2 and D2
+  ASSERT_TRUE(Enter("C30", "+A1"));      // below the window
+  sheet.SetLeftColumn(3);
+  sheet.DrawGrid();
+  MarkGrid();
+  sheet.Recalc(true);
+  EXPECT_EQ(WrittenCells(), "C2 D2 E2 F2 G2 H2 I2");
+  EXPECT_EQ(Shown("C2"), "000000.000");
+}
+
+TEST_F(RecalcTest, EmptySheetShowsAndClearsTheProgressMessage) {
+  sheet.Recalc(true);
+  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
+            "Recalculating cell values...");
+  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
+  EXPECT_EQ(sheet.lastUsed, (CellPos{1, 1}));
+}
+
+TEST_F(RecalcTest, ReplacedAndDeletedFormulasAreLeftAlone) {
+  ASSERT_TRUE(Enter("A1", "1"));
+  ASSERT_TRUE(Enter("A2", "+A1"));
+  ASSERT_TRUE(Enter("A3", "+A1"));
+  ASSERT_TRUE(Enter("A2", "'now a label"));
+  bool deleted = false;
+  sheet.DeleteCell(At("A3"), deleted);
+  ASSERT_TRUE(Enter("A3", "9"));
+  ASSERT_TRUE(Enter("A1", "2"));
+  sheet.Recalc(false);
+  EXPECT_EQ(CellAt("A2")->Kind(), CellKind::Text);
+  EXPECT_EQ(ValueAt("A3"), 9);
+  ASSERT_TRUE(Enter("A3", "+A1*4"));
+  ASSERT_TRUE(Enter("A1", "3"));
+  sheet.Recalc(false);
+  EXPECT_EQ(ValueAt("A3"), 12);
+}
+
+TEST_F(RecalcTest, SheetUsedUpToItsLastCell) {
+  ASSERT_TRUE(Enter("A1", "1"));
+  ASSERT_TRUE(Enter("CRXO65535", "+A1+1"));
+  ASSERT_TRUE(Enter("CRXO1", "+CRXO65535*2"));
+  ASSERT_TRUE(Enter("A65535", "+A1*3"));
+  ASSERT_TRUE(Enter("A1", "10"));
+  EXPECT_EQ(sheet.lastUsed, (CellPos{65535, 65535}));
+  sheet.Recalc(false);
+  EXPECT_EQ(ValueAt("CRXO65535"), 11);
+  EXPECT_EQ(ValueAt("CRXO1"), 4);  // before CRXO65535 in the pass
+  EXPECT_EQ(ValueAt("A65535"), 30);
+}
+
+TEST_F(RecalcTest, WithoutMemoryForTheIndexThePassScansTheUsedArea) {
+  ASSERT_TRUE(Enter("A1", "1"));
+  ASSERT_TRUE(Enter("C1", "+A1+1"));
+  ASSERT_TRUE(Enter("B3", "+C1+1"));
+  ASSERT_TRUE(Enter("A1", "5"));
+  {
+    AllocFailureScope scope;
+    scope.FailAll();
+    sheet.RebuildOverflow();  // the index cannot be made again
+    sheet.Recalc(false);      // nor during the pass
+  }
+  EXPECT_EQ(ValueAt("C1"), 6);
+  EXPECT_EQ(ValueAt("B3"), 7);
+  ASSERT_TRUE(Enter("A1", "1"));
+  sheet.Recalc(false);  // memory is back: the index is made again
+  EXPECT_EQ(ValueAt("B3"), 3);
+}
+
+}  // namespace
+}  // namespace quorex
