@@ -1,7 +1,12 @@
 // Block Delete and Block Copy.
 #include "app/block_commands.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <new>
+#include <queue>
+#include <vector>
 
 #include "app/application.h"
 #include "app/cursor_moves.h"
@@ -25,69 +30,128 @@ struct CopyPlan {
   bool rowsLiterally;     // formula row references stay as written
 };
 
-// Copies the block cell by cell, row by row, each row from left to right. Each source cell is
-// read just before its destination is written, so where the two overlap in one sheet a cell
-// already written is read again as a source; reading it before the destination is emptied
-// keeps a cell that is copied onto itself. Returns whether anything changed. Stops at the
-// first cell that cannot be copied for lack of memory.
+// A position as a number that sorts in walk order: rows outer, columns inner.
+uint32_t WalkKey(int32_t col, int32_t row) {
+  return static_cast<uint32_t>(row) << 16 | static_cast<uint32_t>(col);
+}
+
+// The outcome of copying one position.
+enum class Step { Nothing, Changed, Stored, OutOfMemory };
+
+// Copies the source position `from` onto `to`: the source cell is read first (so a cell
+// copied onto itself is kept), then the destination emptied and, when there was a source
+// cell, given a copy of it with its formula references shifted as the plan says.
+Step CopyPosition(Spreadsheet& source, Spreadsheet& dest, const CopyPlan& plan, CellPos from,
+                  CellPos to, TextBuffer& text) {
+  const Cell* cell = source.cells.CellAt(from);
+  const bool hasCell = cell != sharedEmptyCell;
+  CellKind kind = CellKind::Empty;
+  bool error = false;
+  Real value = 0;
+  if (hasCell) {
+    kind = cell->Kind();
+    error = cell->HasError();
+    value = cell->Value();
+    text.Delete(1, text.Length());
+    cell->CopyText(text);
+    const bool needsText =
+        kind == CellKind::Text || kind == CellKind::Formula || kind == CellKind::Repeat;
+    if (needsText && text.Length() == 0) return Step::OutOfMemory;  // the text's copy failed
+  }
+
+  bool deleted = false;
+  dest.DeleteCell(to, deleted);
+  if (!hasCell) return deleted ? Step::Changed : Step::Nothing;
+  if (!dest.StoreCell(kind, to, error, value, text)) return Step::OutOfMemory;
+
+  if (plan.columnsLiterally && plan.rowsLiterally) return Step::Stored;
+  auto* formula = dynamic_cast<FormulaCell*>(dest.cells.CellAt(to));
+  if (formula == nullptr || !formula->IsFormula()) return Step::Stored;
+  if (!plan.columnsLiterally) {
+    ShiftColumns(*formula, int32_t{to.col} - from.col, source.maxColumn, source.maxRow);
+  }
+  if (!plan.rowsLiterally) {
+    ShiftRows(*formula, int32_t{to.row} - from.row, source.maxColumn, source.maxRow);
+  }
+  // A formula shown as its text may now be wider or narrower.
+  if (dest.formulaDisplay) {
+    dest.overflow.SetOverflow(
+        formula, formula->OverflowColumns(dest.cells, dest.formats, dest.widths, dest.lastUsed,
+                                          dest.maxColumn, dest.formulaDisplay));
+  }
+  return Step::Stored;
+}
+
+// Copies the block position by position, row by row, each row from left to right; positions
+// whose destination lies past the destination's last column or row are skipped. Each source
+// cell is read just before its destination is written, so where the two overlap in one sheet
+// a cell already written is read again as a source. Returns whether anything changed. Stops at
+// the first cell that cannot be copied for lack of memory.
 //
-// Positions where the source and the destination are both beyond their sheets' used extent
-// hold no cells and change nothing; as lastUsed only grows by a store, the walk leaves a row,
-// or stops, as soon as every position that is left is such a one. So a block reaching the
-// sheet's far edges costs no more than its part within the used extents.
+// Only positions where the source or the destination holds a cell do anything, so the walk
+// visits just those, in walk order: the source cells in the block, the positions whose
+// destination holds a cell, and (within one sheet) each destination written inside the block
+// ahead of the walk, which is then read as a source in its turn. A block reaching the far
+// edges of the sheet thus costs what its cells cost, not what its area does.
 bool CopyCells(Spreadsheet& source, Spreadsheet& dest, const CopyPlan& plan) {
   const int32_t dc = int32_t{plan.to.col} - plan.from.topLeft.col;
   const int32_t dr = int32_t{plan.to.row} - plan.from.topLeft.row;
+  // The part of the block whose destination lies within the destination sheet.
+  const int32_t left = plan.from.topLeft.col;
+  const int32_t top = plan.from.topLeft.row;
+  const int32_t right = std::min<int32_t>(plan.from.bottomRight.col, dest.maxColumn - dc);
+  const int32_t bottom = std::min<int32_t>(plan.from.bottomRight.row, dest.maxRow - dr);
+  if (right < left || bottom < top) return false;
+  const auto inside = [&](int32_t col, int32_t row) {
+    return col >= left && col <= right && row >= top && row <= bottom;
+  };
+
+  std::vector<uint32_t> walk;  // the positions known at the start, in walk order
+  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> ahead;  // written later
+  try {
+    for (Cell* cell = source.cells.FirstCell(); cell != nullptr; cell = source.cells.NextCell()) {
+      if (inside(cell->pos.col, cell->pos.row))
+        walk.push_back(WalkKey(cell->pos.col, cell->pos.row));
+    }
+    for (Cell* cell = dest.cells.FirstCell(); cell != nullptr; cell = dest.cells.NextCell()) {
+      const int32_t col = cell->pos.col - dc;
+      const int32_t row = cell->pos.row - dr;
+      if (inside(col, row)) walk.push_back(WalkKey(col, row));
+    }
+  } catch (const std::bad_alloc&) {
+    ShowError("Out of memory");
+    return false;
+  }
+  std::sort(walk.begin(), walk.end());
+
   TextBuffer text;  // the cell text handed from source to destination
   bool changed = false;
-  for (int32_t r = plan.from.topLeft.row; r <= plan.from.bottomRight.row; ++r) {
-    const int32_t destRow = r + dr;
-    if (destRow > dest.maxRow) break;
-    if (r > source.lastUsed.row && destRow > dest.lastUsed.row) break;
-    for (int32_t c = plan.from.topLeft.col; c <= plan.from.bottomRight.col; ++c) {
-      const int32_t destCol = c + dc;
-      if (destCol > dest.maxColumn) break;
-      const bool sourceBeyond = r > source.lastUsed.row || c > source.lastUsed.col;
-      const bool destBeyond = destRow > dest.lastUsed.row || destCol > dest.lastUsed.col;
-      if (sourceBeyond && destBeyond) break;
-
-      const CellPos from{static_cast<uint16_t>(c), static_cast<uint16_t>(r)};
-      const CellPos to{static_cast<uint16_t>(destCol), static_cast<uint16_t>(destRow)};
-      const Cell* cell = source.cells.CellAt(from);
-      const bool hasCell = cell != sharedEmptyCell;
-      CellKind kind = CellKind::Empty;
-      bool error = false;
-      Real value = 0;
-      if (hasCell) {
-        kind = cell->Kind();
-        error = cell->HasError();
-        value = cell->Value();
-        text.Delete(1, text.Length());
-        cell->CopyText(text);
-        const bool needsText =
-            kind == CellKind::Text || kind == CellKind::Formula || kind == CellKind::Repeat;
-        if (needsText && text.Length() == 0) return changed;  // the copy of the text failed
-      }
-
-      bool deleted = false;
-      dest.DeleteCell(to, deleted);
-      if (deleted) changed = true;
-      if (!hasCell) continue;
-      changed = true;
-      if (!dest.StoreCell(kind, to, error, value, text)) return changed;
-
-      if (plan.columnsLiterally && plan.rowsLiterally) continue;
-      Cell* stored = dest.cells.CellAt(to);
-      if (!stored->IsFormula()) continue;
-      auto* formula = dynamic_cast<FormulaCell*>(stored);
-      if (formula == nullptr) continue;
-      if (!plan.columnsLiterally) ShiftColumns(*formula, dc, source.maxColumn, source.maxRow);
-      if (!plan.rowsLiterally) ShiftRows(*formula, dr, source.maxColumn, source.maxRow);
-      // A formula shown as its text may now be wider or narrower.
-      if (dest.formulaDisplay) {
-        dest.overflow.SetOverflow(
-            stored, stored->OverflowColumns(dest.cells, dest.formats, dest.widths, dest.lastUsed,
-                                            dest.maxColumn, dest.formulaDisplay));
+  std::size_t next = 0;
+  uint32_t previous = 0;  // no position has key 0
+  while (next < walk.size() || !ahead.empty()) {
+    uint32_t key;
+    if (!ahead.empty() && (next == walk.size() || ahead.top() < walk[next])) {
+      key = ahead.top();
+      ahead.pop();
+    } else {
+      key = walk[next++];
+    }
+    if (key == previous) continue;  // keys come in order, so a repeat follows at once
+    previous = key;
+    const CellPos from{static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)};
+    const CellPos to{static_cast<uint16_t>(from.col + dc), static_cast<uint16_t>(from.row + dr)};
+    const Step step = CopyPosition(source, dest, plan, from, to, text);
+    if (step == Step::OutOfMemory) break;
+    if (step == Step::Nothing) continue;
+    changed = true;
+    // A cell written inside the block ahead of the walk is a source still to be read.
+    if (step == Step::Stored && &dest == &source && inside(to.col, to.row) &&
+        WalkKey(to.col, to.row) > key) {
+      try {
+        ahead.push(WalkKey(to.col, to.row));
+      } catch (const std::bad_alloc&) {
+        ShowError("Out of memory");
+        break;
       }
     }
   }
