@@ -130,9 +130,10 @@ void ScreenInfo::Done() {
   state.buffer.MoveCursor(1, 1);
   state.buffer.SetCursorShape(startCursor);
   if (Terminal* terminal = ActiveTerminal()) terminal->Restore();
-  if (state.ownTerminal != nullptr) {
-    if (ActiveTerminal() == state.ownTerminal.get()) SetTerminal(nullptr);
-    state.ownTerminal.reset();
+  // The backend object itself stays: Done may run from inside one of its reads (a terminal
+  // that went away ends the program through Fatal).
+  if (state.ownTerminal != nullptr && ActiveTerminal() == state.ownTerminal.get()) {
+    SetTerminal(nullptr);
   }
 }
 

@@ -1,0 +1,64 @@
+#include "console/scripted_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/test_console.h"
+
+namespace quorex {
+namespace {
+
+TEST(ScriptedTerminalTest, CountsPresentsAndChangedCells) {
+  ScriptedTerminal terminal(25, 80);
+  VirtualScreen screen(25, 80);
+  terminal.Present(screen);
+  EXPECT_EQ(terminal.lastCellsSent(), 2000u);  // the first present sends everything
+  screen.SetCell(3, 4, ScreenCell{'x', 0x1F});
+  screen.SetCell(5, 4, ScreenCell{' ', 0x07});  // unchanged
+  terminal.Present(screen);
+  EXPECT_EQ(terminal.lastCellsSent(), 1u);
+  screen.Resize(30, 80);
+  terminal.Present(screen);
+  EXPECT_EQ(terminal.lastCellsSent(), 2400u);
+  EXPECT_EQ(terminal.presents(), 3);
+  EXPECT_EQ(terminal.cellsSent(), 4401u);
+  EXPECT_EQ(terminal.presented().Cell(3, 4).character, 'x');
+}
+
+TEST(ScriptedTerminalTest, KeysThenTheEnd) {
+  ScriptedTerminal terminal;
+  terminal.PushText("ab");
+  terminal.PushResize(30, 90);
+  terminal.PushKeys({Key::F1});
+  EXPECT_FALSE(terminal.KeyWaiting());  // scripted keys are not typed ahead
+  EXPECT_EQ(terminal.ReadKey(), std::optional<KeyCode>('a'));
+  EXPECT_EQ(terminal.ReadKey(), std::optional<KeyCode>('b'));
+  EXPECT_EQ(terminal.ReadKey(), std::nullopt);
+  EXPECT_EQ(terminal.Size().rows, 30);
+  EXPECT_EQ(terminal.ReadKey(), std::optional<KeyCode>(Key::F1));
+  EXPECT_THROW(terminal.ReadKey(), ScriptEnded);
+}
+
+TEST(ScriptedConsoleTest, PutsBackWhatItChanged) {
+  Terminal* const before = ActiveTerminal();
+  const ScreenInfo info = screenInfo;
+  const uint8_t error = Colour(13);
+  {
+    ScriptedConsole console(40, 100, ColourMode::Monochrome);
+    EXPECT_EQ(ActiveTerminal(), &console.terminal());
+    EXPECT_EQ(screenInfo.columns, 100);
+    WriteAt("changed", 1, 1, 0x70);
+    SetResizeHandler(+[] {});
+  }
+  EXPECT_EQ(ActiveTerminal(), before);
+  EXPECT_EQ(screenInfo.rows, info.rows);
+  EXPECT_EQ(screenInfo.columns, info.columns);
+  EXPECT_EQ(screenInfo.adapter, info.adapter);
+  EXPECT_EQ(Colour(13), error);
+  EXPECT_EQ(SetResizeHandler(nullptr), nullptr);
+  EXPECT_EQ(ScreenBuffer().RowText(1).find("changed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorex
