@@ -1,0 +1,190 @@
+#include "app/application.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/test_app.h"
+#include "console/base/memory.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+namespace {
+
+constexpr char Legend[] =
+    " F2-Save F3-Load F7-Formula F8-AutoCalc F9-Recalc F10-Menu Ins-Block Alt-X-Exit";
+
+TEST(StartUpTest, DrawsTheTitleTheMemoryLabelTheLegendAndOneWindow) {
+  struct Size {
+    int rows, columns;
+  };
+  for (const Size size : {Size{25, 80}, Size{40, 132}}) {
+    SCOPED_TRACE(size.columns);
+    TestApp app(size.rows, size.columns);
+    const int columns = size.columns;
+    EXPECT_EQ(app.TextAt(1, 1, 20), "Tessarine Calc V2.0 ");
+    EXPECT_EQ(app.AttrAt(1, 1), Colour(20));
+    EXPECT_EQ(app.TextAt(columns - 13, 1, 8), "Memory: ");
+    EXPECT_EQ(app.AttrAt(columns - 13, 1), Colour(17));
+    EXPECT_NE(app.CharAt(columns, 1), ' ');  // the free-memory figure ends the row
+    EXPECT_EQ(app.AttrAt(columns, 1), Colour(15));
+    EXPECT_EQ(app.TextAt(1, size.rows, 80), std::string(Legend) + " ");
+    EXPECT_EQ(app.AttrAt(2, size.rows), Colour(22));  // "F2"
+    EXPECT_EQ(app.AttrAt(4, size.rows), Colour(23));  // "-Save"
+    EXPECT_EQ(app.AttrAt(columns, size.rows), Colour(23));
+    // One empty sheet from row 2 to rows - 2, current, with its cursor on A1.
+    ASSERT_EQ(application.sheetCount, 1);
+    const Spreadsheet& s = app.sheet();
+    EXPECT_EQ(s.headerArea.y1, 2);
+    EXPECT_EQ(s.contentsArea.y2, size.rows - 2);
+    EXPECT_EQ(s.gridArea.x2, columns);
+    EXPECT_EQ(app.TextAt(1, 2, 2), "1\x04");
+    EXPECT_EQ(app.AttrAt(7, 3), Colour(9));
+    EXPECT_EQ(app.TextAt(1, size.rows - 3, 8), "A1 Empty");
+    EXPECT_EQ(app.RowText(size.rows - 1), std::string(columns, ' '));
+    EXPECT_FALSE(application.quitRequested);
+  }
+}
+
+TEST(StartUpTest, TooLittleMemoryEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        TestApp app(25, 80, ColourMode::Colour, false);
+        AllocFailureScope failure;
+        failure.FailAll();
+        app.Start();
+      },
+      ::testing::ExitedWithCode(1), "^Out of memory\\.\n$");
+}
+
+TEST(MainLoopTest, QuitKeys) {
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> keys;
+    bool quits;
+  };
+  const Case cases[] = {
+      {"Alt-X", {Key::AltX}, true},           {"ESC y", {Key::Esc, 'y'}, true},
+      {"ESC Y", {Key::Esc, 'Y'}, true},       {"ESC ESC", {Key::Esc, Key::Esc}, false},
+      {"ESC n", {Key::Esc, 'n'}, false},      {"ESC Enter", {Key::Esc, Key::Enter}, false},
+      {"ESC F1", {Key::Esc, Key::F1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp app;
+    for (KeyCode key : c.keys) app.Push({key});
+    EXPECT_EQ(app.RunLoop(), c.quits);
+    EXPECT_EQ(application.quitRequested, c.quits);
+    if (c.keys[0] == Key::Esc) {
+      // 28 blanks in light green on black stand where the question was.
+      EXPECT_EQ(app.RowText(24), std::string(80, ' '));
+      EXPECT_EQ(app.AttrAt(1, 24), 0x0A);
+      EXPECT_EQ(app.AttrAt(28, 24), 0x0A);
+      EXPECT_NE(app.AttrAt(29, 24), 0x0A);
+    }
+  }
+}
+
+TEST(MainLoopTest, TheQuitQuestionStandsBelowTheCurrentWindow) {
+  TestApp app(25, 80, ColourMode::Colour, false);
+  ASSERT_TRUE(app.Start({"a", "b"}));
+  EXPECT_FALSE(app.Keys({Key::F6, Key::Esc}));
+  // The first window ends on row 12; the question waits on row 13, over the second one.
+  EXPECT_EQ(app.TextAt(1, 13, 29), "Do you really want to quit?  ");
+  EXPECT_EQ(app.AttrAt(1, 13), 0x0A);
+  EXPECT_EQ(app.RowText(24), std::string(80, ' '));
+}
+
+TEST(MainLoopTest, SlashOpensTheMenuAndABlankStartsACellEntry) {
+  {
+    TestApp app;
+    EXPECT_FALSE(app.Keys({'/'}));
+    EXPECT_EQ(app.TextAt(1, 24, 20), "Spreadsheet, Block, ");
+    EXPECT_EQ(application.entryEditor, nullptr);
+  }
+  {
+    TestApp app;
+    EXPECT_FALSE(app.Keys({Key::F10}));
+    EXPECT_EQ(app.TextAt(1, 24, 20), "Spreadsheet, Block, ");
+  }
+  for (KeyCode key : {KeyCode{' '}, KeyCode{'a'}, KeyCode{'~'}}) {
+    SCOPED_TRACE(key);
+    TestApp app;
+    EXPECT_FALSE(app.Keys({key}));
+    // The keys ran out while the entry editor waited for the next one.
+    EXPECT_NE(application.entryEditor, nullptr);
+  }
+}
+
+TEST(MainLoopTest, KeysWithoutARowAreIgnored) {
+  TestApp app;
+  EXPECT_FALSE(app.Keys({Key::Down}));
+  const VirtualScreen before = ScreenBuffer();
+  const CellPos cursor = app.sheet().cursor;
+  EXPECT_FALSE(app.Keys({Key::ShiftFunctionKey(1), Key::F11, Key::CtrlHome, Key::AltF1, 0x7F, 0x01,
+                         Key::Enter, Key::Backspace, 0xE1}));
+  EXPECT_EQ(ScreenBuffer().cells(), before.cells());
+  EXPECT_EQ(app.sheet().cursor, cursor);
+  EXPECT_EQ(application.entryEditor, nullptr);
+}
+
+TEST(MainLoopTest, KeysTypedAheadAreDiscardedBeforeTheNextKey) {
+  TestApp app;
+  app.console().PushTypeAhead({Key::Down, Key::Down});
+  EXPECT_FALSE(app.Keys({Key::Right}));
+  EXPECT_EQ(app.sheet().cursor, (CellPos{2, 1}));
+}
+
+TEST(MainLoopTest, EachTurnShowsTheCurrentCellInformation) {
+  TestApp app;
+  EXPECT_FALSE(app.Keys({Key::Right, Key::Down}));
+  EXPECT_EQ(app.TextAt(1, 22, 19), "B2 Empty           ");
+  EXPECT_EQ(app.AttrAt(1, 22), Colour(16));
+}
+
+TEST(HeapErrorHookTest, ShowsOutOfMemoryForRequestsOverZeroBytes) {
+  TestApp app;
+  const std::string legend = app.RowText(25);
+  app.Push({Key::Enter, Key::Esc});
+  AllocFailureScope failure;
+  failure.FailAll();
+  EXPECT_TRUE(app.console().Run([] { EXPECT_EQ(Allocate(64), nullptr); }));
+  EXPECT_EQ(app.console().Bells(), 1);
+  EXPECT_NE(app.terminal().presented().RowText(25).find("Out of memory. Press ESC."),
+            std::string::npos);
+  EXPECT_EQ(app.RowText(25), legend);
+  // A request for nothing fails without a message.
+  EXPECT_TRUE(app.console().Run([] { HeapErrorHook(0); }));
+  EXPECT_EQ(app.console().Bells(), 1);
+}
+
+TEST(ResizeTest, LaysTheWindowsOutAgainAndKeepsTheMessageLine) {
+  TestApp app;
+  app.Push({'/'});
+  app.console().PushResize(25, 100);
+  EXPECT_FALSE(app.RunLoop());
+  EXPECT_EQ(screenInfo.columns, 100);
+  EXPECT_EQ(app.TextAt(87, 1, 8), "Memory: ");
+  EXPECT_EQ(app.sheet().gridArea.x2, 100);
+  EXPECT_EQ(app.TextAt(1, 24, 20), "Spreadsheet, Block, ");
+  EXPECT_EQ(app.TextAt(1, 25, 8), " F2-Save");
+  EXPECT_EQ(app.AttrAt(7, 3), Colour(9));
+}
+
+TEST(ShutdownTest, ReleasesEverySheetAndTheMenus) {
+  TestApp app(25, 80, ColourMode::Colour, false);
+  ASSERT_TRUE(app.Start({"a", "b", "c"}));
+  EXPECT_TRUE(app.Keys({Key::AltX}));
+  EXPECT_TRUE(app.Shutdown());
+  EXPECT_EQ(application.firstSheet, nullptr);
+  EXPECT_EQ(application.currentSheet, nullptr);
+  EXPECT_EQ(application.sheetCount, 0);
+  EXPECT_TRUE(application.mainMenu.itemText().empty());
+  EXPECT_TRUE(application.optionsMenu.itemText().empty());
+}
+
+}  // namespace
+}  // namespace quorex

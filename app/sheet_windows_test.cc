@@ -1,0 +1,219 @@
+#include "app/sheet_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/application.h"
+#include "app/test_app.h"
+#include "cells/text_buffer.h"
+#include "console/base/memory.h"
+#include "console/keys.h"
+#include "console/screen.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+namespace {
+
+using Window = std::pair<int, int>;  // first and last screen row
+
+// The windows of the list, in order, with their window numbers checked on the way.
+std::vector<Window> Windows() {
+  std::vector<Window> windows;
+  int number = 1;
+  for (Spreadsheet* s = application.firstSheet; s != nullptr; s = s->next, ++number) {
+    EXPECT_EQ(s->number, number);
+    windows.emplace_back(s->headerArea.y1, s->contentsArea.y2);
+  }
+  return windows;
+}
+
+// Names for n sheets given on the command line.
+std::vector<std::string> Names(int n) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= n; ++i) names.push_back("sheet" + std::to_string(i));
+  return names;
+}
+
+// Stores a label in a sheet directly.
+void StoreLabel(Spreadsheet& s, CellPos pos, std::string_view text) {
+  TextBuffer buffer;
+  ASSERT_TRUE(buffer.Assign(text));
+  ASSERT_TRUE(s.StoreCell(CellKind::Text, pos, false, 0, buffer));
+}
+
+TEST(LayoutWindowsTest, SharesTheRowsOfA25RowScreen) {
+  const std::vector<std::vector<Window>> expected = {
+      {{2, 23}},
+      {{2, 12}, {13, 23}},
+      {{2, 8}, {9, 15}, {16, 23}},
+      {{2, 6}, {7, 11}, {12, 16}, {17, 23}},
+      {{2, 5}, {6, 9}, {10, 13}, {14, 17}, {18, 23}},
+  };
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    TestApp app(25, 80, ColourMode::Colour, false);
+    ASSERT_TRUE(app.Start(Names(n)));
+    EXPECT_EQ(application.sheetCount, n);
+    EXPECT_EQ(Windows(), expected[n - 1]);
+    EXPECT_EQ(application.currentSheet, &app.sheet(n));
+  }
+}
+
+TEST(LayoutWindowsTest, SharesTheRowsOfATallerScreen) {
+  TestApp app(50, 120, ColourMode::Colour, false);
+  ASSERT_TRUE(app.Start(Names(3)));
+  ASSERT_EQ(screenInfo.rows, 50);
+  EXPECT_EQ(Windows(), (std::vector<Window>{{2, 16}, {17, 31}, {32, 48}}));
+  EXPECT_EQ(app.sheet(3).gridArea.x2, 120);
+}
+
+TEST(AddSheetTest, TakesAtMostFiveSheetsFromTheCommandLine) {
+  TestApp app(25, 80, ColourMode::Colour, false);
+  ASSERT_TRUE(app.Start(Names(7)));
+  EXPECT_EQ(application.sheetCount, 5);
+  EXPECT_EQ(application.currentSheet, &app.sheet(5));
+  EXPECT_EQ(app.sheet(5).next, nullptr);
+  // Only the current sheet shows the marker (character 4) in its corner.
+  EXPECT_EQ(app.TextAt(1, 18, 2), "5\x04");
+  EXPECT_EQ(app.TextAt(1, 2, 2), "1 ");
+}
+
+TEST(AddSheetTest, OpenNewStopsSilentlyAtFiveSheets) {
+  TestApp app;
+  for (int i = 0; i < 4; ++i) OpenNew();
+  EXPECT_EQ(application.sheetCount, 5);
+  EXPECT_EQ(application.currentSheet, &app.sheet(5));
+  const VirtualScreen before = ScreenBuffer();
+  OpenNew();
+  EXPECT_FALSE(AddSheet(""));
+  EXPECT_EQ(application.sheetCount, 5);
+  EXPECT_EQ(ScreenBuffer().cells(), before.cells());
+  EXPECT_EQ(app.console().Bells(), 0);
+}
+
+TEST(AddSheetTest, OpenLoadAsksNothingWithFiveSheetsOpen) {
+  TestApp app(25, 80, ColourMode::Colour, false);
+  ASSERT_TRUE(app.Start(Names(5)));
+  EXPECT_FALSE(app.Keys({Key::AltF3}));
+  EXPECT_EQ(app.RowText(24), std::string(80, ' '));
+  EXPECT_EQ(application.sheetCount, 5);
+}
+
+TEST(AddSheetTest, WithoutMemoryTheListStaysAsItWas) {
+  TestApp app;
+  Spreadsheet* const first = &app.sheet();
+  app.Push({'x', Key::Esc});
+  bool added = true;
+  {
+    AllocFailureScope failure;
+    failure.FailAll();
+    EXPECT_TRUE(app.console().Run([&] { added = AddSheet(""); }));
+  }
+  EXPECT_FALSE(added);
+  EXPECT_EQ(application.sheetCount, 1);
+  EXPECT_EQ(application.firstSheet, first);
+  EXPECT_EQ(application.currentSheet, first);
+  EXPECT_EQ(first->next, nullptr);
+  EXPECT_TRUE(first->isCurrent);
+  // The error line asked for ESC (the "x" was ignored) and then gave the legend back.
+  EXPECT_NE(app.terminal().presented().RowText(25).find("Out of memory. Press ESC."),
+            std::string::npos);
+  EXPECT_EQ(app.console().KeysLeft(), 0u);
+  EXPECT_EQ(app.TextAt(1, 25, 8), " F2-Save");
+}
+
+TEST(CloseSheetTest, ClosingTheSecondOfThreeMakesTheFirstCurrent) {
+  TestApp app(25, 80, ColourMode::Colour, false);
+  ASSERT_TRUE(app.Start(Names(3)));
+  Spreadsheet* const first = &app.sheet(1);
+  Spreadsheet* const third = &app.sheet(3);
+  EXPECT_FALSE(app.Keys({Key::F6, Key::F6}));
+  ASSERT_EQ(application.currentSheet, &app.sheet(2));
+  EXPECT_FALSE(app.Keys({Key::F4}));
+  EXPECT_EQ(application.sheetCount, 2);
+  EXPECT_EQ(application.firstSheet, first);
+  EXPECT_EQ(first->next, third);
+  EXPECT_EQ(application.currentSheet, first);
+  EXPECT_EQ(Windows(), (std::vector<Window>{{2, 12}, {13, 23}}));
+  EXPECT_EQ(app.TextAt(1, 2, 2), "1\x04");
+  EXPECT_EQ(app.TextAt(1, 13, 2), "2 ");
+}
+
+TEST(CloseSheetTest, ClosingTheFirstRenumbersTheOthers) {
+  TestApp app(25, 80, ColourMode::Colour, false);
+  ASSERT_TRUE(app.Start(Names(3)));
+  Spreadsheet* const second = &app.sheet(2);
+  EXPECT_FALSE(app.Keys({Key::F6, Key::F4}));
+  EXPECT_EQ(application.firstSheet, second);
+  EXPECT_EQ(application.currentSheet, second);
+  EXPECT_EQ(second->number, 1);
+  EXPECT_EQ(app.TextAt(1, 2, 2), "1\x04");
+}
+
+TEST(CloseSheetTest, F4OnTheOnlySheetEmptiesIt) {
+  TestApp app;
+  StoreLabel(app.sheet(), CellPos{2, 3}, "hello");
+  app.sheet().cursor = CellPos{2, 3};
+  app.sheet().fileName = "budget";
+  EXPECT_FALSE(app.Keys({Key::F4}));
+  EXPECT_EQ(application.sheetCount, 1);
+  Spreadsheet& s = app.sheet();
+  EXPECT_EQ(s.cells.CellAt(CellPos{2, 3}), sharedEmptyCell);
+  EXPECT_EQ(s.cursor, (CellPos{1, 1}));
+  EXPECT_TRUE(s.fileName.empty());
+  EXPECT_TRUE(s.isCurrent);
+  EXPECT_EQ(Windows(), (std::vector<Window>{{2, 23}}));
+  EXPECT_EQ(app.TextAt(22, 22, 7), "No file");
+  EXPECT_EQ(app.TextAt(17, 5, 10), "          ");
+}
+
+TEST(CloseSheetTest, WithoutMemoryTheOnlySheetKeepsItsCells) {
+  TestApp app;
+  StoreLabel(app.sheet(), CellPos{1, 1}, "kept");
+  Spreadsheet* const sheet = &app.sheet();
+  app.Push({Key::Esc});
+  {
+    AllocFailureScope failure;
+    failure.FailAll();
+    EXPECT_TRUE(app.console().Run(CloseSheet));
+  }
+  EXPECT_EQ(application.currentSheet, sheet);
+  EXPECT_NE(sheet->cells.CellAt(CellPos{1, 1}), sharedEmptyCell);
+}
+
+TEST(CloseSheetTest, MenuCloseNeedsMoreThanOneSheet) {
+  TestApp app;
+  StoreLabel(app.sheet(), CellPos{1, 1}, "kept");
+  CloseFromMenu();
+  EXPECT_NE(app.sheet().cells.CellAt(CellPos{1, 1}), sharedEmptyCell);
+}
+
+TEST(NextSheetTest, F6GoesRoundTheList) {
+  TestApp app(25, 80, ColourMode::Colour, false);
+  ASSERT_TRUE(app.Start(Names(3)));
+  EXPECT_FALSE(app.Keys({Key::F6}));
+  EXPECT_EQ(application.currentSheet, &app.sheet(1));
+  EXPECT_TRUE(app.sheet(1).isCurrent);
+  EXPECT_FALSE(app.sheet(3).isCurrent);
+  EXPECT_EQ(app.TextAt(1, 2, 2), "1\x04");
+  EXPECT_EQ(app.TextAt(1, 16, 2), "3 ");
+  // The old sheet's cursor cell lost its highlight, the new one's has it.
+  EXPECT_EQ(app.AttrAt(7, 17), Colour(1));
+  EXPECT_EQ(app.AttrAt(7, 3), Colour(9));
+  EXPECT_FALSE(app.Keys({Key::F6}));
+  EXPECT_EQ(application.currentSheet, &app.sheet(2));
+}
+
+TEST(NextSheetTest, F6WithOneSheetDoesNothing) {
+  TestApp app;
+  EXPECT_FALSE(app.Keys({Key::Down}));
+  const VirtualScreen before = ScreenBuffer();
+  EXPECT_FALSE(app.Keys({Key::F6}));
+  EXPECT_EQ(ScreenBuffer().cells(), before.cells());
+}
+
+}  // namespace
+}  // namespace quorex
