@@ -1,0 +1,52 @@
+// LineEditor: the one-row input field through which the user types every text. It shows a
+// window onto a text of up to MaxTextLength characters, with a cursor, insert and overwrite
+// modes, word moves and scroll marks (characters 17 and 16 in colour 12) where text is hidden
+// to the left or right of the field.
+//
+// The editor owns its text. Between edits it keeps the text, so a caller can fill it, edit it,
+// and edit the same text again. The field is drawn while Edit runs and stays on the screen
+// afterwards; the caller blanks it (`area`) or the whole message line. The cursor is shown
+// only while Edit waits for a key.
+#pragma once
+
+#include <cstdint>
+
+#include "cells/text_buffer.h"
+#include "console/screen.h"
+
+namespace quorex {
+
+class LineEditor {
+ public:
+  // The length limit that a maxLength of 0 stands for.
+  static constexpr uint16_t MaxTextLength = 65521;
+
+  // An empty editor for the field from screen column `left` to `right` on screen row `row`;
+  // a right or row of 0 or less counts from the right or bottom edge (columns + right, rows +
+  // row), resolved when Edit starts. A maxLength of 0 means MaxTextLength. Never allocates:
+  // to have it made through the allocation path (and get no object when memory runs out),
+  // use MakeOwned<LineEditor>.
+  LineEditor(uint8_t left, int16_t right, int16_t row, uint16_t maxLength, bool upperCase);
+
+  // Lets the user edit `text` until Enter or ESC. `start` is the first cursor position (1 =
+  // before the first character); 0, or a position past the end, places it after the last
+  // character. ESC empties the text and sets Escaped. Insert mode is on at the start. A typed
+  // character that would make the text longer than maxLength, or that the text cannot make
+  // room for, is dropped.
+  void Edit(int start);
+
+  // True when the last Edit ended with ESC.
+  bool Escaped() const { return escaped; }
+
+  uint8_t left;
+  int16_t right;
+  int16_t row;
+  uint16_t maxLength;
+  bool escaped = false;
+  TextBuffer text;
+  bool upperCase;
+  // The field's rectangle in colour 11, set at the start of each Edit.
+  ScreenArea area;
+};
+
+}  // namespace quorex
