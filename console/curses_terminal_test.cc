@@ -115,7 +115,7 @@ bool Contains(const std::string& text, std::string_view part) {
 class CursesTerminalTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(pty_.ok());
+    if (!pty_.ok()) GTEST_SKIP() << "no pseudo-terminals here";
     unsetenv("NO_COLOR");
     terminal_ = CursesTerminal::Open(pty_.slave(), pty_.slave(), "xterm-256color", false);
     ASSERT_NE(terminal_, nullptr);
@@ -244,7 +244,7 @@ TEST_F(CursesTerminalTest, RestorePutsTheTerminalBack) {
 
 TEST(CursesTerminalOpenTest, UnknownTerminalTypeGivesNothing) {
   Pty pty;
-  ASSERT_TRUE(pty.ok());
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
   EXPECT_EQ(CursesTerminal::Open(pty.slave(), pty.slave(), "no-such-terminal-type", false),
             nullptr);
   EXPECT_EQ(CursesTerminal::Open(-1, -1, "xterm-256color", false), nullptr);
@@ -258,7 +258,7 @@ TEST(CursesTerminalOpenTest, UnknownTerminalTypeGivesNothing) {
 
 TEST(CursesTerminalOpenTest, NoColorGivesBlackAndWhite) {
   Pty pty;
-  ASSERT_TRUE(pty.ok());
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
   setenv("NO_COLOR", "1", 1);
   auto terminal = CursesTerminal::Open(pty.slave(), pty.slave(), "xterm-256color", false);
   unsetenv("NO_COLOR");
@@ -272,7 +272,7 @@ TEST(CursesTerminalOpenTest, NoColorGivesBlackAndWhite) {
 
 TEST(CursesTerminalSignalTest, ASizeChangeIsReportedByReadKey) {
   Pty pty;
-  ASSERT_TRUE(pty.ok());
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
   auto terminal = CursesTerminal::Open(pty.slave(), pty.slave(), "xterm-256color", true);
   ASSERT_NE(terminal, nullptr);
   pty.SetSize(40, 120);
@@ -287,7 +287,7 @@ TEST(CursesTerminalSignalTest, ASizeChangeIsReportedByReadKey) {
 TEST(CursesTerminalSignalTest, TerminatingSignalsRestoreTheTerminal) {
   for (int signal : {SIGTERM, SIGHUP, SIGSEGV}) {
     Pty pty;
-    ASSERT_TRUE(pty.ok());
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
