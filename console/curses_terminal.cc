@@ -13,6 +13,8 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -29,10 +31,6 @@
 #include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/keyboard.h"
-
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
 // The description's names that are also ordinary words here.
 #undef columns
 #undef lines
@@ -466,18 +464,6 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(int inFd, int outFd, const 
   t.FollowSize();
 
   t.haveTermios = tcgetattr(inFd, &t.savedTermios) == 0;
-  if (t.haveTermios) {
-    termios raw = t.savedTermios;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON | IXOFF);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(inFd, TCSANOW, &raw);
-  }
-
   if (programTerminal) {
     SignalState& state = signalState;
     state.inFd = inFd;
@@ -493,6 +479,19 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(int inFd, int outFd, const 
     state.resized = 0;
     InstallSignals();
   }
+  // Raw mode only once the signal handlers can undo it.
+  if (t.haveTermios) {
+    termios raw = t.savedTermios;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(inFd, TCSANOW, &raw);
+  }
+
   t.out += t.sequences.enter;
   t.Flush();
   return std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(impl)));
