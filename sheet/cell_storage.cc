@@ -166,7 +166,7 @@ bool Spreadsheet::RebuildFormulaIndex() {
   formulaIndex.Clear();
   formulaIndexComplete_ = true;
   for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
-    if (cell->IsFormula() && !formulaIndex.Append(cell->pos)) formulaIndexComplete_ = false;
+    if (cell->IsFormula() && !formulaIndex.Insert(cell->pos)) formulaIndexComplete_ = false;
   }
   formulaIndex.Sort();
   if (!formulaIndexComplete_) formulaIndex.Clear();

@@ -30,37 +30,38 @@ class FormulaIndex {
     return CellPos{static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)};
   }
 
-  // Lists pos (nothing when it is already listed). False when memory ran out; the index is
+  // Lists pos (a position listed twice counts once). False when memory ran out; the index is
   // then unchanged.
   bool Insert(CellPos pos);
-  // For bulk filling: Append adds pos at the end without keeping the order (false when
-  // memory ran out, the index unchanged); Sort then restores the order and drops repeats.
-  // No other operation may run between the first Append and Sort.
-  bool Append(CellPos pos);
-  void Sort();
-  // Makes sure the next `extra` inserts need no memory; false when it cannot be had.
-  bool Reserve(std::size_t extra);
   // Drops every entry and gives the memory back.
   void Clear();
 
+  // Entries, repeats included until the next Sort or Compact.
   std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  uint32_t operator[](std::size_t i) const { return keys_[i]; }
 
-  // Keeps the entries for which keep(pos) is true, in order.
+  // Puts the entries in row-major order and drops repeats.
+  void Sort();
+
+  // Visits the entries in row-major order and keeps those for which keep(pos) answers true.
+  // keep may do the caller's work on the position; it must not change the index.
   template <class Keep>
   void Compact(Keep keep) {
+    Sort();
     std::size_t out = 0;
     for (std::size_t i = 0; i < size_; ++i) {
       if (keep(PosOf(keys_[i]))) keys_[out++] = keys_[i];
     }
     size_ = out;
+    sorted_ = out;
   }
 
  private:
   bool Grow(std::size_t needed);
 
+  // keys_[0 .. sorted_) is strictly increasing; keys_[sorted_ .. size_) is in the order of
+  // insertion. capacity_ entries are allocated (keys_ is null while capacity_ is 0).
   uint32_t* keys_ = nullptr;
+  std::size_t sorted_ = 0;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };

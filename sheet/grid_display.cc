@@ -69,6 +69,7 @@ void Spreadsheet::DrawCell(CellPos pos) const {
   uint8_t colour = 0;
   const std::string text = CellText(pos, colour);
   WriteAt(text, ColumnX(pos.col), RowY(pos.row), colour);
+  ++drawnCells;
 }
 
 void Spreadsheet::DrawBlock(const Block& block) const {

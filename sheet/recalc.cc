@@ -9,6 +9,7 @@
 #include "cells/cell.h"
 #include "console/message_line.h"
 #include "formula/formula_parser.h"
+#include "sheet/number_width.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -23,9 +24,13 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display) {
     // parser has shown its message, and the cell shows an error value.
     formula->SetResult(true, 0);
   }
-  const uint16_t n = OverflowOf(cell);
-  if (!overflow.SetOverflow(cell, n)) return false;
+  // A result that surely fits in its own column runs over nothing: no need to make its text.
   const CellPos pos = cell->pos;
+  const bool fits =
+      !formulaDisplay &&
+      NumberWidthBound(formula->Value(), cell->Format(formats, false)) <= ColumnWidth(pos.col);
+  const uint16_t n = fits ? 0 : OverflowOf(cell);
+  if (!overflow.SetOverflow(cell, n)) return false;
   if (display && pos.row >= visible.topLeft.row && pos.row <= visible.bottomRight.row &&
       static_cast<uint32_t>(pos.col) + n >= visible.topLeft.col) {
     // The cell and every position to the right of it in the window: its new text may be

@@ -200,6 +200,10 @@ class Spreadsheet {
   // the sheet through StoreCell or RebuildOverflow is listed.
   FormulaIndex formulaIndex;
 
+  // Positions drawn by DrawCell since the sheet was made; read by tests and measurements to
+  // see how much a change redraws.
+  mutable uint64_t drawnCells = 0;
+
  private:
   // Makes room for `slots` column positions; false (old array kept) when memory ran out.
   bool ReserveColumnSlots(uint8_t slots);

@@ -1,0 +1,241 @@
+// Sheet measurements: recalculation passes over large and sparse sheets, and the drawing cost
+// of a full-window redraw and of a one-row scroll (sheet positions drawn, screen cells that
+// changed, and the bytes the curses backend sends for them to a pseudo-terminal).
+//
+// Rows end at 65535, so the 100,000-formula sheets use more than one column: the column map
+// is B = A*2+1 and D = C*2+1 over rows 1..50000; the chain runs down column A to row 65535
+// and continues at the top of column B.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "cells/cell.h"
+#include "cells/text_buffer.h"
+#include "console/base/text_conv.h"
+#include "console/curses_terminal.h"
+#include "console/screen.h"
+#include "console/test_console.h"
+#include "formula/formula_parser.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+namespace {
+
+std::string Name(int col, int row) {
+  return ColumnLetters(static_cast<uint16_t>(col)) + RowText(static_cast<uint16_t>(row));
+}
+
+// A sheet in one full window on the scripted console, filled cell by cell through StoreCell.
+struct BenchSheet {
+  BenchSheet() {
+    formulaParser.reportError = nullptr;
+    sheet.Init();
+    sheet.SetWindow(1, 1, 2, 80, 23);
+    sheet.isCurrent = true;
+  }
+  void Number(int col, int row, Real value) {
+    TextBuffer none;
+    sheet.StoreCell(CellKind::Value, Pos(col, row), false, value, none);
+  }
+  void Formula(int col, int row, const std::string& text) {
+    TextBuffer buffer;
+    buffer.Assign(text);
+    sheet.StoreCell(CellKind::Formula, Pos(col, row), false, 0, buffer);
+  }
+  static CellPos Pos(int col, int row) {
+    return CellPos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)};
+  }
+
+  ScriptedConsole console;
+  Spreadsheet sheet;
+};
+
+void RunPasses(benchmark::State& state, BenchSheet& bench, int formulas) {
+  bench.sheet.Recalc(false);
+  for (auto _ : state) bench.sheet.Recalc(false);
+  state.counters["formulas"] = formulas;
+  state.counters["formulas/s"] =
+      benchmark::Counter(static_cast<double>(formulas) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+
+void BM_RecalcColumnMap(benchmark::State& state) {
+  BenchSheet bench;
+  for (int r = 1; r <= 50000; ++r) {
+    bench.Number(1, r, r);
+    bench.Formula(2, r, Name(1, r) + "*2+1");
+    bench.Number(3, r, -r);
+    bench.Formula(4, r, Name(3, r) + "*2+1");
+  }
+  RunPasses(state, bench, 100000);
+}
+BENCHMARK(BM_RecalcColumnMap)->Unit(benchmark::kMillisecond);
+
+void BM_RecalcChain(benchmark::State& state) {
+  BenchSheet bench;
+  bench.Number(1, 1, 1);
+  for (int r = 2; r <= 65535; ++r) bench.Formula(1, r, Name(1, r - 1) + "+1");
+  bench.Formula(2, 1, "A65535+1");
+  const int rest = 100000 - 65534 - 1;
+  for (int r = 2; r <= rest + 1; ++r) bench.Formula(2, r, Name(2, r - 1) + "+1");
+  RunPasses(state, bench, 100000);
+}
+BENCHMARK(BM_RecalcChain)->Unit(benchmark::kMillisecond);
+
+void BM_RecalcGridOfSums(benchmark::State& state) {
+  BenchSheet bench;
+  for (int i = 1; i <= 300; ++i) {
+    bench.Number(i, 1, 1);
+    if (i > 1) bench.Number(1, i, 1);
+  }
+  for (int r = 2; r <= 300; ++r) {
+    for (int c = 2; c <= 300; ++c) bench.Formula(c, r, Name(c - 1, r) + "+" + Name(c, r - 1));
+  }
+  RunPasses(state, bench, 299 * 299);
+}
+BENCHMARK(BM_RecalcGridOfSums)->Unit(benchmark::kMillisecond);
+
+void BM_RecalcSparseToTheLastCell(benchmark::State& state) {
+  BenchSheet bench;
+  bench.Number(1, 1, 2);
+  bench.Number(65535, 65535, 3);
+  const int places[10][2] = {{2, 1},     {5, 7},        {300, 40},   {70, 9000}, {1, 30000},
+                             {65535, 1}, {4000, 65535}, {12, 65534}, {65000, 2}, {777, 777}};
+  for (const auto& p : places) bench.Formula(p[0], p[1], "A1*2+CRXO65535");
+  RunPasses(state, bench, 10);
+}
+BENCHMARK(BM_RecalcSparseToTheLastCell)->Unit(benchmark::kMicrosecond);
+
+// A pseudo-terminal whose output is read and thrown away on a thread of its own.
+class DrainedPty {
+ public:
+  DrainedPty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    ioctl(master_, TIOCSWINSZ, &ws);
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      while (running_) {
+        pollfd fd{master_, POLLIN, 0};
+        if (poll(&fd, 1, 5) > 0 && read(master_, buffer, sizeof buffer) <= 0) break;
+      }
+    });
+  }
+  ~DrainedPty() {
+    running_ = false;
+    if (reader_.joinable()) reader_.join();
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::atomic<bool> running_{true};
+  std::thread reader_;
+};
+
+// A sheet whose window is full of numbers and labels, and a curses terminal to present it.
+struct DrawSetup {
+  DrawSetup() {
+    for (int r = 1; r <= 2000; ++r) {
+      for (int c = 1; c <= 8; ++c) {
+        if ((r + c) % 3 == 0) {
+          TextBuffer text;
+          text.Assign("'label " + Name(c, r));
+          bench.sheet.StoreCell(CellKind::Text, BenchSheet::Pos(c, r), false, 0, text);
+        } else {
+          bench.Number(c, r, r * 100 + c);
+        }
+      }
+    }
+    setenv("LC_CTYPE", "C.UTF-8", 0);
+    terminal = CursesTerminal::Open(pty.slave(), pty.slave(), "xterm-256color", false);
+    bench.sheet.Redraw();
+    if (terminal != nullptr) terminal->Present(ScreenBuffer());
+  }
+  // Presents the screen and adds what the drawing since `drawnBefore` cost to the counters.
+  void Present(benchmark::State& state, uint64_t drawnBefore) {
+    state.PauseTiming();
+    positions += bench.sheet.drawnCells - drawnBefore;
+    const std::size_t before = terminal->bytesWritten();
+    bench.console.terminal().Present(ScreenBuffer());
+    cellsChanged += bench.console.terminal().lastCellsSent();
+    terminal->Present(ScreenBuffer());
+    bytes += terminal->bytesWritten() - before;
+    state.ResumeTiming();
+  }
+  void Report(benchmark::State& state) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["positions drawn"] = static_cast<double>(positions) / n;
+    state.counters["screen cells changed"] = static_cast<double>(cellsChanged) / n;
+    state.counters["bytes presented"] = static_cast<double>(bytes) / n;
+  }
+
+  BenchSheet bench;
+  DrainedPty pty;
+  std::unique_ptr<CursesTerminal> terminal;
+  uint64_t positions = 0;
+  std::size_t cellsChanged = 0;
+  std::size_t bytes = 0;
+};
+
+void BM_RedrawFullWindow(benchmark::State& state) {
+  DrawSetup setup;
+  if (setup.terminal == nullptr) return state.SkipWithError("no terminal");
+  Spreadsheet& sheet = setup.bench.sheet;
+  uint16_t top = 1;
+  for (auto _ : state) {
+    const uint64_t drawnBefore = sheet.drawnCells;
+    // A page further down each time, so every cell of the window changes.
+    top = top >= 1900 ? 1 : static_cast<uint16_t>(top + 19);
+    sheet.SetTopRow(top);
+    sheet.Redraw();
+    setup.Present(state, drawnBefore);
+  }
+  setup.Report(state);
+}
+BENCHMARK(BM_RedrawFullWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollOneRow(benchmark::State& state) {
+  DrawSetup setup;
+  if (setup.terminal == nullptr) return state.SkipWithError("no terminal");
+  Spreadsheet& sheet = setup.bench.sheet;
+  for (auto _ : state) {
+    // What the cursor going down past the window's bottom row draws.
+    uint16_t next = static_cast<uint16_t>(sheet.visible.bottomRight.row + 1);
+    if (next > 1990) {
+      state.PauseTiming();
+      sheet.SetTopRow(1);
+      sheet.Redraw();
+      setup.terminal->Present(ScreenBuffer());
+      setup.bench.console.terminal().Present(ScreenBuffer());
+      state.ResumeTiming();
+      next = static_cast<uint16_t>(sheet.visible.bottomRight.row + 1);
+    }
+    const uint64_t drawnBefore = sheet.drawnCells;
+    sheet.SetBottomRow(next);
+    sheet.DrawRowNumbers();
+    sheet.gridArea.Scroll(ScrollUp, 1);
+    sheet.DrawRow(next);
+    setup.Present(state, drawnBefore);
+  }
+  setup.Report(state);
+}
+BENCHMARK(BM_ScrollOneRow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quorex
