@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "cells/cell_pos.h"
 
@@ -43,16 +44,31 @@ class FormulaIndex {
   void Sort();
 
   // Visits the entries in row-major order and keeps those for which keep(pos) answers true.
-  // keep may do the caller's work on the position; it must not change the index.
+  // keep may do the caller's work on the position; it must not change the index. Should keep
+  // throw, the entries not yet visited stay listed.
   template <class Keep>
   void Compact(Keep keep) {
     Sort();
     std::size_t out = 0;
-    for (std::size_t i = 0; i < size_; ++i) {
-      if (keep(PosOf(keys_[i]))) keys_[out++] = keys_[i];
+    std::size_t i = 0;
+    struct Close {
+      FormulaIndex& index;
+      std::size_t& out;
+      std::size_t& i;
+      ~Close() {
+        // Entries from i on were not visited (all of them after an exception): they move
+        // down behind the kept ones, so the order holds.
+        if (i < index.size_) {
+          std::memmove(index.keys_ + out, index.keys_ + i, (index.size_ - i) * sizeof(uint32_t));
+        }
+        index.size_ = out + (index.size_ - i);
+        index.sorted_ = index.size_;
+      }
+    } close{*this, out, i};
+    for (; i < size_; ++i) {
+      const uint32_t key = keys_[i];
+      if (keep(PosOf(key))) keys_[out++] = key;
     }
-    size_ = out;
-    sorted_ = out;
   }
 
  private:
