@@ -147,27 +147,27 @@ void Menu::Run() {
 namespace {
 
 // One item of the menu table: a command entry, or a submenu of the application.
-struct ItemSpec {
+struct MenuItemRow {
   const Command* command;
   Menu Application::*submenu;
 };
 
-ItemSpec RunItem(const Command& command) { return {&command, nullptr}; }
-ItemSpec OpenItem(Menu Application::*submenu) { return {nullptr, submenu}; }
+MenuItemRow RunItem(const Command& command) { return {&command, nullptr}; }
+MenuItemRow OpenItem(Menu Application::*submenu) { return {nullptr, submenu}; }
 
-struct MenuSpec {
+struct MenuRow {
   Menu Application::*menu;
   const char* itemText;
   Menu Application::*parent;  // null for the top menu
-  std::initializer_list<ItemSpec> items;
+  std::initializer_list<MenuItemRow> items;
 };
 
 // Builds one menu of the table; a menu that cannot be made gets no items.
-void Build(const MenuSpec& spec) {
-  Menu& menu = application.*spec.menu;
-  Menu* parent = spec.parent != nullptr ? &(application.*spec.parent) : nullptr;
-  if (!menu.Init(spec.itemText, parent)) return;
-  for (const ItemSpec& item : spec.items) {
+void Build(const MenuRow& row) {
+  Menu& menu = application.*row.menu;
+  Menu* parent = row.parent != nullptr ? &(application.*row.parent) : nullptr;
+  if (!menu.Init(row.itemText, parent)) return;
+  for (const MenuItemRow& item : row.items) {
     if (item.command != nullptr) {
       menu.AddCommand(*item.command);
     } else {
@@ -182,7 +182,7 @@ void BuildMenus() {
   using A = Application;
   namespace c = commands;
   // The menu tree: each menu's text, its parent and its items in hot-key order.
-  const MenuSpec menus[] = {
+  const MenuRow menus[] = {
       {&A::mainMenu,
        MainMenuText,
        nullptr,
@@ -206,7 +206,7 @@ void BuildMenus() {
        {RunItem(c::ColumnInsert), RunItem(c::ColumnDelete), RunItem(c::ColumnWidth)}},
       {&A::rowMenu, RowMenuText, &A::mainMenu, {RunItem(c::RowInsert), RunItem(c::RowDelete)}},
   };
-  for (const MenuSpec& spec : menus) Build(spec);
+  for (const MenuRow& row : menus) Build(row);
 
   // Screen lines only where the screen can change its number of lines.
   if (screenInfo.adapter >= 2) {
