@@ -1,11 +1,17 @@
-// Invariants while Parse runs: stack[0 .. top-1] holds the entries pushed so far, with
-// stack[0] in state 0 and 1 <= top <= StackSize; `position` is the index (from 1) of the first
-// character after the look-ahead token; `current` holds the look-ahead token's value until it
-// is shifted. Only operator, parenthesis and end tokens are ever looked at while reductions
-// happen (every state that reduces is followed by one of them or by an error), so a reduction
-// may reuse `current` without losing a token value that is still needed.
+// Invariants while Parse runs: stack[0 .. height-1] holds the entries pushed so far, with
+// stack[0] in state 0 and 1 <= height <= StackSize; `position` is the index (from 1) of the
+// first character after the look-ahead token. The look-ahead token's value is written straight
+// into stack[height], the entry it becomes if it is shifted (into `current` when the stack is
+// full). That is safe because a number, a cell or a function is only ever shifted in the state
+// it was scanned in: every state reached by a reduction meets such a token with an error, so
+// no reduction moves the stack between its scan and its shift.
+//
+// A reduction leaves its result in the first entry of its right-hand side, which then takes
+// the state that follows; a run of one-entry rules without arithmetic only changes that state
+// and is taken in one step (kUnitClosure, and kGotoClosure right after a reduction).
 #include "formula/formula_parser.h"
 
+#include <array>
 #include <cmath>
 
 #include "cells/cell.h"
@@ -37,6 +43,9 @@ constexpr std::string_view kSyntaxErrors[] = {
 // The bound of ln(base) * exponent for a power and of x for @EXP: e^11356 is still a finite
 // 80-bit real.
 constexpr Real ExpLimit = 11356;
+// e^11356 and e^-11356.
+constexpr Real ExpHigh = 0x9.7ae01b5ed4a38fcp+16380L;
+constexpr Real ExpLow = 0x3.6022fbac6caf9d6p-16385L;
 // The range of @ROUND and @TRUNC.
 constexpr Real WholeLimit = 1E9L;
 // The range of @SQR: its square stays finite.
@@ -44,9 +53,29 @@ constexpr Real SquareLimit = 1E2466L;
 // Whole exponents up to this size are computed by repeated multiplication.
 constexpr Real MaxWholeExponent = 4294967296.0L;
 
+// The tokens of one character; Bad for every other character.
+constexpr std::array<TokenKind, 256> MakeSingleCharTokens() {
+  std::array<TokenKind, 256> table{};
+  for (auto& kind : table) kind = TokenKind::Bad;
+  table['+'] = TokenKind::Plus;
+  table['-'] = TokenKind::Minus;
+  table['*'] = TokenKind::Times;
+  table['/'] = TokenKind::Divide;
+  table['^'] = TokenKind::Power;
+  table[':'] = TokenKind::Range;
+  table['('] = TokenKind::OpenParen;
+  table[')'] = TokenKind::CloseParen;
+  return table;
+}
+constexpr std::array<TokenKind, 256> kSingleCharTokens = MakeSingleCharTokens();
+
 constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// True for a finite number: x - x is 0 for those and NaN for infinities and NaN. Cheaper on
+// the 80-bit real than a comparison with the largest finite value.
+inline bool IsFinite(Real x) { return x - x == 0; }
 
 // base^n for a whole n >= 1 by repeated squaring: exact whenever the result is a whole number
 // that fits the mantissa, and within a few units in the last place otherwise.
@@ -89,6 +118,94 @@ void FormulaParser::Init(const CellTable& cells, TextBuffer& text, uint16_t maxC
   valueError = false;
 }
 
+inline Real FormulaParser::CellValue(CellPos pos) {
+  const Cell* cell = cells->CellAt(pos);
+  if (!cell->HasValue() || cell->HasError()) {
+    mathError = true;
+    return 0;
+  }
+  const Real v = cell->Value();
+  if (!IsFinite(v)) {
+    mathError = true;
+    return 0;
+  }
+  return v;
+}
+
+inline void FormulaParser::Scan(StackEntry& slot) {
+  std::size_t i = position - 1u;  // 0-based index into chars
+  while (i < length && chars[i] == ' ') ++i;
+  if (i >= length) {
+    position = static_cast<uint16_t>(i + 1);
+    token = TokenKind::End;
+    tokenLength = 0;
+    return;
+  }
+  const TokenKind single = kSingleCharTokens[static_cast<unsigned char>(chars[i])];
+  if (single == TokenKind::Bad) {
+    ScanOperand(i, slot);
+    return;
+  }
+  token = single;
+  position = static_cast<uint16_t>(i + 2);
+  tokenLength = 1;
+}
+
+inline bool FormulaParser::Reduce(int rule, StackEntry* rhs) {
+  Real result;
+  bool checkFinite = false;
+  switch (rule) {
+    case 1:
+      result = rhs[0].value + rhs[2].value;
+      checkFinite = true;
+      break;
+    case 2:
+      result = rhs[0].value - rhs[2].value;
+      checkFinite = true;
+      break;
+    case 4:
+      result = rhs[0].value * rhs[2].value;
+      checkFinite = true;
+      break;
+    case 5:
+      if (rhs[2].value == 0) {
+        mathError = true;
+        result = 0;
+      } else {
+        result = rhs[0].value / rhs[2].value;
+        checkFinite = true;
+      }
+      break;
+    case 7:
+      result = Power(rhs[0].value, rhs[2].value);
+      break;
+    case 9:
+      result = -rhs[1].value;
+      break;
+    case 11:
+      result = BlockSum(rhs[0].cell, rhs[2].cell);
+      if (errorNumber != 0) return false;
+      break;
+    case 13:
+      result = CellValue(rhs[0].cell);
+      break;
+    case 14:
+      result = rhs[1].value;
+      break;
+    case 16:
+      result = Apply(rhs[0].function, rhs[2].value);
+      break;
+    default:  // 3, 6, 8, 10, 12, 15: the one entry keeps its value
+      return true;
+  }
+  if (checkFinite && !IsFinite(result)) {
+    mathError = true;
+    result = 0;
+  }
+  rhs[0].value = result;
+  return true;
+}
+
 bool FormulaParser::Parse() {
   std::string_view s = text->View();
   kind = 0;
@@ -108,48 +225,71 @@ bool FormulaParser::Parse() {
   chars = s.data();
   length = static_cast<uint16_t>(s.size());
 
-  current = StackEntry{};
-  Push();
-  Scan();
-  while (errorNumber == 0) {
-    const Action action = kActions[stack[top - 1].state][static_cast<std::size_t>(token)];
-    switch (action.kind) {
-      case Action::Shift:
-        current.state = action.argument;
-        if (Push()) Scan();
+  // The bottom entry stands for the start; no rule reads its value.
+  stack[0].state = 0;
+  // The loop keeps the stack height and the top entry's state in locals and writes entries
+  // field by field: the next action then depends on no memory just written.
+  unsigned height = 1;
+  unsigned state = 0;
+  Scan(Slot(height));
+  for (;;) {
+    const Action& action = kActions[state][static_cast<std::size_t>(token)];
+    if (action.kind == Action::Shift) {
+      if (height == StackSize) {
+        errorNumber = 1;
         break;
-      case Action::Reduce:
-        Reduce(action.argument);
-        break;
-      case Action::Accept:
-        kind = static_cast<uint8_t>(hasReference ? CellKind::Formula : CellKind::Value);
-        valueError = mathError;
-        value = mathError ? 0 : stack[top - 1].value;
-        return true;
-      case Action::Error:
-        errorNumber = action.argument;
-        if (action.back) position = static_cast<uint16_t>(position - tokenLength);
-        break;
+      }
+      state = action.argument;
+      stack[height++].state = action.argument;  // the token's value is in place already
+      Scan(Slot(height));
+    } else if (action.kind == Action::Reduce) {
+      if (!action.computes) {
+        // A run of one-entry reductions that only rename the top entry, in one step.
+        state = kUnitClosure[stack[height - 2].state][state][static_cast<std::size_t>(token)];
+        stack[height - 1].state = static_cast<uint8_t>(state);
+        continue;
+      }
+      const unsigned base = height - action.length;
+      if (!Reduce(action.argument, &stack[base])) break;
+      height = base + 1;
+      state = kGotoClosure[static_cast<std::size_t>(action.symbol)][stack[base - 1].state]
+                          [static_cast<std::size_t>(token)];
+      stack[base].state = static_cast<uint8_t>(state);
+    } else if (action.kind == Action::Accept) {
+      top = static_cast<uint8_t>(height);
+      kind = static_cast<uint8_t>(hasReference ? CellKind::Formula : CellKind::Value);
+      valueError = mathError;
+      value = mathError ? 0 : stack[height - 1].value;
+      return true;
+    } else {
+      errorNumber = action.argument;
+      if (action.back) position = static_cast<uint16_t>(position - tokenLength);
+      break;
     }
   }
+  top = static_cast<uint8_t>(height);
   if (errorNumber == 2) position = static_cast<uint16_t>(position - tokenLength);
   if (reportError != nullptr) reportError(SyntaxErrorMessage(errorNumber));
   return false;
 }
 
-void FormulaParser::Scan() {
-  std::size_t i = position - 1u;  // 0-based index into chars
-  while (i < length && chars[i] == ' ') ++i;
+void FormulaParser::ScanOperand(std::size_t i, StackEntry& slot) {
   const std::size_t start = i;
-  position = static_cast<uint16_t>(i + 1);
-  if (i >= length) {
-    token = TokenKind::End;
-    tokenLength = 0;
-    return;
-  }
-  const char c = Upper(chars[i]);
+  const char c = chars[i];
   if (IsDigit(c) || c == '.') {
-    if (c == '.' && i + 1 < length && chars[i + 1] == '.') {
+    // Most numbers are short whole numbers: read those at once.
+    uint64_t whole = 0;
+    std::size_t k = i;
+    while (k < length && k - i < 19 && IsDigit(chars[k])) {
+      whole = whole * 10 + static_cast<uint64_t>(chars[k] - '0');
+      ++k;
+    }
+    const char next = k < length ? chars[k] : ' ';
+    if (k > i && !IsDigit(next) && next != '.' && next != 'E' && next != 'e') {
+      token = TokenKind::Number;
+      slot.value = static_cast<Real>(static_cast<int64_t>(whole));  // below 10^19
+      i = k;
+    } else if (c == '.' && i + 1 < length && chars[i + 1] == '.') {
       token = TokenKind::Range;
       i += 2;
     } else {
@@ -159,152 +299,39 @@ void FormulaParser::Scan() {
         token = TokenKind::Bad;
       } else {
         token = TokenKind::Number;
-        if (!ReadDecimal(view.substr(i, end - i), current.value)) mathError = true;
+        if (!ReadDecimal(view.substr(i, end - i), slot.value)) mathError = true;
         i = end;
       }
     }
-  } else if (IsLetter(c) || c == '@') {
+  } else if (c == '@') {
     token = TokenKind::Bad;
-    if (c == '@') {
-      for (std::size_t f = 0; f < std::size(kFunctionNames); ++f) {
-        const std::string_view name = kFunctionNames[f];
-        if (length - i < name.size()) continue;
-        std::size_t k = 1;  // the '@' already matched
-        while (k < name.size() && Upper(chars[i + k]) == name[k]) ++k;
-        if (k == name.size()) {
-          token = TokenKind::Function;
-          current.function = static_cast<Function>(f);
-          i += name.size();
-          break;
-        }
+    for (std::size_t f = 0; f < std::size(kFunctionNames); ++f) {
+      const std::string_view name = kFunctionNames[f];
+      if (length - i < name.size()) continue;
+      std::size_t k = 1;  // the '@' already matched
+      while (k < name.size() && Upper(chars[i + k]) == name[k]) ++k;
+      if (k == name.size()) {
+        token = TokenKind::Function;
+        slot.function = static_cast<Function>(f);
+        i += name.size();
+        break;
       }
-    } else {
-      const CellName name = ParseCellName(std::string_view(chars, length), static_cast<int>(i + 1),
-                                          maxColumn, maxRow);
-      if (name.ok) {
-        token = TokenKind::Cell;
-        current.cell = name.pos;
-        hasReference = true;
-        i += static_cast<std::size_t>(name.length);
-      }
+    }
+  } else if (IsLetter(c)) {
+    token = TokenKind::Bad;
+    const CellName name =
+        ParseCellName(std::string_view(chars, length), static_cast<int>(i + 1), maxColumn, maxRow);
+    if (name.ok) {
+      token = TokenKind::Cell;
+      slot.cell = name.pos;
+      hasReference = true;
+      i += static_cast<std::size_t>(name.length);
     }
   } else {
-    switch (c) {
-      case '+':
-        token = TokenKind::Plus;
-        break;
-      case '-':
-        token = TokenKind::Minus;
-        break;
-      case '*':
-        token = TokenKind::Times;
-        break;
-      case '/':
-        token = TokenKind::Divide;
-        break;
-      case '^':
-        token = TokenKind::Power;
-        break;
-      case ':':
-        token = TokenKind::Range;
-        break;
-      case '(':
-        token = TokenKind::OpenParen;
-        break;
-      case ')':
-        token = TokenKind::CloseParen;
-        break;
-      default:
-        token = TokenKind::Bad;
-        break;
-    }
-    if (token != TokenKind::Bad) ++i;
+    token = TokenKind::Bad;  // any other character
   }
   position = static_cast<uint16_t>(i + 1);
   tokenLength = static_cast<uint16_t>(i - start);
-}
-
-bool FormulaParser::Push() {
-  if (top == StackSize) {
-    errorNumber = 1;
-    return false;
-  }
-  stack[top++] = current;
-  return true;
-}
-
-void FormulaParser::Reduce(int rule) {
-  const Rule& production = kRules[static_cast<std::size_t>(rule)];
-  const int base = top - production.length;
-  const StackEntry* rhs = &stack[static_cast<std::size_t>(base)];
-  Real result = 0;
-  bool checkFinite = false;
-  switch (rule) {
-    case 1:
-      result = rhs[0].value + rhs[2].value;
-      checkFinite = true;
-      break;
-    case 2:
-      result = rhs[0].value - rhs[2].value;
-      checkFinite = true;
-      break;
-    case 4:
-      result = rhs[0].value * rhs[2].value;
-      checkFinite = true;
-      break;
-    case 5:
-      if (rhs[2].value == 0) {
-        mathError = true;
-      } else {
-        result = rhs[0].value / rhs[2].value;
-        checkFinite = true;
-      }
-      break;
-    case 7:
-      result = Power(rhs[0].value, rhs[2].value);
-      break;
-    case 9:
-      result = -rhs[1].value;
-      break;
-    case 11:
-      result = BlockSum(rhs[0].cell, rhs[2].cell);
-      if (errorNumber != 0) return;
-      break;
-    case 13:
-      result = CellValue(rhs[0].cell);
-      break;
-    case 14:
-      result = rhs[1].value;
-      break;
-    case 16:
-      result = Apply(rhs[0].function, rhs[2].value);
-      break;
-    default:  // 3, 6, 8, 10, 12, 15: the one entry's value
-      result = rhs[0].value;
-      break;
-  }
-  if (checkFinite && !std::isfinite(result)) {
-    mathError = true;
-    result = 0;
-  }
-  top = static_cast<uint8_t>(base);
-  current.value = result;
-  current.state = kGotos[static_cast<std::size_t>(production.symbol)][stack[top - 1].state];
-  Push();  // cannot overflow: the right-hand side took at least one entry off
-}
-
-Real FormulaParser::CellValue(CellPos pos) {
-  const Cell* cell = cells->CellAt(pos);
-  if (!cell->HasValue() || cell->HasError()) {
-    mathError = true;
-    return 0;
-  }
-  const Real v = cell->Value();
-  if (!std::isfinite(v)) {
-    mathError = true;
-    return 0;
-  }
-  return v;
 }
 
 Real FormulaParser::BlockSum(CellPos first, CellPos second) {
@@ -322,7 +349,7 @@ Real FormulaParser::BlockSum(CellPos first, CellPos second) {
       if (mathError) return 0;
     }
   }
-  if (!std::isfinite(sum)) {
+  if (!IsFinite(sum)) {
     mathError = true;
     return 0;
   }
@@ -334,18 +361,28 @@ Real FormulaParser::Power(Real base, Real exponent) {
     mathError = true;
     return 0;
   }
+  // e^(ln(base) * exponent) misses whole results by a unit in the last place (10^3 comes out
+  // just below 1000); whole exponents are multiplied out instead. The bound on
+  // ln(base) * exponent is then the same bound on the result: e^-11356 to e^11356.
+  const Real magnitude = std::fabs(exponent);
+  // Converting through double keeps clear of the slow x87 control-word switches that trunc and
+  // a direct conversion need; a whole number up to 2^32 is exact in a double.
+  const uint64_t whole =
+      magnitude <= MaxWholeExponent ? static_cast<uint64_t>(static_cast<double>(magnitude)) : 0;
+  if (magnitude <= MaxWholeExponent && static_cast<Real>(whole) == magnitude) {
+    if (whole == 0) return 1;
+    Real power = WholePower(base, whole);
+    if (exponent < 0) power = power > 0 ? 1 / power : ExpHigh * 2;
+    if (!(power >= ExpLow && power <= ExpHigh)) {
+      mathError = true;
+      return 0;
+    }
+    return power;
+  }
   const Real t = std::log(base) * exponent;
   if (!(t >= -ExpLimit && t <= ExpLimit)) {
     mathError = true;
     return 0;
-  }
-  // e^(ln(base) * exponent) misses whole results by a unit in the last place (10^3 comes out
-  // just below 1000); whole exponents are multiplied out instead.
-  const Real magnitude = std::fabs(exponent);
-  if (magnitude <= MaxWholeExponent && std::trunc(exponent) == exponent) {
-    if (magnitude == 0) return 1;
-    const Real power = WholePower(base, static_cast<uint64_t>(magnitude));
-    return exponent < 0 ? 1 / power : power;
   }
   return std::exp(t);
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -34,13 +35,15 @@ std::string_view FunctionName(Function function);
 std::string_view SyntaxErrorMessage(int errorNumber);
 
 // One entry of the parser stack: a state and the value of what it stands for (a number or
-// subexpression, a cell reference, or a function).
+// subexpression, a cell reference, or a function). The state comes last so that the entry
+// packs into 32 bytes.
 struct StackEntry {
-  uint8_t state = 0;
   Real value = 0;
   CellPos cell;
   Function function = Function::Abs;
+  uint8_t state = 0;
 };
+static_assert(sizeof(StackEntry) == 32);
 
 class FormulaParser {
  public:
@@ -74,12 +77,17 @@ class FormulaParser {
   FormulaParser();
 
  private:
-  // Reads the look-ahead token at `position` into token, tokenLength and current.
-  void Scan();
-  // Pushes `current`; false (and error 1) when the stack is full.
-  bool Push();
-  // Reduces by `rule`, computing its value into current, and pushes the result.
-  void Reduce(int rule);
+  // Reads the look-ahead token at `position` into token and tokenLength, and its value (of a
+  // number, a cell reference or a function) into slot.
+  void Scan(StackEntry& slot);
+  // The part of Scan for a number, a name or a bad character at index i (from 0).
+  void ScanOperand(std::size_t i, StackEntry& slot);
+  // Where a token scanned at this stack height gets its value: the entry it is pushed as if it
+  // is shifted, or `current` when the stack is full (it then cannot be shifted).
+  StackEntry& Slot(unsigned height) { return height < StackSize ? stack[height] : current; }
+  // Computes the value of `rule` from its right-hand side at rhs into rhs[0]; false when
+  // that raised a syntax error (a block out of order).
+  bool Reduce(int rule, StackEntry* rhs);
   // The value of the cell at pos as a formula operand (a non-number sets mathError).
   Real CellValue(CellPos pos);
   // The sum of the block between two references; error 2 when they are out of order.
@@ -93,7 +101,7 @@ class FormulaParser {
   const CellTable* cells = nullptr;
   uint16_t maxColumn = 0;
   uint16_t maxRow = 0;
-  StackEntry current;
+  StackEntry current;  // the value of a token scanned while the stack is full
   uint8_t top = 0;
   std::array<StackEntry, StackSize> stack;
   TokenKind token = TokenKind::End;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "console/base/memory.h"
 #include "console/keys.h"
 #include "console/test_console.h"
+#include "formula/parse_tables.h"
 
 namespace quorex {
 namespace {
@@ -392,6 +394,229 @@ TEST_F(FormulaParserTest, InitStartsEveryParseAfresh) {
   EXPECT_EQ(next.kind, Value);
   EXPECT_EQ(Run("1 2").errorNumber, 4);
   EXPECT_EQ(Run("2").errorNumber, 0);
+}
+
+// The parse driven step by step, one table entry at a time, exactly as the grammar's tables
+// read: the reference the parser's shortcuts (runs of one-entry reductions taken at once,
+// token values written in place) must agree with. Tokens come ready-made with their places.
+struct RefToken {
+  TokenKind kind;
+  const char* text;
+  Real value;
+  CellPos cell;
+};
+
+struct RefOutcome {
+  bool ok = false;
+  int errorNumber = 0;
+  int position = 0;
+  uint8_t kind = 0;
+  bool valueError = false;
+  bool valueKnown = true;  // false when a power was taken (not modelled here)
+  Real value = 0;
+};
+
+// Cell A1 holds 3, B2 a label; every other position is empty.
+constexpr CellPos kA1{1, 1}, kB2{2, 2};
+
+RefOutcome ReferenceParse(const std::vector<const RefToken*>& tokens) {
+  // Places: tokens are joined by one blank.
+  std::vector<int> starts;
+  int length = 0;
+  for (const RefToken* t : tokens) {
+    if (length > 0) ++length;
+    starts.push_back(length + 1);
+    length += static_cast<int>(std::string_view(t->text).size());
+  }
+  std::size_t next = 0;
+  TokenKind token = TokenKind::End;
+  int position = 1, tokenLength = 0;
+  bool mathError = false, hasReference = false, valueKnown = true;
+  const RefToken* scanned = nullptr;
+  auto scan = [&] {
+    if (next == tokens.size()) {
+      token = TokenKind::End;
+      position = length + 1;
+      tokenLength = 0;
+      return;
+    }
+    scanned = tokens[next];
+    token = scanned->kind;
+    const int len =
+        token == TokenKind::Bad ? 0 : static_cast<int>(std::string_view(scanned->text).size());
+    position = starts[next] + len;
+    tokenLength = len;
+    if (token == TokenKind::Cell) hasReference = true;
+    if (token != TokenKind::Bad) ++next;
+  };
+  auto cellValue = [&](CellPos pos) -> Real {
+    if (pos == kB2) {
+      mathError = true;
+      return 0;
+    }
+    return pos == kA1 ? 3 : 0;
+  };
+  StackEntry stack[FormulaParser::StackSize];
+  int top = 0;
+  RefOutcome out;
+  StackEntry current;
+  stack[top++] = current;
+  scan();
+  for (;;) {
+    const Action& action = kActions[stack[top - 1].state][static_cast<std::size_t>(token)];
+    if (action.kind == Action::Shift) {
+      if (top == FormulaParser::StackSize) {
+        out.errorNumber = 1;
+        break;
+      }
+      current.state = action.argument;
+      current.value = scanned->value;
+      current.cell = scanned->cell;
+      current.function = std::string_view(scanned->text) == "@ABS" ? Function::Abs : Function::Sqrt;
+      stack[top++] = current;
+      scan();
+    } else if (action.kind == Action::Reduce) {
+      const int rule = action.argument;
+      const Rule& production = kRules[static_cast<std::size_t>(rule)];
+      const StackEntry* rhs = &stack[top - production.length];
+      Real v = rhs[0].value;
+      switch (rule) {
+        case 1:
+          v = rhs[0].value + rhs[2].value;
+          break;
+        case 2:
+          v = rhs[0].value - rhs[2].value;
+          break;
+        case 4:
+          v = rhs[0].value * rhs[2].value;
+          break;
+        case 5:
+          if (rhs[2].value == 0) {
+            mathError = true;
+            v = 0;
+          } else {
+            v = rhs[0].value / rhs[2].value;
+          }
+          break;
+        case 7:
+          valueKnown = false;
+          v = 0;
+          break;
+        case 9:
+          v = -rhs[1].value;
+          break;
+        case 11: {
+          const CellPos a = rhs[0].cell, b = rhs[2].cell;
+          if (a.col > b.col || a.row > b.row) {
+            out.errorNumber = 2;
+            break;
+          }
+          v = 0;
+          for (int r = a.row; r <= b.row; ++r)
+            for (int c = a.col; c <= b.col; ++c)
+              v += cellValue({static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
+          break;
+        }
+        case 13:
+          v = cellValue(rhs[0].cell);
+          break;
+        case 14:
+          v = rhs[1].value;
+          break;
+        case 16:
+          if (rhs[0].function == Function::Abs) {
+            v = std::fabs(rhs[2].value);
+          } else if (rhs[2].value >= 0) {
+            v = std::sqrt(rhs[2].value);
+          } else {
+            mathError = true;
+            v = 0;
+          }
+          break;
+        default:
+          break;
+      }
+      if (out.errorNumber != 0) break;
+      if ((rule == 1 || rule == 2 || rule == 4 || rule == 5 || rule == 11) && !std::isfinite(v)) {
+        mathError = true;
+      }
+      top -= production.length;
+      current.value = v;
+      current.state = kGotos[static_cast<std::size_t>(production.symbol)][stack[top - 1].state];
+      stack[top++] = current;
+    } else if (action.kind == Action::Accept) {
+      out.ok = true;
+      out.kind = hasReference ? 3 : 1;
+      out.valueError = mathError;
+      out.valueKnown = valueKnown;
+      out.value = mathError ? 0 : stack[top - 1].value;
+      return out;
+    } else {
+      out.errorNumber = action.argument;
+      if (action.back) position -= tokenLength;
+      break;
+    }
+  }
+  if (out.errorNumber == 2) position -= tokenLength;
+  out.position = position;
+  return out;
+}
+
+bool IsOperandStart(TokenKind kind) {
+  return kind == TokenKind::Number || kind == TokenKind::Cell || kind == TokenKind::Function ||
+         kind == TokenKind::OpenParen || kind == TokenKind::Minus;
+}
+
+TEST_F(FormulaParserTest, AgreesWithTheStepByStepParseOnRandomTokens) {
+  PutValue(kA1, 3);
+  PutText(kB2, "'label");
+  const RefToken alphabet[] = {
+      {TokenKind::Number, "1", 1, {}},       {TokenKind::Number, "2.5", 2.5L, {}},
+      {TokenKind::Number, "0", 0, {}},       {TokenKind::Cell, "A1", 0, kA1},
+      {TokenKind::Cell, "B2", 0, kB2},       {TokenKind::Cell, "C3", 0, {3, 3}},
+      {TokenKind::Plus, "+", 0, {}},         {TokenKind::Minus, "-", 0, {}},
+      {TokenKind::Times, "*", 0, {}},        {TokenKind::Divide, "/", 0, {}},
+      {TokenKind::Power, "^", 0, {}},        {TokenKind::OpenParen, "(", 0, {}},
+      {TokenKind::CloseParen, ")", 0, {}},   {TokenKind::Range, "..", 0, {}},
+      {TokenKind::Range, ":", 0, {}},        {TokenKind::Function, "@ABS", 0, {}},
+      {TokenKind::Function, "@SQRT", 0, {}}, {TokenKind::Bad, "#", 0, {}},
+  };
+  std::mt19937 random(11);
+  int accepted = 0;
+  for (int n = 0; n < 30000; ++n) {
+    std::vector<const RefToken*> tokens;
+    const int count = 1 + static_cast<int>(random() % 14);
+    // Mostly well-formed: an operand where one is due, an operator after it; now and then
+    // any token at all.
+    bool operandDue = true;
+    for (int i = 0; i < count; ++i) {
+      const RefToken* t = &alphabet[random() % std::size(alphabet)];
+      if (random() % 5 != 0) {
+        while (IsOperandStart(t->kind) != operandDue) t = &alphabet[random() % std::size(alphabet)];
+      }
+      tokens.push_back(t);
+      operandDue = IsOperandStart(t->kind) ? t->kind == TokenKind::Function
+                                           : t->kind != TokenKind::CloseParen;
+    }
+    // A leading '+' is removed from the text before parsing; leave it out from the start.
+    if (tokens.front()->kind == TokenKind::Plus) continue;
+    std::string text;
+    for (const RefToken* t : tokens) text += (text.empty() ? "" : " ") + std::string(t->text);
+    const RefOutcome want = ReferenceParse(tokens);
+    const Outcome got = Run(text);
+    ASSERT_EQ(got.ok, want.ok) << text;
+    if (!want.ok) {
+      ASSERT_EQ(got.errorNumber, want.errorNumber) << text;
+      ASSERT_EQ(got.position, want.position) << text;
+      continue;
+    }
+    ++accepted;
+    ASSERT_EQ(got.kind, want.kind) << text;
+    if (!want.valueKnown) continue;
+    ASSERT_EQ(got.valueError, want.valueError) << text;
+    ASSERT_EQ(got.value, want.value) << text;
+  }
+  EXPECT_GT(accepted, 1000);  // the sample reaches the accepting paths often enough
 }
 
 TEST(FormulaParserScreenTest, SyntaxErrorIsShownOnTheErrorLine) {

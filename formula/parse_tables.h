@@ -27,6 +27,9 @@ enum class TokenKind : uint8_t {
   Bad = 12,  // a bad character or an unreadable name
 };
 inline constexpr int TokenKinds = 13;
+// Rows of the dense tables are padded to this many tokens so that an entry's address is a
+// shift and an add away from the state.
+inline constexpr int TokenSlots = 16;
 
 // The grammar's non-terminals, in rule order.
 enum class Symbol : uint8_t { E, T, F, G, H, K };
@@ -43,6 +46,8 @@ inline constexpr int Rules = 16;
 struct Rule {
   Symbol symbol;   // the left-hand side
   uint8_t length;  // stack entries on the right-hand side
+  // True when the rule computes a value; a rule without is a one-entry rule that keeps it.
+  constexpr bool Computes(int rule) const { return length != 1 || rule == 13; }
 };
 inline constexpr std::array<Rule, Rules + 1> kRules = {{
     {Symbol::E, 0},  // no rule 0
@@ -64,13 +69,18 @@ inline constexpr std::array<Rule, Rules + 1> kRules = {{
     {Symbol::K, 4},
 }};
 
-// One parser action. For an error, `argument` is the error number and `back` tells whether
-// the scanning position goes back to the first character of the look-ahead token.
-struct Action {
+// One parser action. For a shift, `argument` is the new state; for a reduction, the rule
+// (the dense table also carries the rule's length and symbol, so that a reduction needs no
+// second lookup); for an error, the error number, with `back` telling whether the scanning
+// position goes back to the first character of the look-ahead token.
+struct alignas(8) Action {
   enum Kind : uint8_t { Error, Shift, Reduce, Accept };
   Kind kind = Error;
   uint8_t argument = 0;
   bool back = false;
+  uint8_t length = 0;
+  Symbol symbol = Symbol::E;
+  bool computes = false;  // a reduction with arithmetic or a cell lookup
 };
 
 constexpr Action ShiftTo(int state) { return {Action::Shift, static_cast<uint8_t>(state), false}; }
@@ -160,7 +170,7 @@ inline constexpr GotoRow kGotoRows[] = {
     {Symbol::K, {{{0, 5, 9, 12, 13, 14, 15, 16, 20}, 8}}},
 };
 
-using ActionTable = std::array<std::array<Action, TokenKinds>, ParserStates>;
+using ActionTable = std::array<std::array<Action, TokenSlots>, ParserStates>;
 // 0 marks a pair the grammar never reaches (state 0 is never the target of a goto).
 using GotoTable = std::array<std::array<uint8_t, ParserStates>, Symbols>;
 
@@ -172,6 +182,12 @@ constexpr ActionTable MakeActionTable() {
       for (auto& action : line) action = row.otherwise;
       for (const TokenAction& entry : row.actions) {
         line[static_cast<std::size_t>(entry.token)] = entry.action;
+      }
+      for (auto& action : line) {
+        if (action.kind != Action::Reduce) continue;
+        action.length = kRules[action.argument].length;
+        action.symbol = kRules[action.argument].symbol;
+        action.computes = kRules[action.argument].Computes(action.argument);
       }
     }
   }
@@ -191,10 +207,61 @@ constexpr GotoTable MakeGotoTable() {
   return table;
 }
 
+// Unit closures: kUnitClosure[below][state][token] is the state a run of one-entry reductions
+// without arithmetic (K -> number, H -> K, G -> H, F -> G, T -> F, E -> T) ends in, starting
+// with `state` on top of `below` and `token` ahead. Such reductions keep the entry's value
+// and change only its state, and the state beneath stays `below` all along, so the run is one
+// step. 0 marks a combination the parser never meets.
+using UnitClosureTable =
+    std::array<std::array<std::array<uint8_t, TokenSlots>, ParserStates>, ParserStates>;
+
+constexpr UnitClosureTable MakeUnitClosureTable(const ActionTable& actions,
+                                                const GotoTable& gotos) {
+  UnitClosureTable table{};
+  for (std::size_t below = 0; below < ParserStates; ++below) {
+    for (std::size_t state = 0; state < ParserStates; ++state) {
+      for (std::size_t token = 0; token < TokenKinds; ++token) {
+        std::size_t current = state;
+        for (int step = 0; step < Symbols && current != 0; ++step) {
+          const Action& action = actions[current][token];
+          if (action.kind != Action::Reduce || action.computes) break;
+          current = gotos[static_cast<std::size_t>(action.symbol)][below];
+        }
+        table[below][state][token] = static_cast<uint8_t>(current);
+      }
+    }
+  }
+  return table;
+}
+
+// After a reduction with arithmetic: kGotoClosure[symbol][below][token] is the state the
+// produced symbol takes on top of `below` (kGotos), carried on through the unit closure.
+using GotoClosureTable =
+    std::array<std::array<std::array<uint8_t, TokenSlots>, ParserStates>, Symbols>;
+
+constexpr GotoClosureTable MakeGotoClosureTable(const GotoTable& gotos,
+                                                const UnitClosureTable& closure) {
+  GotoClosureTable table{};
+  for (std::size_t symbol = 0; symbol < Symbols; ++symbol) {
+    for (std::size_t below = 0; below < ParserStates; ++below) {
+      const std::size_t state = gotos[symbol][below];
+      for (std::size_t token = 0; token < TokenKinds; ++token) {
+        table[symbol][below][token] = state == 0 ? 0 : closure[below][state][token];
+      }
+    }
+  }
+  return table;
+}
+
 }  // namespace parse_tables
 
-// The dense tables the parser indexes: kActions[state][token], kGotos[symbol][state].
+// The dense tables the parser indexes: kActions[state][token], kGotos[symbol][state],
+// kUnitClosure[below][state][token] and kGotoClosure[symbol][below][token].
 inline constexpr parse_tables::ActionTable kActions = parse_tables::MakeActionTable();
 inline constexpr parse_tables::GotoTable kGotos = parse_tables::MakeGotoTable();
+inline constexpr parse_tables::UnitClosureTable kUnitClosure =
+    parse_tables::MakeUnitClosureTable(kActions, kGotos);
+inline constexpr parse_tables::GotoClosureTable kGotoClosure =
+    parse_tables::MakeGotoClosureTable(kGotos, kUnitClosure);
 
 }  // namespace quorex
