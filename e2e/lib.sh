@@ -319,6 +319,11 @@ qx_expect_exit() {
   [ "$(qx_pane '#{cursor_flag}')" = 1 ] || qx_fail "the cursor was left hidden"
 }
 
+# qx_program_pid: the process id of the running program (the child of the pane's shell).
+qx_program_pid() {
+  pgrep -P "$(qx_pane '#{pane_pid}')" -x "$(basename "$QX_PROGRAM" | cut -c1-15)" | head -n 1
+}
+
 # qx_still_running: the program has not ended.
 qx_still_running() {
   [ ! -f "$QX_TMP/exit" ] || qx_fail "the program ended: $(cat "$QX_TMP/exit")"

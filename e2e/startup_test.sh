@@ -2,8 +2,9 @@
 # The program's first screen, its quit keys and its exit code, on a terminal of 80 x 25 and on
 # larger ones: the title, the "Memory: " label and the legend in their colours; Alt-X and
 # ESC then "y" end it with exit code 0 and the terminal restored; ESC then ESC keeps it
-# running with blanks where the question was; a terminal too small gets a notice, and a
-# size change lays the screen out again.
+# running with blanks where the question was; Ctrl-C does not stop it and SIGTERM leaves the
+# terminal restored; a terminal too small gets a notice, and a size change lays the screen
+# out again.
 source "$(dirname "$0")/lib.sh"
 qx_init "${1:-}"
 
@@ -62,11 +63,25 @@ qx_wait_gone "Do you really want to quit?"
 qx_expect_at 24 1 "                            "
 qx_expect_colour 24 1 "10 0" "blanks of the question"
 qx_still_running
-# Still answering keys: a cursor move shows on the status row.
-qx_keys Down
-qx_wait_at 22 1 "A2 Empty"
+# Ctrl-C is a key like any other (ignored by the main loop): it does not stop the program.
+qx_keys C-c
+qx_step Down 22 1 "A2 Empty"
+qx_still_running
 qx_keys M-x
 qx_expect_exit 0
+
+# SIGTERM ends the program with the terminal restored (where pgrep can find its process).
+if command -v pgrep >/dev/null 2>&1; then
+  qx_start 25 80
+  qx_wait_ready
+  pid=$(qx_program_pid)
+  if [ -n "$pid" ]; then
+    kill -TERM "$pid"
+    qx_expect_exit 143
+  else
+    qx_fail "the program's process was not found"
+  fi
+fi
 
 # A larger terminal: the screen follows its size.
 qx_start 40 132
