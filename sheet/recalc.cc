@@ -24,12 +24,16 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display) {
     // parser has shown its message, and the cell shows an error value.
     formula->SetResult(true, 0);
   }
-  // A result that surely fits in its own column runs over nothing: no need to make its text.
+  // A result runs over nothing when it surely fits in its own column, or when the next
+  // column holds a cell (or is the last one): then its text need not be made.
   const CellPos pos = cell->pos;
   const bool fits =
       !formulaDisplay &&
       NumberWidthBound(formula->Value(), cell->Format(formats, false)) <= ColumnWidth(pos.col);
-  const uint16_t n = fits ? 0 : OverflowOf(cell);
+  const bool blocked =
+      !fits && (pos.col + 1 >= maxColumn || cells.CellAt(CellPos{static_cast<uint16_t>(pos.col + 1),
+                                                                 pos.row}) != sharedEmptyCell);
+  const uint16_t n = fits || blocked ? 0 : OverflowOf(cell);
   if (!overflow.SetOverflow(cell, n)) return false;
   if (display && pos.row >= visible.topLeft.row && pos.row <= visible.bottomRight.row &&
       static_cast<uint32_t>(pos.col) + n >= visible.topLeft.col) {

@@ -120,6 +120,40 @@ TEST_F(RecalcTest, CellOutsideTheWindowIsDrawnOnlyWhereItsResultRunsIn) {
   EXPECT_EQ(Shown("C2"), "000000.000");
 }
 
+// Recalculation skips making a result's text when it surely fits or cannot run on; the spans
+// must still be exactly those the cells' own widths give.
+TEST_F(RecalcTest, SpansFollowTheResultsWidths) {
+  const char* results[] = {"1", "12345.678", "-99999", "1E12", "-1E30", "1E200", "0.00001"};
+  const uint8_t formats[] = {0x24, 0x20, 0x62, 0xA2, 0x0F, 0x10};
+  uint16_t row = 1;
+  for (const char* result : results) {
+    for (const uint8_t format : formats) {
+      for (int blocked = 0; blocked < 2; ++blocked, ++row) {
+        const std::string value = std::string("A") + RowText(row);
+        ASSERT_TRUE(Enter(value, result));
+        ASSERT_TRUE(Enter(std::string("B") + RowText(row), "+" + value + "*1"));
+        if (blocked) {
+          ASSERT_TRUE(Enter(std::string("C") + RowText(row), "'x"));
+        }
+        ASSERT_TRUE(sheet.formats.SetFormat({2, row}, {2, row}, CellFormat(format)));
+      }
+    }
+  }
+  ASSERT_TRUE(Enter("CRXN1", "1E30"));
+  ASSERT_TRUE(Enter("CRXO1", "+CRXN1"));  // in the last column
+  sheet.Recalc(false);
+  for (Cell* cell = sheet.cells.FirstCell(); cell != nullptr; cell = sheet.cells.NextCell()) {
+    if (!cell->IsFormula()) continue;
+    const uint16_t n = cell->OverflowColumns(sheet.cells, sheet.formats, sheet.widths,
+                                             sheet.lastUsed, sheet.maxColumn, false);
+    for (uint32_t k = 0; k <= n + 1u && cell->pos.col + k <= 65535; ++k) {
+      const CellPos pos{static_cast<uint16_t>(cell->pos.col + k), cell->pos.row};
+      const bool covered = sheet.overflow.OverflowOwner(pos) == cell;
+      EXPECT_EQ(covered, n > 0 && k <= n) << cell->pos.row << " " << k;
+    }
+  }
+}
+
 TEST_F(RecalcTest, EmptySheetShowsAndClearsTheProgressMessage) {
   sheet.Recalc(true);
   EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
