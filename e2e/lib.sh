@@ -40,6 +40,7 @@ qx_abort() {
 qx_cleanup() {
   if [ -n "$QX_SOCKET" ]; then
     tmux -L "$QX_SOCKET" kill-server >/dev/null 2>&1 || true
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$QX_SOCKET"
   fi
   if [ -n "$QX_TMP" ] && [ -d "$QX_TMP" ]; then rm -rf "$QX_TMP"; fi
 }
@@ -87,6 +88,10 @@ qx_start() {
     echo "cd $(printf '%q' "$QX_TMP") || exit 1"
     echo "export LANG=$(printf '%q' "$QX_LANG") LC_ALL= TERM=$(printf '%q' "$QX_TERM")"
     echo "unset NO_COLOR"
+    # Should the test script be killed before its clean-up runs (a time-out), this session's
+    # server goes with it a moment later.
+    echo "( while kill -0 $$ 2>/dev/null; do sleep 1; done; tmux -L $QX_SOCKET kill-server ) \\"
+    echo "  >/dev/null 2>&1 &"
     echo "echo QX-BEFORE"
     echo "before=\$(stty -g)"
     printf '%q' "$QX_PROGRAM"
