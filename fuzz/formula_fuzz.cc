@@ -1,0 +1,112 @@
+// Parses arbitrary texts against a small sheet, then shifts their references by a delta taken
+// from the input and parses the result again. Stops on any broken promise of the parser: a
+// kind other than 1 to 4, an error value that is not 0, a value that is not finite, an error
+// number outside 1 to 7, a cursor place outside the text, a message that does not match the
+// error; and of the shifting: a failure although memory lasts, or a text that changes
+// although it holds no letter.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cells/cell.h"
+#include "cells/cell_pos.h"
+#include "cells/cell_table.h"
+#include "cells/text_buffer.h"
+#include "console/base/memory.h"
+#include "formula/formula_parser.h"
+#include "formula/reference_shift.h"
+
+namespace {
+
+using namespace quorex;
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+std::string_view lastMessage;
+int messages = 0;
+void RecordMessage(std::string_view message) {
+  lastMessage = message;
+  ++messages;
+}
+
+// A few cells of every kind near the top-left corner: numbers, a huge number, an error value,
+// a label, a repeat and a formula.
+CellTable& Sheet() {
+  static CellTable* cells = [] {
+    auto* table = new CellTable();
+    auto put = [table](Cell* cell) {
+      Owned<Cell> owned(cell);
+      if (!table->AddCell(owned)) __builtin_trap();
+    };
+    put(New<ValueCell>(CellPos{1, 1}, false, 2.0L));
+    put(New<ValueCell>(CellPos{2, 1}, false, -0.5L));
+    put(New<ValueCell>(CellPos{3, 1}, false, 1E4900L));
+    put(New<ValueCell>(CellPos{1, 2}, true, 0.0L));
+    TextBuffer label;
+    label.Assign("'text");
+    put(TextCell::Make(CellPos{2, 2}, label).release());
+    put(New<RepeatCell>(CellPos{3, 2}, '='));
+    TextBuffer formula;
+    formula.Assign("A1*2");
+    put(FormulaCell::Make(CellPos{1, 3}, false, 4.0L, formula).release());
+    return table;
+  }();
+  return *cells;
+}
+
+void ParseAndCheck(TextBuffer& text, uint16_t maxColumn, uint16_t maxRow) {
+  FormulaParser parser;
+  parser.reportError = &RecordMessage;
+  messages = 0;
+  parser.Init(Sheet(), text, maxColumn, maxRow);
+  const bool ok = parser.Parse();
+  if (ok) {
+    Check(messages == 0);
+    Check(parser.kind >= 1 && parser.kind <= 4);
+    Check(std::isfinite(parser.value));
+    if (parser.valueError || parser.kind == 2 || parser.kind == 4) Check(parser.value == 0);
+  } else {
+    Check(messages == 1);
+    Check(parser.errorNumber >= 1 && parser.errorNumber <= 7);
+    Check(lastMessage == SyntaxErrorMessage(parser.errorNumber));
+    Check(parser.position >= 1 && parser.position <= text.Length() + 1);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  // The first four bytes choose the sheet's limits (small, so that block sums stay quick), the
+  // shift delta and its direction; the rest is the formula text.
+  const uint16_t maxColumn = static_cast<uint16_t>(1 + data[0] % 64);
+  const uint16_t maxRow = static_cast<uint16_t>(1 + data[1] % 64);
+  const int32_t delta = static_cast<int8_t>(data[2]);
+  const bool rows = (data[3] & 1) != 0;
+  const bool fullLimits = (data[3] & 2) != 0;
+  const std::string_view input(reinterpret_cast<const char*>(data + 4), size - 4);
+  if (input.size() > TextBuffer::MaxLength) return 0;
+
+  TextBuffer text;
+  if (!text.Assign(input)) return 0;
+  ParseAndCheck(text, maxColumn, maxRow);
+
+  // Shift what the parse left (a leading '+' may be gone) and parse it again.
+  const std::string before(text.View());
+  const uint16_t shiftColumns = fullLimits ? MaxColumns : maxColumn;
+  const uint16_t shiftRows = fullLimits ? MaxRows : maxRow;
+  const bool shifted = rows ? ShiftRows(text, delta, shiftColumns, shiftRows)
+                            : ShiftColumns(text, delta, shiftColumns, shiftRows);
+  // Memory lasts here; only a text that would grow past the longest one may fail (every
+  // reference takes two characters or more and grows by at most three).
+  Check(shifted || before.size() > TextBuffer::MaxLength / 3);
+  bool letters = false;
+  for (char c : before) letters = letters || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  if (!letters) Check(text.View() == before);  // no letters, no reference
+  ParseAndCheck(text, maxColumn, maxRow);
+  return 0;
+}
