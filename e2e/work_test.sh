@@ -21,8 +21,12 @@ qx_wait_at 22 1 "A1 Value"
 qx_expect_at 23 1 "5.00000000 "
 qx_expect_at 22 20 "*"
 
+# Keys typed ahead are dropped before the main loop reads its next key, so each key that
+# ends a turn waits for its effect on the screen before the next is sent.
+
 # A label, without its apostrophe.
 qx_keys Right
+qx_wait_at 22 1 "B1 Empty"
 qx_type "'Hello"
 qx_keys Enter
 qx_wait_at 3 17 "Hello     "
@@ -30,6 +34,7 @@ qx_wait_at 22 1 "B1 Text"
 
 # A formula: its value in the grid, its text on the contents row.
 qx_keys Right
+qx_wait_at 22 1 "C1 Empty"
 qx_type "+A1*2"
 qx_keys Enter
 qx_wait_at 3 27 "   10.0000"
@@ -39,6 +44,7 @@ qx_expect_at 23 1 "A1*2 "
 # A formula that does not parse: the message waits for ESC, then the text is edited again
 # with the cursor at the end, where the closing parenthesis goes.
 qx_keys Right
+qx_wait_at 22 1 "D1 Empty"
 qx_type "(1"
 qx_keys Enter
 qx_wait_text 25 "Expected operator or closed paren. Press ESC."
@@ -57,7 +63,6 @@ qx_wait_at 24 1 "        "
 qx_expect_at 3 37 "    1.0000"
 
 # Mark A1..C1 and copy it to A3 through the menus; the formula follows the copy.
-# Keys typed ahead are dropped before the next one is read, so each waits for its effect.
 qx_keys Home
 qx_wait_at 22 1 "A1 Value"
 qx_keys IC
