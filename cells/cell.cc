@@ -157,9 +157,11 @@ Owned<Cell> ValueCell::Load(ObjectStream& stream) {
 }
 
 void ValueCell::Store(ObjectStream& stream) const {
-  WritePos(stream, pos);
-  stream.WriteByte(error ? 1 : 0);
-  stream.WriteReal(value.Get());
+  uint8_t bytes[15] = {static_cast<uint8_t>(pos.col), static_cast<uint8_t>(pos.col >> 8),
+                       static_cast<uint8_t>(pos.row), static_cast<uint8_t>(pos.row >> 8),
+                       static_cast<uint8_t>(error ? 1 : 0)};
+  EncodeReal(value.Get(), bytes + 5);
+  stream.Write(bytes, sizeof bytes);
 }
 
 CellKind ValueCell::Kind() const { return CellKind::Value; }

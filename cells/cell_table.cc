@@ -75,6 +75,10 @@ Cell* CellTable::NextCell() {
 void CellTable::Clear() { RemoveAll(); }
 
 void CellTable::Load(ObjectStream& stream, int32_t count) {
+  // The smallest stored cell takes 7 bytes (type id, position, fill character).
+  constexpr std::size_t SmallestCell = 7;
+  const std::size_t room = stream.Remaining() / SmallestCell;
+  Reserve(static_cast<int32_t>(std::min<std::size_t>(count < 0 ? 0 : count, room)));
   for (int32_t i = 0; i < count && stream.status() == StreamOk; ++i) {
     Owned<Cell> cell = stream.GetObject();
     if (stream.status() != StreamOk) return;  // its bytes did not all read
@@ -82,18 +86,35 @@ void CellTable::Load(ObjectStream& stream, int32_t count) {
       stream.Error(StreamGetError, 0);  // a null object among the cells
       return;
     }
-    if (cell->pos.col == 0 || cell->pos.row == 0 || CellAt(cell->pos) != sharedEmptyCell) {
-      continue;  // names no cell, or a second cell for one position: dropped
-    }
-    if (!AddCell(cell)) {
-      stream.Error(StreamNoMemory, 0);
-      return;
+    if (cell->pos.col == 0 || cell->pos.row == 0) continue;  // names no cell: dropped
+    curCell = cell.get();
+    curPos = cell->pos;
+    switch (AddUnique()) {
+      case AddResult::Added:
+        cell.release();
+        break;
+      case AddResult::Present:  // a second cell for one position: dropped
+        break;
+      case AddResult::NoMemory:
+        stream.Error(StreamNoMemory, 0);
+        return;
     }
   }
 }
 
 void CellTable::Store(ObjectStream& stream) {
-  for (Cell* cell = FirstCell(); cell != nullptr; cell = NextCell()) stream.PutObject(cell);
+  // The cells lie scattered in memory: a batch is gathered (and asked for) ahead of writing.
+  constexpr int Batch = 16;
+  Cell* batch[Batch];
+  Cell* cell = FirstCell();
+  while (cell != nullptr) {
+    int n = 0;
+    for (; n < Batch && cell != nullptr; ++n, cell = NextCell()) {
+      batch[n] = cell;
+      __builtin_prefetch(cell);
+    }
+    for (int i = 0; i < n; ++i) stream.PutObject(batch[i]);
+  }
 }
 
 uint32_t CellTable::HashKey() const { return MixPos(curPos); }

@@ -45,7 +45,8 @@ class CellTable final : public HashTable {
   // Destroys every cell.
   void Clear();
 
-  // Reads `count` cell objects and files them. Stops at the first stream error (a cell whose
+  // Reads `count` cell objects and files them (making room for as many as the stream can
+  // still hold, never for more). Stops at the first stream error (a cell whose
   // bytes did not read whole is not kept); a cell that cannot be filed sets stream error
   // 203; a null object (type id 0) sets -5. A cell at column 0 or row 0, or at a position
   // that already holds a cell, is dropped and the load goes on.

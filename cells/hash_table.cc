@@ -1,8 +1,12 @@
 // Invariants: buckets holds bucketCount chain heads (0-based; chain number k of the table is
 // index k - 1), each a null-terminated list in the order the nodes were added; count is the
 // number of nodes on all chains. curNode is null when no iteration runs; otherwise it is a
-// node on chain curBucket. A growing table's bucketCount is its starting count times a power
-// of two, so doubling splits chain i into chains i and i + old count, in order.
+// node on chain curBucket. A fixed table's chain is the 16-bit hash mod the chain count. A
+// growing table's chain is the 32-bit hash scaled to the chain count (hash * count / 2^32),
+// so its chains are in hash order whatever their count, and doubling splits chain i into
+// chains 2i and 2i + 1, in order: the iteration order of a growing table depends on the
+// hashes and the order of adding only, so a table loaded from a file iterates in the order
+// its cells were allocated.
 #include "cells/hash_table.h"
 
 #include <cstring>
@@ -15,6 +19,8 @@ namespace {
 
 // A growing table stops doubling here (2^24 chains); chains then lengthen instead.
 constexpr uint32_t MaxChains = uint32_t{1} << 24;
+// How many chains ahead an iteration asks for the head node.
+constexpr uint32_t PrefetchDistance = 16;
 
 }  // namespace
 
@@ -75,14 +81,28 @@ void HashTable::CopyData(const HashNode* node, void* out) const {
 }
 
 uint32_t HashTable::ChainOf(uint32_t hash) const {
-  if (growth == Growth::Fixed) hash = static_cast<uint16_t>(hash);
-  return hash % bucketCount;
+  if (growth == Growth::Fixed) return static_cast<uint16_t>(hash) % bucketCount;
+  // The hash scaled to the chain count: chains follow the hash's order at every size.
+  return static_cast<uint32_t>((uint64_t{hash} * bucketCount) >> 32);
 }
 
 bool HashTable::Add() {
   if (buckets == nullptr) return false;
   HashNode** link = &buckets[ChainOf(HashKey())];
   while (*link != nullptr) link = &(*link)->next;
+  return Append(link);
+}
+
+HashTable::AddResult HashTable::AddUnique() {
+  if (buckets == nullptr) return AddResult::NoMemory;
+  HashNode** link = &buckets[ChainOf(HashKey())];
+  for (; *link != nullptr; link = &(*link)->next) {
+    if (KeyMatches(*link)) return AddResult::Present;
+  }
+  return Append(link) ? AddResult::Added : AddResult::NoMemory;
+}
+
+bool HashTable::Append(HashNode** link) {
   HashNode* node = NewNode();
   if (node == nullptr) return false;
   StoreData(node);
@@ -143,6 +163,14 @@ HashNode* HashTable::Next() {
   if (curNode != nullptr) return curNode;
   while (curBucket + 1 < bucketCount) {
     ++curBucket;
+    // The nodes of a large table are scattered: ask for a chain's head well before it is
+    // reached, and, half as far ahead, for the node after the head (asked for earlier). A
+    // prefetch of null does nothing.
+    if (curBucket + 2 * PrefetchDistance < bucketCount) {
+      __builtin_prefetch(buckets[curBucket + 2 * PrefetchDistance]);
+      const HashNode* head = buckets[curBucket + PrefetchDistance];
+      if (head != nullptr) __builtin_prefetch(head->next);
+    }
     curNode = buckets[curBucket];
     if (curNode != nullptr) return curNode;
   }
@@ -167,7 +195,17 @@ void HashTable::RemoveAll() {
 void HashTable::MaybeGrow() {
   if (growth != Growth::Doubling || curNode != nullptr) return;
   if (static_cast<uint32_t>(count) <= 2 * bucketCount || count < nextGrowthAt) return;
-  if (bucketCount >= MaxChains) return;
+  if (!Double()) nextGrowthAt = count * 2;
+}
+
+void HashTable::Reserve(int32_t entries) {
+  if (growth != Growth::Doubling || curNode != nullptr || buckets == nullptr) return;
+  while (entries > 0 && static_cast<uint32_t>(entries) > 2 * bucketCount && Double()) {
+  }
+}
+
+bool HashTable::Double() {
+  if (bucketCount >= MaxChains) return false;
   const uint32_t oldCount = bucketCount;
   const uint32_t newCount = oldCount * 2;
   // Growing is only a speed-up: a refusal is not reported to anyone, not even the
@@ -175,17 +213,14 @@ void HashTable::MaybeGrow() {
   const AllocFailHandler handler = SetAllocFailHandler(nullptr);
   auto* grown = static_cast<HashNode**>(Allocate(newCount * sizeof(HashNode*)));
   SetAllocFailHandler(handler);
-  if (grown == nullptr) {
-    nextGrowthAt = count * 2;
-    return;
-  }
+  if (grown == nullptr) return false;
   for (uint32_t i = 0; i < oldCount; ++i) {
-    // Chain i splits into chains i and i + oldCount, each keeping its order.
-    HashNode** tails[2] = {&grown[i], &grown[i + oldCount]};
+    // Chain i splits into chains 2i and 2i + 1, each keeping its order.
+    HashNode** tails[2] = {&grown[2 * i], &grown[2 * i + 1]};
     *tails[0] = *tails[1] = nullptr;
     for (HashNode* node = buckets[i]; node != nullptr;) {
       HashNode* next = node->next;
-      const int half = NodeHashKey(node) % newCount == i ? 0 : 1;
+      const int half = static_cast<int>(((uint64_t{NodeHashKey(node)} * newCount) >> 32) - 2 * i);
       node->next = nullptr;
       *tails[half] = node;
       tails[half] = &node->next;
@@ -195,6 +230,7 @@ void HashTable::MaybeGrow() {
   Release(buckets);
   buckets = grown;
   bucketCount = newCount;
+  return true;
 }
 
 }  // namespace quorex

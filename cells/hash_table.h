@@ -12,10 +12,11 @@
 // own link), by supplying NewNode/FreeNode/CopyData; such a table empties its chains in its
 // own destructor.
 //
-// Chain choice: HashKey() mod the chain count. A fixed table (the default) takes the hash as
-// 16 bits (a larger hash wraps) and keeps its chain count. A growing table takes all 32 bits
-// and doubles its chains (rehashing, keeping each chain's order) when its entries outnumber
-// twice the chains, so chains stay short at every size.
+// Chain choice: a fixed table (the default) keeps its chain count and takes HashKey() as 16
+// bits (a larger hash wraps) mod the chain count. A growing table takes all 32 bits, scaled to
+// its chain count (so chains come in hash order), and doubles its chains (rehashing, keeping
+// each chain's order) when its entries outnumber twice the chains, so chains stay short at
+// every size.
 //
 // Iteration (First/Next) visits chains in increasing number and, within a chain, nodes oldest
 // first. Its cursor lives in the table: one iteration at a time. Adding during an iteration is
@@ -83,6 +84,9 @@ class HashTable {
   // Appends a node for the current entry at the end of its chain (no search for an equal
   // key). False, and nothing changed, when memory runs out.
   bool Add();
+  enum class AddResult : uint8_t { Added, Present, NoMemory };
+  // Add, unless a node matching the current key is already there (then nothing changes).
+  AddResult AddUnique();
   // Overwrites the data of the first node matching the current key, or Adds when none does.
   bool Replace();
   // Removes the first node matching the current key. When out is given it receives that
@@ -96,12 +100,20 @@ class HashTable {
   HashNode* Next();
   // Removes every node (FreeNode for each); the chain count stays.
   void RemoveAll();
+  // A growing table makes room for `entries` entries at once (its chains are doubled until
+  // they are at least half as many), instead of doubling as it fills; quietly less when
+  // memory for the chains cannot be had. A fixed table ignores this.
+  void Reserve(int32_t entries);
 
  private:
   uint32_t ChainOf(uint32_t hash) const;
-  // Doubles the chains when a growing table has outgrown them; keeps the old ones quietly
-  // when memory for the new array cannot be had.
+  // Appends a new node for the current entry after *link, the end of its chain.
+  bool Append(HashNode** link);
+  // Doubles the chains when a growing table has outgrown them.
   void MaybeGrow();
+  // Doubles the chains, keeping each chain's order; false (quietly, the old chains kept)
+  // when memory for the new array cannot be had.
+  bool Double();
 
   uint32_t bucketCount = 0;
   int32_t count = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "console/base/memory.h"
@@ -159,20 +160,29 @@ TEST(HashTableTest, AnEntryAddedDuringAnIterationToALaterChainIsVisited) {
   EXPECT_EQ(table.Next()->value, 5);
 }
 
+// Keys spread over all 32 bits, as a growing table's hash must be.
+uint32_t Spread(int32_t i) { return static_cast<uint32_t>(i) * 2654435761u; }
+
 TEST(HashTableTest, AGrowingTableKeepsEveryEntryAndTheOrderOfEqualKeys) {
   PairTable table(10, PairTable::Growth::Doubling);
-  for (int32_t i = 0; i < 5000; ++i) ASSERT_TRUE(table.Add(static_cast<uint32_t>(i * 7), i));
-  ASSERT_TRUE(table.Add(7, -1));  // a second entry for key 7, newer
+  for (int32_t i = 0; i < 5000; ++i) ASSERT_TRUE(table.Add(Spread(i), i));
+  ASSERT_TRUE(table.Add(Spread(1), -1));  // a second entry for key 1, newer
   EXPECT_GT(table.BucketCount(), 10u * 128);
   EXPECT_LE(static_cast<uint32_t>(table.Count()), 2 * table.BucketCount());
   for (int32_t i = 0; i < 5000; ++i) {
-    const Pair* p = table.Find(static_cast<uint32_t>(i * 7));
+    const Pair* p = table.Find(Spread(i));
     ASSERT_NE(p, nullptr) << i;
     EXPECT_EQ(p->value, i);
   }
-  table.Delete(7);
-  EXPECT_EQ(table.Find(7)->value, -1);
-  EXPECT_EQ(table.Values().size(), 5000u);
+  table.Delete(Spread(1));
+  EXPECT_EQ(table.Find(Spread(1))->value, -1);
+  // Chains come in hash order at every size.
+  std::vector<uint32_t> keys;
+  for (const Pair* p = table.First(); p != nullptr; p = table.Next()) keys.push_back(p->key);
+  EXPECT_EQ(keys.size(), 5000u);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), [&](uint32_t a, uint32_t b) {
+    return (uint64_t{a} * table.BucketCount()) >> 32 < (uint64_t{b} * table.BucketCount()) >> 32;
+  }));
 }
 
 TEST(HashTableTest, AGrowingTableWaitsForARunningIteration) {

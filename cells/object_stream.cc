@@ -1,11 +1,14 @@
-// Invariants: a file stream has handle >= 0 while open and `buffer` (BufferSize bytes) used
-// either for reading (bufferPos <= bufferFill, bytes not yet handed out) or for writing
-// (bufferFill bytes not yet written), never both: a stream is opened for saving or for
-// loading. A memory stream reads memory[memoryPos .. memorySize) or appends to memory.
-// Once status_ is not 0 no byte moves.
+// Invariants: a stream goes one way. A file stream has handle >= 0 while open and `base`
+// its buffer of baseSize bytes: when reading, [readCursor, readLimit) are the bytes read ahead
+// and not handed out; when writing, [base, writeCursor) the bytes not yet written and
+// [writeCursor, writeLimit) the free room. A memory stream reads [readCursor, readLimit) of
+// its caller's bytes, or appends to its own block `base` of baseSize bytes. The window of the
+// other direction is empty. Once status_ is not 0 both windows are empty, so the inline fast
+// paths move no byte and the slow paths do nothing.
 #include "cells/object_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +44,10 @@ const Registration* KindOfId(uint16_t typeId) {
 }
 
 const Registration* KindOfType(const std::type_info& type) {
+  // The same class has the same type_info object almost always: try the cheap test first.
+  for (int i = 0; i < kindCount; ++i) {
+    if (kinds[i].type == &type) return &kinds[i];
+  }
   for (int i = 0; i < kindCount; ++i) {
     if (*kinds[i].type == type) return &kinds[i];
   }
@@ -71,138 +78,155 @@ ObjectStream::ObjectStream(std::string_view fileName, StreamMode mode) {
     Error(StreamOpenError, static_cast<uint16_t>(errno));
     return;
   }
-  buffer = static_cast<uint8_t*>(Allocate(BufferSize));
-  if (buffer == nullptr) Error(StreamNoMemory, 0);
+  base = static_cast<uint8_t*>(Allocate(BufferSize));
+  if (base == nullptr) {
+    Error(StreamNoMemory, 0);
+    return;
+  }
+  baseSize = BufferSize;
+  if (writing) {
+    writeCursor = base;
+    writeLimit = base + BufferSize;
+  } else {
+    readCursor = readLimit = base;
+  }
 }
 
-ObjectStream::ObjectStream() : isMemory(true), ownsMemory(true) {}
+ObjectStream::ObjectStream() : writing(true), isMemory(true), ownsMemory(true) {}
 
 ObjectStream::ObjectStream(std::span<const uint8_t> bytes)
-    : isMemory(true),
-      // Read-only use: the bytes are never written through this pointer.
-      memory(const_cast<uint8_t*>(bytes.data())),
-      memorySize(bytes.size()) {}
+    : isMemory(true), readCursor(bytes.data()), readLimit(bytes.data() + bytes.size()) {}
 
 ObjectStream::~ObjectStream() {
   Done();
-  if (ownsMemory) Release(memory);
+  if (ownsMemory) Release(base);
 }
 
 void ObjectStream::Done() {
+  if (isMemory) return;
   if (handle >= 0) {
-    FlushWrites();
+    if (writing) FlushWrites();
     ::close(handle);
     handle = -1;
   }
-  Release(buffer);
-  buffer = nullptr;
-  bufferFill = bufferPos = 0;
+  Release(base);
+  base = nullptr;
+  baseSize = 0;
+  readCursor = readLimit = nullptr;
+  writeCursor = writeLimit = nullptr;
 }
 
 void ObjectStream::Error(int16_t code, uint16_t info) {
   if (status_ != StreamOk) return;
   status_ = code;
   errorInfo_ = info;
+  // Close both windows: every later read and write takes the slow path, which does nothing.
+  readLimit = readCursor;
+  writeLimit = writeCursor;
 }
 
 void ObjectStream::FlushWrites() {
-  std::size_t done = 0;
-  while (done < bufferFill && status_ == StreamOk) {
-    const ssize_t n = ::write(handle, buffer + done, bufferFill - done);
+  const uint8_t* next = base;
+  while (next < writeCursor && status_ == StreamOk) {
+    const ssize_t n = ::write(handle, next, static_cast<std::size_t>(writeCursor - next));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Error(errno == ENOSPC ? StreamWriteError : StreamError,
-            errno == ENOSPC ? 0 : static_cast<uint16_t>(errno));
+      if (errno == ENOSPC) {
+        Error(StreamWriteError, 0);
+      } else {
+        Error(StreamError, static_cast<uint16_t>(errno));
+      }
     } else if (n == 0) {
       Error(StreamWriteError, 0);
     } else {
-      done += static_cast<std::size_t>(n);
+      next += n;
     }
   }
-  bufferFill = 0;
+  writeCursor = base;
+  writeLimit = status_ == StreamOk ? base + baseSize : writeCursor;
 }
 
 bool ObjectStream::FillReads() {
-  bufferPos = bufferFill = 0;
   for (;;) {
-    const ssize_t n = ::read(handle, buffer, BufferSize);
+    const ssize_t n = ::read(handle, base, baseSize);
     if (n < 0) {
       if (errno == EINTR) continue;
       Error(StreamError, static_cast<uint16_t>(errno));
       return false;
     }
-    bufferFill = static_cast<std::size_t>(n);
+    readCursor = base;
+    readLimit = base + n;
     return n > 0;
   }
 }
 
-void ObjectStream::Read(void* out, std::size_t n) {
+void ObjectStream::ReadMore(void* out, std::size_t n) {
   auto* bytes = static_cast<uint8_t*>(out);
-  if (n == 0) return;
   if (status_ == StreamOk) {
-    if (isMemory) {
-      if (memorySize - memoryPos >= n) {
-        std::memcpy(bytes, memory + memoryPos, n);
-        memoryPos += n;
-        return;
-      }
-      memoryPos = memorySize;
-      Error(StreamReadError, 0);
-    } else if (handle >= 0 && buffer != nullptr && !writing) {
+    if (!isMemory && handle >= 0 && !writing) {
       std::size_t got = 0;
       while (got < n) {
-        if (bufferPos == bufferFill && !FillReads()) break;
-        const std::size_t take = std::min(n - got, bufferFill - bufferPos);
-        std::memcpy(bytes + got, buffer + bufferPos, take);
-        bufferPos += take;
+        if (readCursor == readLimit && !FillReads()) break;
+        const std::size_t take =
+            std::min(n - got, static_cast<std::size_t>(readLimit - readCursor));
+        std::memcpy(bytes + got, readCursor, take);
+        readCursor += take;
         got += take;
       }
       if (got == n) return;
-      Error(StreamReadError, 0);
     } else {
-      Error(StreamReadError, 0);
+      readCursor = readLimit;  // what is left is too short: it is used up
     }
+    Error(StreamReadError, 0);
   }
-  std::memset(bytes, 0, n);
+  if (n != 0) std::memset(bytes, 0, n);
 }
 
-void ObjectStream::Write(const void* in, std::size_t n) {
-  if (status_ != StreamOk || n == 0) return;
+void ObjectStream::WriteMore(const void* in, std::size_t n) {
+  if (status_ != StreamOk) return;
   const auto* bytes = static_cast<const uint8_t*>(in);
-  if (isMemory) {
-    if (!ownsMemory) {
+  if (ownsMemory) {
+    const std::size_t size = static_cast<std::size_t>(writeCursor - base);
+    std::size_t capacity = baseSize == 0 ? 4096 : baseSize;
+    while (capacity - size < n) capacity *= 2;
+    auto* grown = static_cast<uint8_t*>(Allocate(capacity));
+    if (grown == nullptr) {
       Error(StreamWriteError, 0);
       return;
     }
-    if (memoryCapacity - memorySize < n) {
-      std::size_t capacity = memoryCapacity == 0 ? 4096 : memoryCapacity;
-      while (capacity - memorySize < n) capacity *= 2;
-      auto* grown = static_cast<uint8_t*>(Allocate(capacity));
-      if (grown == nullptr) {
-        Error(StreamWriteError, 0);
-        return;
-      }
-      if (memorySize > 0) std::memcpy(grown, memory, memorySize);
-      Release(memory);
-      memory = grown;
-      memoryCapacity = capacity;
-    }
-    std::memcpy(memory + memorySize, bytes, n);
-    memorySize += n;
+    if (size > 0) std::memcpy(grown, base, size);
+    Release(base);
+    base = grown;
+    baseSize = capacity;
+    writeCursor = base + size;
+    writeLimit = base + capacity;
+    Write(bytes, n);
     return;
   }
-  if (handle < 0 || buffer == nullptr || !writing) {
-    Error(StreamError, handle < 0 || buffer == nullptr ? 0 : EBADF);
+  if (isMemory || handle < 0 || !writing) {
+    Error(StreamError, isMemory || handle >= 0 ? EBADF : 0);
     return;
   }
   while (n > 0 && status_ == StreamOk) {
-    const std::size_t take = std::min(n, BufferSize - bufferFill);
-    std::memcpy(buffer + bufferFill, bytes, take);
-    bufferFill += take;
+    const std::size_t take = std::min(n, static_cast<std::size_t>(writeLimit - writeCursor));
+    std::memcpy(writeCursor, bytes, take);
+    writeCursor += take;
     bytes += take;
     n -= take;
-    if (bufferFill == BufferSize) FlushWrites();
+    if (writeCursor == writeLimit) FlushWrites();
   }
+}
+
+std::size_t ObjectStream::Remaining() const {
+  if (status_ != StreamOk || writing) return 0;
+  const auto buffered = static_cast<std::size_t>(readLimit - readCursor);
+  if (isMemory) return buffered;
+  if (handle < 0) return 0;
+  struct stat info {};
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  const off_t offset = ::lseek(handle, 0, SEEK_CUR);
+  if (offset < 0 || offset > info.st_size) return 0;
+  return static_cast<std::size_t>(info.st_size - offset) + buffered;
 }
 
 void ObjectStream::Skip(std::size_t n) {
@@ -214,43 +238,10 @@ void ObjectStream::Skip(std::size_t n) {
   }
 }
 
-uint8_t ObjectStream::ReadByte() {
-  uint8_t b;
-  Read(&b, 1);
-  return b;
-}
-
-uint16_t ObjectStream::ReadWord() {
-  uint8_t b[2];
-  Read(b, 2);
-  return static_cast<uint16_t>(b[0] | b[1] << 8);
-}
-
-int32_t ObjectStream::ReadLong() {
-  uint8_t b[4];
-  Read(b, 4);
-  return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                              uint32_t{b[3]} << 24);
-}
-
 Real ObjectStream::ReadReal() {
   uint8_t b[10];
   Read(b, 10);
   return DecodeReal(b);
-}
-
-void ObjectStream::WriteByte(uint8_t value) { Write(&value, 1); }
-
-void ObjectStream::WriteWord(uint16_t value) {
-  const uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-  Write(b, 2);
-}
-
-void ObjectStream::WriteLong(int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-  Write(b, 4);
 }
 
 void ObjectStream::WriteReal(Real value) {

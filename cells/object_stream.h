@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <typeinfo>
@@ -65,25 +66,60 @@ class ObjectStream {
 
   int16_t status() const { return status_; }
   uint16_t errorInfo() const { return errorInfo_; }
-  // Records an error (the first one counts).
+  // Records an error (the first one counts); from then on nothing is read or written.
   void Error(int16_t code, uint16_t info);
 
   // Reads n bytes into buffer. When the status is not 0, or the bytes are not all there,
   // the n bytes are set to 0 (and the error recorded when it is new).
-  void Read(void* buffer, std::size_t n);
+  void Read(void* buffer, std::size_t n) {
+    if (static_cast<std::size_t>(readLimit - readCursor) >= n) {
+      if (n != 0) std::memcpy(buffer, readCursor, n);
+      readCursor += n;
+      return;
+    }
+    ReadMore(buffer, n);
+  }
   // Writes n bytes; nothing while the status is not 0.
-  void Write(const void* buffer, std::size_t n);
+  void Write(const void* buffer, std::size_t n) {
+    if (static_cast<std::size_t>(writeLimit - writeCursor) >= n) {
+      if (n != 0) std::memcpy(writeCursor, buffer, n);
+      writeCursor += n;
+      return;
+    }
+    WriteMore(buffer, n);
+  }
   // Reads n bytes and drops them.
   void Skip(std::size_t n);
 
-  uint8_t ReadByte();
-  uint16_t ReadWord();
-  int32_t ReadLong();
+  uint8_t ReadByte() {
+    uint8_t b;
+    Read(&b, 1);
+    return b;
+  }
+  uint16_t ReadWord() {
+    uint8_t b[2];
+    Read(b, 2);
+    return static_cast<uint16_t>(b[0] | b[1] << 8);
+  }
+  int32_t ReadLong() {
+    uint8_t b[4];
+    Read(b, 4);
+    return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                                uint32_t{b[3]} << 24);
+  }
   // A 10-byte extended real.
   Real ReadReal();
-  void WriteByte(uint8_t value);
-  void WriteWord(uint16_t value);
-  void WriteLong(int32_t value);
+  void WriteByte(uint8_t value) { Write(&value, 1); }
+  void WriteWord(uint16_t value) {
+    const uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    Write(b, 2);
+  }
+  void WriteLong(int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                          static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    Write(b, 4);
+  }
   void WriteReal(Real value);
 
   // Writes the object's type id and its bytes; a null object is the type id 0 alone. An
@@ -93,30 +129,42 @@ class ObjectStream {
   // null; otherwise the kind's load function's result (null when it failed).
   Owned<Cell> GetObject();
 
-  // The bytes written to a memory stream so far (empty for a file stream).
-  std::span<const uint8_t> Bytes() const { return {memory, memorySize}; }
+  // Bytes still there to read (a file's unread rest, a memory stream's), 0 when unknown or
+  // after an error. Readers use it to bound what a count read from the stream may make them
+  // allocate.
+  std::size_t Remaining() const;
+
+  // The bytes written to a memory stream so far (empty for other streams).
+  std::span<const uint8_t> Bytes() const {
+    if (!ownsMemory) return {};
+    return {base, static_cast<std::size_t>(writeCursor - base)};
+  }
 
  private:
+  // The slow paths of Read and Write: the window is too small (or closed by an error).
+  void ReadMore(void* buffer, std::size_t n);
+  void WriteMore(const void* buffer, std::size_t n);
+  // Writes the file buffer's bytes out and empties it.
   void FlushWrites();
+  // Refills the file buffer; false at the end of the file or on an error.
   bool FillReads();
 
   int16_t status_ = StreamOk;
   uint16_t errorInfo_ = 0;
   int handle = -1;
   bool writing = false;
-
-  // File streams: a buffer of buffered bytes, for reading or for writing.
-  uint8_t* buffer = nullptr;
-  std::size_t bufferFill = 0;  // bytes held
-  std::size_t bufferPos = 0;   // next byte to read
-
-  // Memory streams: the bytes (owned when writing), their size and the read position.
   bool isMemory = false;
-  bool ownsMemory = false;
-  uint8_t* memory = nullptr;
-  std::size_t memorySize = 0;
-  std::size_t memoryCapacity = 0;
-  std::size_t memoryPos = 0;
+  bool ownsMemory = false;  // a memory stream being written: `base` is its block
+
+  // The block the windows lie in: the file buffer, or the memory stream's bytes.
+  uint8_t* base = nullptr;
+  std::size_t baseSize = 0;  // the block's size (a memory stream: its capacity or length)
+  // The bytes that can be read at once, and the room that can be written at once; both
+  // empty when the stream goes the other way, and closed by an error.
+  const uint8_t* readCursor = nullptr;
+  const uint8_t* readLimit = nullptr;
+  uint8_t* writeCursor = nullptr;
+  uint8_t* writeLimit = nullptr;
 };
 
 // A stored kind: its type id, the class it is, its load function (null when memory ran out,

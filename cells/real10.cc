@@ -1,5 +1,6 @@
 #include "cells/real10.h"
 
+#include <bit>
 #include <cmath>
 
 namespace quorex {
@@ -10,6 +11,27 @@ constexpr int MaxBiasedExponent = 0x7FFF;
 // A significand unit at biased exponent 1 is worth 2^(1 - 16383 - 63).
 constexpr int DenormalScale = 1 - ExponentBias - 63;
 constexpr uint64_t IntegerBit = uint64_t{1} << 63;
+constexpr Real TwoTo64 = 18446744073709551616.0L;
+
+// m in [0.5, 1) and e with a = m * 2^e, for a positive finite a. Within the range of a double
+// the exponent comes from the double's bits (the IEEE binary64 layout, the same on every host
+// that has it) and the scaling is by an exact power of two; beyond it the library splits.
+Real Split(Real a, int& e) {
+  if constexpr (std::numeric_limits<double>::is_iec559) {
+    if (a >= 0x1p-1000L && a <= 0x1p1000L) {
+      const auto bits = std::bit_cast<uint64_t>(static_cast<double>(a));
+      e = static_cast<int>(bits >> 52) - 1022;  // the double (rounded) is in [2^(e-1), 2^e)
+      Real m = a * static_cast<Real>(std::bit_cast<double>(uint64_t(1023 - e) << 52));
+      // Rounding to a double may have carried into the next power of two.
+      if (m < 0.5L) {
+        m *= 2;
+        --e;
+      }
+      return m;
+    }
+  }
+  return std::frexp(a, &e);
+}
 
 }  // namespace
 
@@ -26,8 +48,10 @@ void EncodeReal(Real value, uint8_t out[10]) {
   } else if (value != 0) {
     int exponent = 0;
     // |value| = m * 2^exponent with m in [0.5, 1): the 64 bits of m are the significand.
-    const Real m = std::frexp(std::fabs(value), &exponent);
-    significand = static_cast<uint64_t>(std::ldexp(m, 64));
+    const Real m = Split(std::fabs(value), exponent);
+    // (m - 0.5) is exact and its 63 bits convert as a signed number, which is much cheaper
+    // than an unsigned conversion of the whole significand.
+    significand = static_cast<uint64_t>(static_cast<int64_t>((m - 0.5L) * TwoTo64)) | IntegerBit;
     biased = exponent - 1 + ExponentBias;
     if (biased <= 0) {
       // A denormal: the significand moves right so that the exponent field is 0.

@@ -50,6 +50,19 @@ TEST(Real10Test, EveryBitOfTheSignificandSurvives) {
   for (Real v : values) EXPECT_EQ(DecodeReal(Encoded(v).data()), v);
 }
 
+TEST(Real10Test, PowersOfTwoAndTheirNeighbours) {
+  for (int k = -1100; k <= 1100; ++k) {
+    const Real power = std::ldexp(1.0L, k);
+    const Bytes bytes = Encoded(power);
+    EXPECT_EQ(bytes[7], 0x80) << k;
+    EXPECT_EQ(bytes[8] | bytes[9] << 8, k + 16383) << k;
+    for (Real v :
+         {power, std::nextafter(power, 0.0L), std::nextafter(power, 1e4000L), -3 * power}) {
+      ASSERT_EQ(DecodeReal(Encoded(v).data()), v) << k;
+    }
+  }
+}
+
 TEST(Real10Test, NotANumberForms) {
   EXPECT_TRUE(std::isnan(DecodeReal(Encoded(std::numeric_limits<Real>::quiet_NaN()).data())));
   // An exponent with the integer bit clear (an "unnormal") is no valid number.
