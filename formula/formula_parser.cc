@@ -104,20 +104,6 @@ std::string_view SyntaxErrorMessage(int errorNumber) {
 
 FormulaParser::FormulaParser() : reportError(&ShowError) {}
 
-void FormulaParser::Init(const CellTable& cells, TextBuffer& text, uint16_t maxColumn,
-                         uint16_t maxRow) {
-  this->cells = &cells;
-  this->text = &text;
-  this->maxColumn = maxColumn;
-  this->maxRow = maxRow;
-  position = 1;
-  top = 0;
-  errorNumber = 0;
-  mathError = false;
-  hasReference = false;
-  valueError = false;
-}
-
 inline Real FormulaParser::CellValue(CellPos pos) {
   const Cell* cell = cells->CellAt(pos);
   if (!cell->HasValue() || cell->HasError()) {
@@ -142,13 +128,30 @@ inline void FormulaParser::Scan(StackEntry& slot) {
     return;
   }
   const TokenKind single = kSingleCharTokens[static_cast<unsigned char>(chars[i])];
-  if (single == TokenKind::Bad) {
-    ScanOperand(i, slot);
+  if (single != TokenKind::Bad) {
+    token = single;
+    position = static_cast<uint16_t>(i + 2);
+    tokenLength = 1;
     return;
   }
-  token = single;
-  position = static_cast<uint16_t>(i + 2);
-  tokenLength = 1;
+  // Most numbers are short whole numbers: read those at once.
+  if (IsDigit(chars[i])) {
+    uint64_t whole = 0;
+    std::size_t k = i;
+    while (k < length && k - i < 18 && IsDigit(chars[k])) {
+      whole = whole * 10 + static_cast<uint64_t>(chars[k] - '0');
+      ++k;
+    }
+    const char next = k < length ? chars[k] : ' ';
+    if (!IsDigit(next) && next != '.' && next != 'E' && next != 'e') {
+      token = TokenKind::Number;
+      slot.value = static_cast<Real>(static_cast<int64_t>(whole));  // below 10^18: exact
+      position = static_cast<uint16_t>(k + 1);
+      tokenLength = static_cast<uint16_t>(k - i);
+      return;
+    }
+  }
+  ScanOperand(i, slot);
 }
 
 inline bool FormulaParser::Reduce(int rule, StackEntry* rhs) {
@@ -277,19 +280,7 @@ void FormulaParser::ScanOperand(std::size_t i, StackEntry& slot) {
   const std::size_t start = i;
   const char c = chars[i];
   if (IsDigit(c) || c == '.') {
-    // Most numbers are short whole numbers: read those at once.
-    uint64_t whole = 0;
-    std::size_t k = i;
-    while (k < length && k - i < 19 && IsDigit(chars[k])) {
-      whole = whole * 10 + static_cast<uint64_t>(chars[k] - '0');
-      ++k;
-    }
-    const char next = k < length ? chars[k] : ' ';
-    if (k > i && !IsDigit(next) && next != '.' && next != 'E' && next != 'e') {
-      token = TokenKind::Number;
-      slot.value = static_cast<Real>(static_cast<int64_t>(whole));  // below 10^19
-      i = k;
-    } else if (c == '.' && i + 1 < length && chars[i + 1] == '.') {
+    if (c == '.' && i + 1 < length && chars[i + 1] == '.') {
       token = TokenKind::Range;
       i += 2;
     } else {

@@ -55,7 +55,18 @@ class FormulaParser {
   // Readies the parser for one text: stores the four and clears position (to 1), top,
   // errorNumber, mathError, hasReference and valueError. The table and the text must live
   // until Parse returns.
-  void Init(const CellTable& cells, TextBuffer& text, uint16_t maxColumn, uint16_t maxRow);
+  void Init(const CellTable& cells, TextBuffer& text, uint16_t maxColumn, uint16_t maxRow) {
+    this->cells = &cells;
+    this->text = &text;
+    this->maxColumn = maxColumn;
+    this->maxRow = maxRow;
+    position = 1;
+    top = 0;
+    errorNumber = 0;
+    mathError = false;
+    hasReference = false;
+    valueError = false;
+  }
 
   // Classifies, parses and evaluates the text. Returns true when there was no syntax error:
   // `kind` (1 value, 2 text, 3 formula, 4 repeat), `value` and `valueError` are then set

@@ -122,6 +122,10 @@ TEST_F(FormulaParserTest, EvaluatesExpressions) {
       {"1e+2", Value, false, 100},
       {"2.5e-1", Value, false, 0.25L},
       {"1E5", Value, false, 100000},
+      {"999999999999999999", Value, false, 999999999999999999.0L},  // 18 digits
+      {"1234567890123456789", Value, false, 1234567890123456789.0L},
+      {"123456789012345678901234567890", Value, false, 123456789012345678901234567890.0L},
+      {"0007", Value, false, 7},
       {"1.2.3", Value, true, 0},  // does not convert
       {"1..5", Value, true, 0},   // a run that starts with a digit takes both points
       {"1E", Value, true, 0},     // exponent without digits
