@@ -97,6 +97,9 @@ class Cell : private HashNode {
 
  private:
   friend class CellTable;
+  // Asks the memory system for the cell's own heap data (its text) ahead of its use.
+  virtual void PrefetchData() const {}
+
   // True while the cell is filed in a CellTable (its link is then in use).
   bool filed = false;
 };
@@ -167,6 +170,8 @@ class TextCell final : public Cell {
   TextBuffer& CopyText(TextBuffer& buffer) const override;
 
  private:
+  void PrefetchData() const override { __builtin_prefetch(text.View().data()); }
+
   TextBuffer text;
 };
 
@@ -208,6 +213,8 @@ class FormulaCell final : public Cell {
   TextBuffer& CopyText(TextBuffer& buffer) const override;
 
  private:
+  void PrefetchData() const override { __builtin_prefetch(text.View().data()); }
+
   bool error;
   PackedReal value;
   TextBuffer text;

@@ -113,6 +113,7 @@ void CellTable::Store(ObjectStream& stream) {
       batch[n] = cell;
       __builtin_prefetch(cell);
     }
+    for (int i = 0; i < n; ++i) batch[i]->PrefetchData();
     for (int i = 0; i < n; ++i) stream.PutObject(batch[i]);
   }
 }

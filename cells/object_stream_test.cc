@@ -135,7 +135,11 @@ TEST_F(StreamFileTest, WrittenFileReadsBack) {
   EXPECT_EQ(info.st_size, 400000);
   ObjectStream in(name, StreamMode::Open);
   ASSERT_EQ(in.status(), StreamOk);
-  for (int i = 0; i < 100000; ++i) ASSERT_EQ(in.ReadLong(), i);
+  EXPECT_EQ(in.Remaining(), 400000u);
+  EXPECT_EQ(in.ReadLong(), 0);
+  EXPECT_EQ(in.Remaining(), 399996u);
+  for (int i = 1; i < 100000; ++i) ASSERT_EQ(in.ReadLong(), i);
+  EXPECT_EQ(in.Remaining(), 0u);
   EXPECT_EQ(in.ReadByte(), 0);
   EXPECT_EQ(in.status(), StreamReadError);
 }

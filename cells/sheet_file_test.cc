@@ -217,6 +217,14 @@ TEST_F(SheetFileTest, CountsLargerThanTheFileAreNotTrusted) {
   Sheet loaded;
   EXPECT_EQ(loaded.Load(header + repeat), StreamReadError);
   EXPECT_EQ(loaded.cells.Count(), 0);  // the bytes went to the width entries
+
+  // Without widths and formats the cell count alone: room is made for what the bytes can
+  // hold, not for the count.
+  const Bytes cellsOnly = Magic() + Bytes{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7F};
+  Sheet few;
+  EXPECT_EQ(few.Load(cellsOnly + repeat + repeat), StreamReadError);
+  EXPECT_EQ(few.cells.Count(), 1);
+  EXPECT_LE(few.cells.BucketCount(), 1000u);
 }
 
 TEST_F(SheetFileTest, ATextWithoutMemoryStopsTheLoadWith203) {
