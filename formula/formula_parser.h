@@ -103,7 +103,8 @@ class FormulaParser {
   Real CellValue(CellPos pos);
   // The sum of the block between two references; error 2 when they are out of order.
   Real BlockSum(CellPos first, CellPos second);
-  // A power through ln and exp, with its limits.
+  // base^exponent with its limits (an error value for a base of 0 or less, or a result past
+  // e^11356 either way): whole exponents multiplied out, others through ln and exp.
   Real Power(Real base, Real exponent);
   // A function applied to x, with its range.
   Real Apply(Function function, Real x);
