@@ -70,11 +70,14 @@ int64_t SumRule(CellPos pos, const WidthTable& widths, uint16_t col) {
   return start;
 }
 
-// The display of a number: the value text from start, the " $ " prefix in the own column.
-CellDisplay NumberDisplay(Real value, CellFormat format, uint16_t start, uint8_t width) {
+// The display of a number: the value text from start, with the " $ " prefix in the cell's own
+// column only (a continuation in a column of width 3 also starts at 1, and must not show the
+// prefix a second time).
+CellDisplay NumberDisplay(Real value, CellFormat format, uint16_t start, uint8_t width,
+                          bool ownColumn) {
   CellDisplay display;
   const std::string s = ValueText(value, format);
-  if (start == 1 && format.dollar()) display.prefix = DollarPrefix;
+  if (start == 1 && ownColumn && format.dollar()) display.prefix = DollarPrefix;
   display.colour = NumberColour;
   if (start >= 1 && start <= s.size()) display.text = s.substr(start - 1, width);
   return display;
@@ -200,9 +203,10 @@ std::string ValueCell::ContentsText(int decimals, bool, int) const {
 }
 
 CellDisplay ValueCell::DisplayText(const OverflowTable&, const FormatTable& formats,
-                                   const WidthTable&, CellPos, bool showFormulas, uint16_t start,
-                                   uint8_t width) const {
-  return NumberDisplay(value.Get(), Format(formats, showFormulas), start, width);
+                                   const WidthTable&, CellPos drawnPos, bool showFormulas,
+                                   uint16_t start, uint8_t width) const {
+  return NumberDisplay(value.Get(), Format(formats, showFormulas), start, width,
+                       drawnPos.col <= pos.col);
 }
 
 // ---- TextCell ----
@@ -331,10 +335,11 @@ std::string FormulaCell::ContentsText(int decimals, bool showFormulas, int) cons
 }
 
 CellDisplay FormulaCell::DisplayText(const OverflowTable&, const FormatTable& formats,
-                                     const WidthTable&, CellPos, bool showFormulas, uint16_t start,
-                                     uint8_t width) const {
+                                     const WidthTable&, CellPos drawnPos, bool showFormulas,
+                                     uint16_t start, uint8_t width) const {
   if (showFormulas) return CellDisplay{text.Substring(start, width), std::string(), FormulaColour};
-  return NumberDisplay(value.Get(), Format(formats, showFormulas), start, width);
+  return NumberDisplay(value.Get(), Format(formats, showFormulas), start, width,
+                       drawnPos.col <= pos.col);
 }
 
 TextBuffer& FormulaCell::CopyText(TextBuffer& buffer) const {

@@ -83,8 +83,9 @@ class Cell : private HashNode {
   // shows values, value while it shows texts). `screenColumns` is the screen's width.
   virtual std::string ContentsText(int decimals, bool showFormulas, int screenColumns) const;
   // What the grid column at drawnPos shows of this cell, from character `start` of its
-  // display (1 for its own column), at most `width` characters. The empty cell shows the
-  // part of an overflowing neighbour's text that runs over drawnPos.
+  // display (1 for its own column), at most `width` characters; a number's " $ " prefix only
+  // in its own column. The empty cell shows the part of an overflowing neighbour's text that
+  // runs over drawnPos.
   virtual CellDisplay DisplayText(const OverflowTable& overflow, const FormatTable& formats,
                                   const WidthTable& widths, CellPos drawnPos, bool showFormulas,
                                   uint16_t start, uint8_t width) const;

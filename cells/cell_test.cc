@@ -145,6 +145,18 @@ TEST_F(CellKindsTest, DollarPrefixTakesThreePositionsOfTheFirstColumn) {
   EXPECT_EQ(next.text, "34.50");
 }
 
+TEST_F(CellKindsTest, DollarPrefixIsNotRepeatedAfterANarrowColumn) {
+  ASSERT_TRUE(formats.SetFormat({1, 1}, {1, 1}, CellFormat(0x62)));
+  ASSERT_TRUE(widths.SetWidth(1, 3));  // the prefix fills the whole first column
+  Cell* cell = Store(MakeOwned<ValueCell>(CellPos{1, 1}, false, 1234.5L));
+  RecordOverflow(cell);
+  EXPECT_EQ(Shown({1, 1}).prefix, " $ ");
+  EXPECT_EQ(cell->OverflowStart(formats, widths, 2, false), 1);
+  const CellDisplay next = Shown({2, 1});
+  EXPECT_EQ(next.prefix, "");
+  EXPECT_EQ(next.text, "1234.50");
+}
+
 TEST_F(CellKindsTest, LabelHidesItsPrefixCharacter) {
   const Cell* cell = Store(TextCell::Make({1, 1}, Text("'Hello")));
   EXPECT_EQ(cell->TextWidth(formats, false), 6);
