@@ -18,6 +18,7 @@
 #include "cells/cell.h"
 #include "cells/cell_format.h"
 #include "cells/cell_table.h"
+#include "cells/hash_table.h"
 #include "console/base/memory.h"
 
 namespace quorex {
@@ -88,6 +89,53 @@ void BM_CellAtHitAntiDiagonal(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CellAtHitAntiDiagonal)->Arg(300)->Arg(30000);
+
+// For comparison: the same hits on a fixed table of at most 1000 chains hashed by column +
+// row, the layout the cell table had before it mixed its hash and grew its chains.
+class PlainSumTable final : public HashTable {
+ public:
+  explicit PlainSumTable(uint16_t chains) : HashTable(chains) {}
+  bool AddCell(Cell* cell) {
+    curCell = cell;
+    curPos = cell->pos;
+    return Add();
+  }
+  const Cell* CellAt(CellPos pos) {
+    curPos = pos;
+    const HashNode* node = Find();
+    return node == nullptr ? sharedEmptyCell : *static_cast<Cell* const*>(NodeData(node));
+  }
+
+ protected:
+  uint32_t HashKey() const override { return static_cast<uint16_t>(curPos.col + curPos.row); }
+  bool KeyMatches(const HashNode* node) const override {
+    return (*static_cast<Cell* const*>(NodeData(node)))->pos == curPos;
+  }
+  void StoreData(HashNode* node) override { *static_cast<Cell**>(NodeData(node)) = curCell; }
+  uint16_t DataSize() const override { return sizeof(Cell*); }
+
+ private:
+  Cell* curCell = nullptr;
+  CellPos curPos;
+};
+
+void BM_CellAtHitPlainSum(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  PlainSumTable table(CellTable::ChainsFor(static_cast<int32_t>(n)));
+  std::vector<Owned<Cell>> cells;
+  for (int64_t i = 0; i < n; ++i) {
+    cells.push_back(MakeOwned<ValueCell>(Position(i, n), false, static_cast<Real>(i)));
+    if (!table.AddCell(cells.back().get())) std::abort();
+  }
+  const std::vector<CellPos> positions = Shuffled(n, true);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(table.CellAt(positions[k]));
+    if (++k == positions.size()) k = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CellAtHitPlainSum)->Arg(10000)->Arg(100000);
 
 void BM_ValueCellMemory(benchmark::State& state) {
   const int64_t n = state.range(0);
