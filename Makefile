@@ -46,7 +46,7 @@ asan-test: setup
 fuzz:
 	@.ci/setup clang libclang-rt-14-dev
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOREX_FUZZ=ON -DQUOREX_BENCH=OFF -DQUOREX_E2E=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	fuzz/run_all $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
