@@ -217,6 +217,32 @@ DecodedKey Tilde(const std::vector<int>& p, int mods, std::size_t length) {
   }
 }
 
+// The final bytes CSI and SS3 sequences share: the arrows, Home and End, and F1 to F4, each
+// with the modifiers of the sequence; 0 for any other final byte.
+KeyCode CursorOrFunction(char f, int mods) {
+  switch (f) {
+    case 'A':
+      return Nav(NavUp, mods);
+    case 'B':
+      return Nav(NavDown, mods);
+    case 'C':
+      return Nav(NavRight, mods);
+    case 'D':
+      return Nav(NavLeft, mods);
+    case 'H':
+      return Nav(NavHome, mods);
+    case 'F':
+      return Nav(NavEnd, mods);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return Function(f - 'P' + 1, mods);
+    default:
+      return 0;
+  }
+}
+
 // ESC [ ... : bytes begins with those two.
 DecodedKey DecodeCsi(std::string_view bytes, bool final) {
   const std::size_t size = bytes.size();
@@ -245,19 +271,8 @@ DecodedKey DecodeCsi(std::string_view bytes, bool final) {
   const std::vector<int> p = Parameters(parameters);
   // ESC [ 1 ; m X, and the older ESC [ m X.
   int mods = p.size() >= 2 ? Modifiers(p[1]) : Modifiers(p[0]);
+  if (const KeyCode key = CursorOrFunction(f, mods)) return Got(key, length);
   switch (f) {
-    case 'A':
-      return Got(Nav(NavUp, mods), length);
-    case 'B':
-      return Got(Nav(NavDown, mods), length);
-    case 'C':
-      return Got(Nav(NavRight, mods), length);
-    case 'D':
-      return Got(Nav(NavLeft, mods), length);
-    case 'H':
-      return Got(Nav(NavHome, mods), length);
-    case 'F':
-      return Got(Nav(NavEnd, mods), length);
     case 'a':
       return Got(Key::Up, length);  // Shift with the arrows, rxvt form
     case 'b':
@@ -266,14 +281,6 @@ DecodedKey DecodeCsi(std::string_view bytes, bool final) {
       return Got(Key::Right, length);
     case 'd':
       return Got(Key::Left, length);
-    case 'P':
-      return Got(Function(1, mods), length);
-    case 'Q':
-      return Got(Function(2, mods), length);
-    case 'R':
-      return Got(Function(3, mods), length);
-    case 'S':
-      return Got(Function(4, mods), length);
     case 'Z':
       return Got(Key::ShiftTab, length);
     case '~':
@@ -301,19 +308,8 @@ DecodedKey DecodeSs3(std::string_view bytes, bool final) {
   const std::vector<int> p = Parameters(bytes.substr(2, i - 2));
   const int mods = Modifiers(p.back());
   constexpr std::string_view keypad = "*+,-./0123456789";  // ESC O j to ESC O y
+  if (const KeyCode key = CursorOrFunction(f, mods)) return Got(key, length);
   switch (f) {
-    case 'A':
-      return Got(Nav(NavUp, mods), length);
-    case 'B':
-      return Got(Nav(NavDown, mods), length);
-    case 'C':
-      return Got(Nav(NavRight, mods), length);
-    case 'D':
-      return Got(Nav(NavLeft, mods), length);
-    case 'H':
-      return Got(Nav(NavHome, mods), length);
-    case 'F':
-      return Got(Nav(NavEnd, mods), length);
     case 'a':
       return Got(Key::CtrlUp, length);  // Ctrl with the arrows, rxvt form
     case 'b':
@@ -322,14 +318,6 @@ DecodedKey DecodeSs3(std::string_view bytes, bool final) {
       return Got(Key::CtrlRight, length);
     case 'd':
       return Got(Key::CtrlLeft, length);
-    case 'P':
-      return Got(Function(1, mods), length);
-    case 'Q':
-      return Got(Function(2, mods), length);
-    case 'R':
-      return Got(Function(3, mods), length);
-    case 'S':
-      return Got(Function(4, mods), length);
     case 'M':
       return Got(Key::Enter, length);
     case 'X':
