@@ -117,9 +117,10 @@ bool Cell::HasValue() const { return true; }
 std::string_view Cell::TypeName() const { return "Empty"; }
 CellFormat Cell::Format(const FormatTable&, bool) const { return CellFormat(0); }
 uint16_t Cell::TextWidth(const FormatTable&, bool) const { return 0; }
-uint16_t Cell::OverflowColumns(const CellTable&, const FormatTable&, const WidthTable&, CellPos,
-                               uint16_t, bool) const {
-  return 0;
+uint16_t Cell::OverflowColumns(const CellTable& cells, const FormatTable& formats,
+                               const WidthTable& widths, CellPos, uint16_t maxCol,
+                               bool showFormulas) const {
+  return TextRule(pos, TextWidth(formats, showFormulas), cells, widths, maxCol);
 }
 bool Cell::IsFormula() const { return false; }
 bool Cell::HasError() const { return false; }
@@ -178,12 +179,6 @@ uint16_t ValueCell::TextWidth(const FormatTable& formats, bool showFormulas) con
   return NumberWidth(value.Get(), Format(formats, showFormulas));
 }
 
-uint16_t ValueCell::OverflowColumns(const CellTable& cells, const FormatTable& formats,
-                                    const WidthTable& widths, CellPos, uint16_t maxCol,
-                                    bool showFormulas) const {
-  return TextRule(pos, TextWidth(formats, showFormulas), cells, widths, maxCol);
-}
-
 bool ValueCell::HasError() const { return error; }
 Real ValueCell::Value() const { return value.Get(); }
 
@@ -240,12 +235,6 @@ CellFormat TextCell::Format(const FormatTable& formats, bool) const {
 }
 
 uint16_t TextCell::TextWidth(const FormatTable&, bool) const { return text.Length(); }
-
-uint16_t TextCell::OverflowColumns(const CellTable& cells, const FormatTable& formats,
-                                   const WidthTable& widths, CellPos, uint16_t maxCol,
-                                   bool showFormulas) const {
-  return TextRule(pos, TextWidth(formats, showFormulas), cells, widths, maxCol);
-}
 
 uint16_t TextCell::OverflowStart(const FormatTable&, const WidthTable& widths, uint16_t col,
                                  bool) const {
@@ -308,12 +297,6 @@ CellFormat FormulaCell::Format(const FormatTable& formats, bool showFormulas) co
 uint16_t FormulaCell::TextWidth(const FormatTable& formats, bool showFormulas) const {
   if (showFormulas) return text.Length();
   return NumberWidth(value.Get(), Format(formats, showFormulas));
-}
-
-uint16_t FormulaCell::OverflowColumns(const CellTable& cells, const FormatTable& formats,
-                                      const WidthTable& widths, CellPos, uint16_t maxCol,
-                                      bool showFormulas) const {
-  return TextRule(pos, TextWidth(formats, showFormulas), cells, widths, maxCol);
 }
 
 bool FormulaCell::IsFormula() const { return true; }

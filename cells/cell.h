@@ -63,7 +63,9 @@ class Cell : private HashNode {
   // Characters of the full display text.
   virtual uint16_t TextWidth(const FormatTable& formats, bool showFormulas) const;
   // Columns to the right of its own that the display runs into (0 when it fits), stopping
-  // before the first column that holds a cell and never entering column maxCol.
+  // before the first column that holds a cell and never entering column maxCol. Every kind
+  // but the repeat cell runs its TextWidth over the columns (the empty cell's 0 runs into
+  // none).
   virtual uint16_t OverflowColumns(const CellTable& cells, const FormatTable& formats,
                                    const WidthTable& widths, CellPos lastUsed, uint16_t maxCol,
                                    bool showFormulas) const;
@@ -123,9 +125,6 @@ class ValueCell final : public Cell {
   std::string_view TypeName() const override;
   CellFormat Format(const FormatTable& formats, bool showFormulas) const override;
   uint16_t TextWidth(const FormatTable& formats, bool showFormulas) const override;
-  uint16_t OverflowColumns(const CellTable& cells, const FormatTable& formats,
-                           const WidthTable& widths, CellPos lastUsed, uint16_t maxCol,
-                           bool showFormulas) const override;
   bool HasError() const override;
   Real Value() const override;
   uint16_t OverflowStart(const FormatTable& formats, const WidthTable& widths, uint16_t col,
@@ -158,9 +157,6 @@ class TextCell final : public Cell {
   std::string_view TypeName() const override;
   CellFormat Format(const FormatTable& formats, bool showFormulas) const override;
   uint16_t TextWidth(const FormatTable& formats, bool showFormulas) const override;
-  uint16_t OverflowColumns(const CellTable& cells, const FormatTable& formats,
-                           const WidthTable& widths, CellPos lastUsed, uint16_t maxCol,
-                           bool showFormulas) const override;
   uint16_t OverflowStart(const FormatTable& formats, const WidthTable& widths, uint16_t col,
                          bool showFormulas) const override;
   void EditText(int decimals, TextBuffer& editorText) const override;
@@ -198,9 +194,6 @@ class FormulaCell final : public Cell {
   std::string_view TypeName() const override;
   CellFormat Format(const FormatTable& formats, bool showFormulas) const override;
   uint16_t TextWidth(const FormatTable& formats, bool showFormulas) const override;
-  uint16_t OverflowColumns(const CellTable& cells, const FormatTable& formats,
-                           const WidthTable& widths, CellPos lastUsed, uint16_t maxCol,
-                           bool showFormulas) const override;
   bool IsFormula() const override;
   bool HasError() const override;
   Real Value() const override;

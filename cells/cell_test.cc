@@ -76,6 +76,7 @@ TEST_F(CellKindsTest, OperationsEveryKindAnswersTheSameWay) {
   }
   EXPECT_EQ(static_cast<int>(CellKind::Repeat), 4);
   EXPECT_EQ(sharedEmptyCell->pos, (CellPos{0, 0}));
+  EXPECT_EQ(Overflow(sharedEmptyCell), 0);  // its empty display runs into no column
 }
 
 TEST_F(CellKindsTest, DefaultFormatsAndRangeFormats) {
