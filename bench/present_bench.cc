@@ -2,55 +2,16 @@
 // every cell changes, a one-cell change, and a present with nothing changed. Reports the
 // bytes written to the terminal per present beside the time.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
+#include "bench/drained_pty.h"
 #include "console/curses_terminal.h"
 #include "console/virtual_screen.h"
 
 namespace quorex {
 namespace {
-
-// A pseudo-terminal whose output is read and thrown away on a thread of its own.
-class DrainedPty {
- public:
-  DrainedPty(int rows, int columns) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &ws);
-    reader_ = std::thread([this] {
-      char buffer[65536];
-      while (running_) {
-        pollfd fd{master_, POLLIN, 0};
-        if (poll(&fd, 1, 5) > 0 && read(master_, buffer, sizeof buffer) <= 0) break;
-      }
-    });
-  }
-  ~DrainedPty() {
-    running_ = false;
-    if (reader_.joinable()) reader_.join();
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  int slave() const { return slave_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<bool> running_{true};
-  std::thread reader_;
-};
 
 // Fills the screen with a pattern of characters and attributes that differs in every cell
 // between phase 0 and phase 1.
