@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/test_app.h"
+#include "app/one_sheet_test.h"
 #include "cells/cell.h"
 #include "console/base/memory.h"
 #include "console/keys.h"
@@ -15,26 +15,8 @@
 namespace quorex {
 namespace {
 
-// One sheet on 80 x 25: sheet row r is screen row r + 2, column A starts at screen column 7
-// and every column is 10 wide; the message line is row 24.
-constexpr int MessageRow = 24;
-int ScreenX(int col) { return 7 + 10 * (col - 1); }
-int ScreenY(int row) { return row + 2; }
-
-class BlockCommandsTest : public ::testing::Test {
+class BlockCommandsTest : public OneSheetTest {
  protected:
-  const Cell* At(uint16_t col, uint16_t row, int sheet = 0) const {
-    const Spreadsheet& s = sheet == 0 ? app.sheet() : app.sheet(sheet);
-    return s.cells.CellAt({col, row});
-  }
-  std::string Shown(int col, int row, int width = 10) const {
-    return app.TextAt(ScreenX(col), ScreenY(row), width);
-  }
-  void Put(const std::string& cell, const std::string& text) {
-    app.Push({Key::F5});
-    app.PushText(cell + "\r" + text + "\r");
-    app.RunLoop();
-  }
   // Marks the block from the cursor cell with Ins and the given moves.
   void Mark(const std::string& from, std::initializer_list<KeyCode> moves) {
     app.Push({Key::F5});
@@ -60,8 +42,6 @@ class BlockCommandsTest : public ::testing::Test {
     for (Cell* c = cells.FirstCell(); c != nullptr; c = cells.NextCell()) ++n;
     return n;
   }
-
-  TestApp app;
 };
 
 TEST_F(BlockCommandsTest, DeleteEmptiesTheBlockAndRecomputesTheExtent) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/test_app.h"
+#include "app/one_sheet_test.h"
 #include "cells/cell.h"
 #include "console/base/memory.h"
 #include "console/keys.h"
@@ -14,29 +14,10 @@
 namespace quorex {
 namespace {
 
-// One sheet on 80 x 25: sheet row r is screen row r + 2, column A starts at screen column 7
-// and every column is 10 wide; the status row is 22, the message line 24, the bottom row 25.
-constexpr int MessageRow = 24;
+// The bottom row of the 80 x 25 screen (the status row is 22).
 constexpr int BottomRow = 25;
-int ScreenX(int col) { return 7 + 10 * (col - 1); }
-int ScreenY(int row) { return row + 2; }
 
-class CellCommandsTest : public ::testing::Test {
- protected:
-  const Cell* At(uint16_t col, uint16_t row) const { return app.sheet().cells.CellAt({col, row}); }
-  // What the grid shows for a cell in column 1 to 7.
-  std::string Shown(int col, int row, int width = 10) const {
-    return app.TextAt(ScreenX(col), ScreenY(row), width);
-  }
-  // Moves the cursor with Goto and types an entry there.
-  void Put(const std::string& cell, const std::string& text) {
-    app.Push({Key::F5});
-    app.PushText(cell + "\r" + text + "\r");
-    app.RunLoop();
-  }
-
-  TestApp app;
-};
+class CellCommandsTest : public OneSheetTest {};
 
 TEST_F(CellCommandsTest, TypedEntriesMakeTheirKinds) {
   struct Case {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/test_app.h"
+#include "app/one_sheet_test.h"
 #include "cells/cell_format.h"
 #include "console/keys.h"
 #include "sheet/spreadsheet.h"
@@ -16,27 +16,11 @@
 namespace quorex {
 namespace {
 
-// One sheet on 80 x 25: sheet row r is screen row r + 2, column A starts at screen column 7
-// and every column is 10 wide; the message line is row 24.
-constexpr int MessageRow = 24;
-int ScreenX(int col) { return 7 + 10 * (col - 1); }
-int ScreenY(int row) { return row + 2; }
-
-class FormatCommandsTest : public ::testing::Test {
+class FormatCommandsTest : public OneSheetTest {
  protected:
-  std::string Shown(int col, int row, int width = 10) const {
-    return app.TextAt(ScreenX(col), ScreenY(row), width);
-  }
-  void Put(const std::string& cell, const std::string& text) {
-    app.Push({Key::F5});
-    app.PushText(cell + "\r" + text + "\r");
-    app.RunLoop();
-  }
   std::optional<CellFormat> FormatAt(uint16_t col, uint16_t row) const {
     return app.sheet().formats.FormatAt({col, row});
   }
-
-  TestApp app;
 };
 
 TEST_F(FormatCommandsTest, AskFormatComposesTheByte) {
