@@ -124,6 +124,4 @@ void Fatal(std::string_view message) {
   EndProgram(1);
 }
 
-const std::string& FatalMessage() { return End().fatalMessage; }
-
 }  // namespace quorex

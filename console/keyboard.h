@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "console/keys.h"
@@ -57,8 +56,5 @@ void RunProgramEndHooks();
 // exit code 1. The hooks restore the terminal first; then the message is printed to standard
 // error, followed by "." and a line end.
 [[noreturn]] void Fatal(std::string_view message);
-
-// The stored fatal message (empty until Fatal runs).
-const std::string& FatalMessage();
 
 }  // namespace quorex

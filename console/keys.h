@@ -94,7 +94,4 @@ constexpr KeyCode AltFunctionKey(int n) { return static_cast<KeyCode>(AltF1 + (n
 
 }  // namespace Key
 
-// True for an extended key (a scan code in the high byte, 0 in the low byte).
-constexpr bool IsExtendedKey(KeyCode key) { return (key & 0xFF) == 0 && key != 0; }
-
 }  // namespace quorex
