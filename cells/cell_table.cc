@@ -8,21 +8,6 @@
 #include "cells/object_stream.h"
 
 namespace quorex {
-namespace {
-
-// A 32-bit mix of the position (the finaliser of a well-known integer hash).
-uint32_t MixPos(CellPos pos) {
-  uint32_t x = uint32_t{pos.col} << 16 | pos.row;
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
-
-}  // namespace
-
 CellTable::CellTable(uint16_t chains) : HashTable(chains, Growth::Doubling) {}
 
 CellTable::~CellTable() { Clear(); }
@@ -32,6 +17,8 @@ CellTable& CellTable::operator=(CellTable&& other) noexcept {
     Clear();
     HashTable::operator=(std::move(other));
     curCell = nullptr;
+    removals = std::max(removals, other.removals) + 1;
+    ++other.removals;
   }
   return *this;
 }
@@ -50,16 +37,11 @@ bool CellTable::AddCell(Owned<Cell>& cell) {
 }
 
 Owned<Cell> CellTable::RemoveCell(CellPos pos) {
+  ++removals;
   curPos = pos;
   Cell* removed = nullptr;
   Delete(&removed);
   return Owned<Cell>(removed);
-}
-
-Cell* CellTable::CellAt(CellPos pos) const {
-  curPos = pos;
-  HashNode* node = Find();
-  return node == nullptr ? sharedEmptyCell : AsCell(node);
 }
 
 Cell* CellTable::FirstCell() {
@@ -72,7 +54,10 @@ Cell* CellTable::NextCell() {
   return node == nullptr ? nullptr : AsCell(node);
 }
 
-void CellTable::Clear() { RemoveAll(); }
+void CellTable::Clear() {
+  ++removals;
+  RemoveAll();
+}
 
 void CellTable::Load(ObjectStream& stream, int32_t count) {
   // The smallest stored cell takes 7 bytes (type id, position, fill character).

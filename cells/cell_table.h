@@ -25,6 +25,8 @@ class CellTable final : public HashTable {
   // Destroys every stored cell, then the table.
   ~CellTable() override;
   CellTable(CellTable&& other) noexcept = default;
+  // Destroys this table's cells and takes the other's; Removals then exceeds both tables'
+  // counts.
   CellTable& operator=(CellTable&& other) noexcept;
 
   // The starting chain count for an expected number of cells: one chain for ten cells,
@@ -37,8 +39,24 @@ class CellTable final : public HashTable {
   bool AddCell(Owned<Cell>& cell);
   // Takes the cell at pos out of the table and hands it over; null when there is none.
   Owned<Cell> RemoveCell(CellPos pos);
-  // The cell at pos, or sharedEmptyCell; never null.
-  Cell* CellAt(CellPos pos) const;
+  // The cell at pos, or sharedEmptyCell; never null. Inline, comparing positions itself: the
+  // formulas of a recalculation look up every reference through it.
+  Cell* CellAt(CellPos pos) const {
+    for (HashNode* node = ChainFor(MixPos(pos)); node != nullptr; node = node->next) {
+      if (AsCell(node)->pos == pos) return AsCell(node);
+    }
+    return sharedEmptyCell;
+  }
+  // Visits every stored cell (visit(const Cell*)) without touching the iteration cursor of
+  // FirstCell/NextCell; visit must not add or remove cells.
+  template <class Visit>
+  void VisitCells(Visit visit) const {
+    VisitNodes([&](const HashNode* node) { visit(AsCell(node)); });
+  }
+  // Grows by one each time a cell may have left the table (RemoveCell, Clear, and a table
+  // moved in): while it stays the same, a cell found in the table earlier is still there,
+  // at the same position unless its position was changed in place.
+  uint64_t Removals() const { return removals; }
   // Iteration over all stored cells; null at the end. Removing the current cell ends it.
   Cell* FirstCell();
   Cell* NextCell();
@@ -65,12 +83,23 @@ class CellTable final : public HashTable {
   void CopyData(const HashNode* node, void* out) const override;
 
  private:
+  // A 32-bit mix of the position (the finaliser of a well-known integer hash).
+  static uint32_t MixPos(CellPos pos) {
+    uint32_t x = uint32_t{pos.col} << 16 | pos.row;
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+  }
   static Cell* AsCell(HashNode* node) { return static_cast<Cell*>(node); }
   static const Cell* AsCell(const HashNode* node) { return static_cast<const Cell*>(node); }
 
   // The current entry.
   Cell* curCell = nullptr;
   mutable CellPos curPos;
+  uint64_t removals = 0;
 };
 
 }  // namespace quorex

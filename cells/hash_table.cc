@@ -80,12 +80,6 @@ void HashTable::CopyData(const HashNode* node, void* out) const {
   std::memcpy(out, NodeData(node), DataSize());
 }
 
-uint32_t HashTable::ChainOf(uint32_t hash) const {
-  if (growth == Growth::Fixed) return static_cast<uint16_t>(hash) % bucketCount;
-  // The hash scaled to the chain count: chains follow the hash's order at every size.
-  return static_cast<uint32_t>((uint64_t{hash} * bucketCount) >> 32);
-}
-
 bool HashTable::Add() {
   if (buckets == nullptr) return false;
   HashNode** link = &buckets[ChainOf(HashKey())];

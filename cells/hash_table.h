@@ -94,6 +94,20 @@ class HashTable {
   void Delete(void* out = nullptr);
   // The first node of the current key's chain that matches, or null.
   HashNode* Find() const;
+  // The first node of the chain a hash selects (null for an empty chain or a table that is
+  // not Valid): for a derived table's own inlined search, which then compares keys itself.
+  HashNode* ChainFor(uint32_t hash) const {
+    return buckets == nullptr ? nullptr : buckets[ChainOf(hash)];
+  }
+  // Visits every node, chain by chain in the order of First/Next, without touching the
+  // iteration cursor (an iteration in progress goes on undisturbed). visit must not add or
+  // remove nodes.
+  template <class Visit>
+  void VisitNodes(Visit visit) const {
+    for (uint32_t i = 0; i < bucketCount; ++i) {
+      for (const HashNode* node = buckets[i]; node != nullptr; node = node->next) visit(node);
+    }
+  }
   // Starts an iteration over all nodes; null when the table is empty.
   HashNode* First();
   // The next node of the iteration; null when the chains are exhausted (and afterwards).
@@ -106,7 +120,11 @@ class HashTable {
   void Reserve(int32_t entries);
 
  private:
-  uint32_t ChainOf(uint32_t hash) const;
+  uint32_t ChainOf(uint32_t hash) const {
+    if (growth == Growth::Fixed) return static_cast<uint16_t>(hash) % bucketCount;
+    // The hash scaled to the chain count: chains follow the hash's order at every size.
+    return static_cast<uint32_t>((uint64_t{hash} * bucketCount) >> 32);
+  }
   // Appends a new node for the current entry after *link, the end of its chain.
   bool Append(HashNode** link);
   // Doubles the chains when a growing table has outgrown them.

@@ -14,31 +14,32 @@ namespace quorex {
 FormulaIndex::~FormulaIndex() { Clear(); }
 
 void FormulaIndex::Clear() {
-  Release(keys_);
-  keys_ = nullptr;
+  Release(entries_);
+  entries_ = nullptr;
   sorted_ = 0;
   size_ = 0;
   capacity_ = 0;
+  checked_ = false;
 }
 
 bool FormulaIndex::Grow(std::size_t needed) {
   if (needed <= capacity_) return true;
   const std::size_t capacity = std::max<std::size_t>({capacity_ * 2, 64, needed});
-  auto* keys = static_cast<uint32_t*>(Allocate(capacity * sizeof(uint32_t)));
-  if (keys == nullptr) return false;
-  if (size_ > 0) std::memcpy(keys, keys_, size_ * sizeof(uint32_t));
-  Release(keys_);
-  keys_ = keys;
+  auto* entries = static_cast<Entry*>(Allocate(capacity * sizeof(Entry)));
+  if (entries == nullptr) return false;
+  if (size_ > 0) std::memcpy(entries, entries_, size_ * sizeof(Entry));
+  Release(entries_);
+  entries_ = entries;
   capacity_ = capacity;
   return true;
 }
 
 bool FormulaIndex::Insert(CellPos pos) {
   const uint32_t key = KeyOf(pos);
-  if (sorted_ == size_ && sorted_ > 0 && keys_[sorted_ - 1] == key) return true;
+  if (sorted_ == size_ && sorted_ > 0 && entries_[sorted_ - 1].key == key) return true;
   if (!Grow(size_ + 1)) return false;
-  keys_[size_++] = key;
-  if (sorted_ + 1 == size_ && (sorted_ == 0 || keys_[sorted_ - 1] < key)) {
+  entries_[size_++] = Entry{key, nullptr};
+  if (sorted_ + 1 == size_ && (sorted_ == 0 || entries_[sorted_ - 1].key < key)) {
     ++sorted_;
   } else if (size_ - sorted_ > 4096 + sorted_ / 2) {
     Sort();
@@ -48,9 +49,11 @@ bool FormulaIndex::Insert(CellPos pos) {
 
 void FormulaIndex::Sort() {
   if (sorted_ == size_) return;
-  std::sort(keys_ + sorted_, keys_ + size_);
-  std::inplace_merge(keys_, keys_ + sorted_, keys_ + size_);
-  size_ = static_cast<std::size_t>(std::unique(keys_, keys_ + size_) - keys_);
+  const auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+  std::sort(entries_ + sorted_, entries_ + size_, byKey);
+  std::inplace_merge(entries_, entries_ + sorted_, entries_ + size_, byKey);
+  const auto sameKey = [](const Entry& a, const Entry& b) { return a.key == b.key; };
+  size_ = static_cast<std::size_t>(std::unique(entries_, entries_ + size_, sameKey) - entries_);
   sorted_ = size_;
 }
 

@@ -6,15 +6,23 @@
 // recalculation checks each position and drops those (Compact). It never misses a formula
 // cell that entered the sheet through StoreCell or a rebuild. Memory comes from the one
 // allocation path, so growing can fail softly.
+//
+// Each entry may also carry the cell found at its position (not owned): the recalculation
+// records it so that the next pass need not look the cell up again. Whether a recorded cell
+// may still be trusted is the owner's to judge (it notes the cell table's removal count with
+// the index, SetCheckedAt); entries inserted by position carry none.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "cells/cell_pos.h"
 
 namespace quorex {
+
+class Cell;
 
 class FormulaIndex {
  public:
@@ -31,10 +39,10 @@ class FormulaIndex {
     return CellPos{static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)};
   }
 
-  // Lists pos (a position listed twice counts once). False when memory ran out; the index is
-  // then unchanged.
+  // Lists pos, with no recorded cell (a position listed twice counts once). False when
+  // memory ran out; the index is then unchanged.
   bool Insert(CellPos pos);
-  // Drops every entry and gives the memory back.
+  // Drops every entry and gives the memory back; the checked-at mark is cleared.
   void Clear();
 
   // Entries, repeats included until the next Sort or Compact.
@@ -43,9 +51,20 @@ class FormulaIndex {
   // Puts the entries in row-major order and drops repeats.
   void Sort();
 
-  // Visits the entries in row-major order and keeps those for which keep(pos) answers true.
-  // keep may do the caller's work on the position; it must not change the index. Should keep
-  // throw, the entries not yet visited stay listed.
+  // The owner's mark of when the recorded cells were last known good (the cell table's
+  // removal count); IsCheckedAt answers false until the first SetCheckedAt and after Clear.
+  void SetCheckedAt(uint64_t mark) {
+    checkedAt_ = mark;
+    checked_ = true;
+  }
+  bool IsCheckedAt(uint64_t mark) const { return checked_ && checkedAt_ == mark; }
+
+  // Visits the entries in row-major order and keeps those for which keep answers true. keep
+  // is called as keep(pos), or, when it takes them, keep(pos, cell, ahead): cell is the
+  // entry's recorded cell (null when none), which keep may replace; ahead is the recorded
+  // cell of the entry a few places further on (null when none), for keep to ask memory for
+  // ahead of its use. keep may do the caller's work on the position; it must not change the
+  // index. Should keep throw, the entries not yet visited stay listed.
   template <class Keep>
   void Compact(Keep keep) {
     Sort();
@@ -59,27 +78,46 @@ class FormulaIndex {
         // Entries from i on were not visited (all of them after an exception): they move
         // down behind the kept ones, so the order holds.
         if (i < index.size_) {
-          std::memmove(index.keys_ + out, index.keys_ + i, (index.size_ - i) * sizeof(uint32_t));
+          std::memmove(index.entries_ + out, index.entries_ + i, (index.size_ - i) * sizeof(Entry));
         }
         index.size_ = out + (index.size_ - i);
         index.sorted_ = index.size_;
       }
     } close{*this, out, i};
     for (; i < size_; ++i) {
-      const uint32_t key = keys_[i];
-      if (keep(PosOf(key))) keys_[out++] = key;
+      Entry entry = entries_[i];
+      bool kept;
+      if constexpr (std::is_invocable_v<Keep, CellPos, Cell*&, Cell*>) {
+        // A prefetch of a cell that is gone does no harm: it reads nothing.
+        if (i + 2 * Ahead < size_) __builtin_prefetch(entries_[i + 2 * Ahead].cell);
+        kept = keep(PosOf(entry.key), entry.cell,
+                    i + Ahead < size_ ? entries_[i + Ahead].cell : nullptr);
+      } else {
+        kept = keep(PosOf(entry.key));
+      }
+      if (kept) entries_[out++] = entry;
     }
   }
 
  private:
+  struct Entry {
+    uint32_t key;
+    Cell* cell;
+  };
+  // How many entries ahead Compact offers a recorded cell.
+  static constexpr std::size_t Ahead = 4;
+
   bool Grow(std::size_t needed);
 
-  // keys_[0 .. sorted_) is strictly increasing; keys_[sorted_ .. size_) is in the order of
-  // insertion. capacity_ entries are allocated (keys_ is null while capacity_ is 0).
-  uint32_t* keys_ = nullptr;
+  // entries_[0 .. sorted_) is strictly increasing by key; entries_[sorted_ .. size_) is in
+  // the order of insertion. capacity_ entries are allocated (entries_ is null while
+  // capacity_ is 0).
+  Entry* entries_ = nullptr;
   std::size_t sorted_ = 0;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  uint64_t checkedAt_ = 0;
+  bool checked_ = false;
 };
 
 }  // namespace quorex

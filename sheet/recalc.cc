@@ -4,6 +4,11 @@
 // The pass visits the positions listed in the formula index, which are in that same order, so
 // its cost follows the number of formula cells instead of the area up to lastUsed; the
 // results and the redraws are those of a scan over every position of the used area.
+//
+// The index records the cell it found at each position. While the cell table's removal count
+// is the one noted at the end of the last pass, every recorded cell is still filed (a cell is
+// only destroyed after leaving the table, and a cell replaced at a position leaves it first):
+// the pass then takes the cells without looking them up again.
 #include <algorithm>
 
 #include "cells/cell.h"
@@ -13,6 +18,27 @@
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
+
+namespace {
+
+// The columns past its own that a display of `width` characters at pos runs into: the rule
+// of a cell's OverflowColumns, cut short at the first column that holds a cell and never
+// entering column maxColumn, for a width already known.
+uint16_t RunOver(const CellTable& cells, const WidthTable& widths, CellPos pos, int32_t width,
+                 uint16_t maxColumn) {
+  int32_t remaining = width;
+  uint32_t c = pos.col;
+  int32_t n = 0;
+  do {
+    ++n;
+    remaining -= widths.ColumnWidth(static_cast<uint16_t>(c));
+    ++c;
+  } while (remaining > 0 && c < maxColumn &&
+           cells.CellAt({static_cast<uint16_t>(c), pos.row}) == sharedEmptyCell);
+  return static_cast<uint16_t>(std::clamp<int32_t>(n - 1, 0, 65535));
+}
+
+}  // namespace
 
 bool Spreadsheet::RecalcCell(Cell* cell, bool display) {
   auto* formula = static_cast<FormulaCell*>(cell);
@@ -24,16 +50,26 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display) {
     // parser has shown its message, and the cell shows an error value.
     formula->SetResult(true, 0);
   }
-  // A result runs over nothing when it surely fits in its own column, or when the next
-  // column holds a cell (or is the last one): then its text need not be made.
   const CellPos pos = cell->pos;
-  const bool fits =
-      !formulaDisplay &&
-      NumberWidthBound(formula->Value(), cell->Format(formats, false)) <= ColumnWidth(pos.col);
-  const bool blocked =
-      !fits && (pos.col + 1 >= maxColumn || cells.CellAt(CellPos{static_cast<uint16_t>(pos.col + 1),
-                                                                 pos.row}) != sharedEmptyCell);
-  const uint16_t n = fits || blocked ? 0 : OverflowOf(cell);
+  // The width of the new display, told without making the text where possible (the formula
+  // text while formulas are shown).
+  const int width = formulaDisplay
+                        ? formula->FormulaText().Length()
+                        : NumberWidthExact(formula->Value(), cell->Format(formats, false));
+  uint16_t n;
+  if (width >= 0) {
+    n = RunOver(cells, widths, pos, width, maxColumn);
+  } else {
+    // A result runs over nothing when it surely fits in its own column, or when the next
+    // column holds a cell (or is the last one): then its text need not be made.
+    const bool fits =
+        NumberWidthBound(formula->Value(), cell->Format(formats, false)) <= ColumnWidth(pos.col);
+    const bool blocked =
+        !fits &&
+        (pos.col + 1 >= maxColumn ||
+         cells.CellAt(CellPos{static_cast<uint16_t>(pos.col + 1), pos.row}) != sharedEmptyCell);
+    n = fits || blocked ? 0 : OverflowOf(cell);
+  }
   if (!overflow.SetOverflow(cell, n)) return false;
   if (display && pos.row >= visible.topLeft.row && pos.row <= visible.bottomRight.row &&
       static_cast<uint32_t>(pos.col) + n >= visible.topLeft.col) {
@@ -50,13 +86,21 @@ void Spreadsheet::Recalc(bool display) {
   ShowProgress("Recalculating cell values");
   if (!formulaIndexComplete_) RebuildFormulaIndex();
   if (formulaIndexComplete_) {
+    const bool trusted = formulaIndex.IsCheckedAt(cells.Removals());
     // Positions whose cell is no longer a formula leave the index on the way.
-    formulaIndex.Compact([&](CellPos pos) {
-      Cell* cell = cells.CellAt(pos);
-      if (!cell->IsFormula()) return false;
+    formulaIndex.Compact([&](CellPos pos, Cell*& cell, Cell* ahead) {
+      // A recorded cell is a formula cell; its text is asked for a few formulas ahead.
+      if (trusted && ahead != nullptr) {
+        __builtin_prefetch(static_cast<FormulaCell*>(ahead)->FormulaText().View().data());
+      }
+      if (!trusted || cell == nullptr || cell->pos != pos) {
+        cell = cells.CellAt(pos);
+        if (!cell->IsFormula()) return false;
+      }
       if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) RecalcCell(cell, display);
       return true;
     });
+    formulaIndex.SetCheckedAt(cells.Removals());
   } else {
     // No memory for the index: every position of the used area is looked at.
     for (uint32_t r = 1; r <= lastUsed.row; ++r) {
