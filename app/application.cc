@@ -112,13 +112,6 @@ void CheckStartupMemory() {
   Release(probe);
 }
 
-// The last sheet of the list.
-Spreadsheet* LastSheet() {
-  Spreadsheet* sheet = application.firstSheet;
-  while (sheet != nullptr && sheet->next != nullptr) sheet = sheet->next;
-  return sheet;
-}
-
 }  // namespace
 
 Application::~Application() { Reset(); }

@@ -23,13 +23,6 @@ constexpr int MaxFileName = 79;
 // yet: a named sheet starts as an empty, unnamed sheet, as after a file that cannot be read.
 bool ConstructSheet(Spreadsheet& sheet, const std::string& /*name*/) { return sheet.Init(); }
 
-// The last sheet of the list (null for an empty list).
-Spreadsheet* LastSheet() {
-  Spreadsheet* sheet = application.firstSheet;
-  while (sheet != nullptr && sheet->next != nullptr) sheet = sheet->next;
-  return sheet;
-}
-
 // Takes `sheet` out of the list; the list then starts at its successor if it was the first.
 void Unlink(Spreadsheet* sheet) {
   if (application.firstSheet == sheet) {
@@ -154,6 +147,12 @@ Spreadsheet* SheetNumber(uint8_t n) {
   if (n == 0) return nullptr;
   Spreadsheet* sheet = application.firstSheet;
   for (uint8_t k = 1; sheet != nullptr && k < n; ++k) sheet = sheet->next;
+  return sheet;
+}
+
+Spreadsheet* LastSheet() {
+  Spreadsheet* sheet = application.firstSheet;
+  while (sheet != nullptr && sheet->next != nullptr) sheet = sheet->next;
   return sheet;
 }
 

@@ -47,4 +47,7 @@ void CloseFromMenu();
 // The n-th sheet of the list (1 = firstSheet), or null when there is none.
 Spreadsheet* SheetNumber(uint8_t n);
 
+// The last sheet of the list, or null when the list is empty.
+Spreadsheet* LastSheet();
+
 }  // namespace quorex
