@@ -108,21 +108,18 @@ void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
   // iteration has moved past it.
   bool pending = false;
   CellPos pendingPos;
-  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
-    if (!block.Contains(cell->pos)) continue;
-    if (pending) {
-      bool d = false;
-      DeleteCell(pendingPos, d);
-      deleted = deleted || d;
-    }
-    pending = true;
-    pendingPos = cell->pos;
-  }
-  if (pending) {
+  const auto deletePending = [&] {
     bool d = false;
     DeleteCell(pendingPos, d);
     deleted = deleted || d;
+  };
+  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
+    if (!block.Contains(cell->pos)) continue;
+    if (pending) deletePending();
+    pending = true;
+    pendingPos = cell->pos;
   }
+  if (pending) deletePending();
   ClearProgress();
 }
 
