@@ -30,30 +30,27 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
   return *this;
 }
 
-bool TextBuffer::Grow(std::size_t n) {
-  if (n <= capacity) return true;
+bool TextBuffer::NewBlock(std::size_t n, const char* bytes, std::size_t count) {
   if (n > MaxLength) return false;
   const std::size_t newCapacity = (n + 15) & ~std::size_t{15};
   char* block = static_cast<char*>(Allocate(newCapacity));
   if (block == nullptr) return false;
-  if (length > 0) std::memcpy(block, data, length);
+  if (count > 0) std::memcpy(block, bytes, count);
   Release(data);
   data = block;
   capacity = static_cast<uint16_t>(newCapacity);
   return true;
 }
 
+bool TextBuffer::Grow(std::size_t n) {
+  if (n <= capacity) return true;
+  return NewBlock(n, data, length);
+}
+
 bool TextBuffer::SetData(const char* bytes, std::size_t n) {
   if (n > capacity) {
     // A fresh block: the old characters are not needed, and `bytes` may point into them.
-    if (n > MaxLength) return false;
-    const std::size_t newCapacity = (n + 15) & ~std::size_t{15};
-    char* block = static_cast<char*>(Allocate(newCapacity));
-    if (block == nullptr) return false;
-    std::memcpy(block, bytes, n);
-    Release(data);
-    data = block;
-    capacity = static_cast<uint16_t>(newCapacity);
+    if (!NewBlock(n, bytes, n)) return false;
   } else if (n > 0) {
     std::memmove(data, bytes, n);
   }

@@ -69,6 +69,11 @@ class TextBuffer {
  private:
   // Makes room for n characters, keeping the old ones; false when that cannot be had.
   bool Grow(std::size_t n);
+  // Puts a fresh block of room for n characters (at most MaxLength) in place of the old one,
+  // holding the `count` characters at `bytes` (which may lie in the old block); false, with
+  // nothing changed, when n is too long or the block cannot be had. The length is left as it
+  // is.
+  bool NewBlock(std::size_t n, const char* bytes, std::size_t count);
 
   uint16_t length = 0;
   uint16_t capacity = 0;
