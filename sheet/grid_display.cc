@@ -55,7 +55,7 @@ std::string Spreadsheet::CellText(CellPos pos, uint8_t& colour) const {
   const Cell* cell = cells.CellAt(pos);
   if (cell->HasError()) {
     colour = highlighted ? Blinking(colour) : Colour(14);
-    return JustifyText("ERROR", width, JustifyCentre);
+    return JustifyText("ERROR", width, ErrorFormat.justify());
   }
   const CellDisplay shown =
       cell->DisplayText(overflow, formats, widths, pos, formulaDisplay, 1, width);
