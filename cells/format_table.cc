@@ -7,7 +7,7 @@
 
 namespace quorex {
 
-FormatTable::FormatTable() : HashTable(1) {}
+FormatTable::FormatTable() : EntryTable(1) {}
 
 bool FormatTable::SetFormat(CellPos topLeft, CellPos bottomRight, CellFormat format) {
   if (!ClearFormats(topLeft, bottomRight)) return false;
@@ -23,7 +23,7 @@ bool FormatTable::ClearFormats(CellPos s, CellPos e) {
     // The successor is noted first: this range may be deleted, and the parts added back are
     // appended at the end, where the walk reaches them and leaves them (they lie outside).
     next = node->next;
-    const FormatRange r = *Range(node);
+    const FormatRange r = *EntryOf(node);
     const CellPos a = r.topLeft;
     const CellPos b = r.bottomRight;
     if (!(a.col <= e.col && s.col <= b.col && a.row <= e.row && s.row <= b.row)) continue;
@@ -53,17 +53,7 @@ std::optional<CellFormat> FormatTable::FormatAt(CellPos pos) const {
   curTopLeft = pos;
   const HashNode* node = Find();
   if (node == nullptr) return std::nullopt;
-  return Range(node)->format;
-}
-
-FormatRange* FormatTable::FirstRange() {
-  HashNode* node = First();
-  return node == nullptr ? nullptr : Range(node);
-}
-
-FormatRange* FormatTable::NextRange() {
-  HashNode* node = Next();
-  return node == nullptr ? nullptr : Range(node);
+  return EntryOf(node)->format;
 }
 
 void FormatTable::Load(ObjectStream& stream, int32_t count) {
@@ -99,14 +89,12 @@ void FormatTable::Store(ObjectStream& stream) {
 uint32_t FormatTable::HashKey() const { return 1; }
 
 bool FormatTable::KeyMatches(const HashNode* node) const {
-  const FormatRange* range = Range(node);
+  const FormatRange* range = EntryOf(node);
   return Block(range->topLeft, range->bottomRight).Contains(curTopLeft);
 }
 
 void FormatTable::StoreData(HashNode* node) {
-  *Range(node) = FormatRange{curTopLeft, curBottomRight, curFormat};
+  *EntryOf(node) = FormatRange{curTopLeft, curBottomRight, curFormat};
 }
-
-uint16_t FormatTable::DataSize() const { return sizeof(FormatRange); }
 
 }  // namespace quorex

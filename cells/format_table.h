@@ -8,7 +8,7 @@
 
 #include "cells/cell_format.h"
 #include "cells/cell_pos.h"
-#include "cells/hash_table.h"
+#include "cells/entry_table.h"
 
 namespace quorex {
 
@@ -20,7 +20,7 @@ struct FormatRange {
   CellFormat format;
 };
 
-class FormatTable final : public HashTable {
+class FormatTable final : public EntryTable<FormatRange> {
  public:
   // Not Valid when the chain cannot be allocated.
   FormatTable();
@@ -37,8 +37,8 @@ class FormatTable final : public HashTable {
   std::optional<CellFormat> FormatAt(CellPos pos) const;
   // Iteration over the ranges in list order, which the column and row operations may change
   // in place.
-  FormatRange* FirstRange();
-  FormatRange* NextRange();
+  FormatRange* FirstRange() { return FirstEntry(); }
+  FormatRange* NextRange() { return NextEntry(); }
 
   // Reads `count` ranges and stores each with SetFormat. Stops at the first stream error; a
   // range that cannot be stored sets stream error 203. A range with a corner at column or
@@ -51,14 +51,8 @@ class FormatTable final : public HashTable {
   uint32_t HashKey() const override;
   bool KeyMatches(const HashNode* node) const override;
   void StoreData(HashNode* node) override;
-  uint16_t DataSize() const override;
 
  private:
-  static FormatRange* Range(HashNode* node) { return static_cast<FormatRange*>(NodeData(node)); }
-  static const FormatRange* Range(const HashNode* node) {
-    return static_cast<const FormatRange*>(NodeData(node));
-  }
-
   mutable CellPos curTopLeft;
   CellPos curBottomRight;
   CellFormat curFormat;

@@ -5,7 +5,7 @@
 namespace quorex {
 
 WidthTable::WidthTable(uint16_t chains, uint8_t defaultWidth)
-    : HashTable(chains), defaultWidth(defaultWidth) {}
+    : EntryTable(chains), defaultWidth(defaultWidth) {}
 
 bool WidthTable::SetWidth(uint16_t col, uint8_t width) {
   curCol = col;
@@ -21,23 +21,13 @@ void WidthTable::RemoveWidth(uint16_t col) {
 uint8_t WidthTable::WidthOf(uint16_t col) const {
   curCol = col;
   const HashNode* node = Find();
-  return node == nullptr ? 0 : Entry(node)->width;
+  return node == nullptr ? 0 : EntryOf(node)->width;
 }
 
 uint8_t WidthTable::ColumnWidth(uint16_t col) const {
   // Most columns have no entry: skip the lookup when the table is empty.
   const uint8_t width = Count() == 0 ? 0 : WidthOf(col);
   return width == 0 ? defaultWidth : width;
-}
-
-WidthEntry* WidthTable::FirstWidth() {
-  HashNode* node = First();
-  return node == nullptr ? nullptr : Entry(node);
-}
-
-WidthEntry* WidthTable::NextWidth() {
-  HashNode* node = Next();
-  return node == nullptr ? nullptr : Entry(node);
 }
 
 void WidthTable::Load(ObjectStream& stream, int32_t count) {
@@ -62,10 +52,8 @@ void WidthTable::Store(ObjectStream& stream) {
 
 uint32_t WidthTable::HashKey() const { return curCol; }
 
-bool WidthTable::KeyMatches(const HashNode* node) const { return Entry(node)->col == curCol; }
+bool WidthTable::KeyMatches(const HashNode* node) const { return EntryOf(node)->col == curCol; }
 
-void WidthTable::StoreData(HashNode* node) { *Entry(node) = WidthEntry{curCol, curWidth}; }
-
-uint16_t WidthTable::DataSize() const { return sizeof(WidthEntry); }
+void WidthTable::StoreData(HashNode* node) { *EntryOf(node) = WidthEntry{curCol, curWidth}; }
 
 }  // namespace quorex

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "cells/hash_table.h"
+#include "cells/entry_table.h"
 
 namespace quorex {
 
@@ -15,7 +15,7 @@ struct WidthEntry {
   uint8_t width;
 };
 
-class WidthTable final : public HashTable {
+class WidthTable final : public EntryTable<WidthEntry> {
  public:
   // Column widths a sheet allows.
   static constexpr uint8_t MinWidth = 3;
@@ -38,8 +38,8 @@ class WidthTable final : public HashTable {
   // The width of a column as the sheet shows it: WidthOf, or the default when that is 0.
   uint8_t ColumnWidth(uint16_t col) const;
   // Iteration over the entries, which the column operations may change in place.
-  WidthEntry* FirstWidth();
-  WidthEntry* NextWidth();
+  WidthEntry* FirstWidth() { return FirstEntry(); }
+  WidthEntry* NextWidth() { return NextEntry(); }
 
   // Reads `count` entries (column, width) and stores them. Stops at the first stream error;
   // an entry that cannot be stored sets stream error 203. An entry for column 0 or with a
@@ -52,14 +52,8 @@ class WidthTable final : public HashTable {
   uint32_t HashKey() const override;
   bool KeyMatches(const HashNode* node) const override;
   void StoreData(HashNode* node) override;
-  uint16_t DataSize() const override;
 
  private:
-  static WidthEntry* Entry(HashNode* node) { return static_cast<WidthEntry*>(NodeData(node)); }
-  static const WidthEntry* Entry(const HashNode* node) {
-    return static_cast<const WidthEntry*>(NodeData(node));
-  }
-
   mutable uint16_t curCol = 0;
   uint8_t curWidth = 0;
   uint8_t defaultWidth;
