@@ -133,10 +133,7 @@ void Application::Init(std::span<const std::string> names) {
     }
   }
   if (sheetCount == 0) Fatal("Out of memory");
-  LayoutWindows();
-  RedrawScreen();
-  currentSheet->Activate();
-  currentSheet->DrawCell(currentSheet->cursor);
+  ShowWindows();
 }
 
 void Application::Run() {
@@ -226,10 +223,7 @@ void RelayoutScreen() {
   const std::vector<ScreenCell> bottomRow = buffer.ReadRow(oldMessageRow + 1, 1, buffer.columns());
   const int cursorX = buffer.cursorX();
   const bool cursorOnMessageLine = buffer.cursorY() == oldMessageRow;
-  LayoutWindows();
-  application.RedrawScreen();
-  application.currentSheet->Activate();
-  application.currentSheet->DrawCell(application.currentSheet->cursor);
+  ShowWindows();
   buffer.WriteRow(screenInfo.rows - 1, 1, messageLine);
   if (!bottomRow.empty()) buffer.WriteRow(screenInfo.rows, 1, bottomRow);
   if (cursorOnMessageLine) buffer.MoveCursor(cursorX, screenInfo.rows - 1);

@@ -38,14 +38,6 @@ void Unlink(Spreadsheet* sheet) {
   sheet->next = nullptr;
 }
 
-// Lays out every window, redraws the screen and shows the current sheet's marker and cursor.
-void ShowAfterListChange() {
-  LayoutWindows();
-  application.RedrawScreen();
-  application.currentSheet->Activate();
-  application.currentSheet->DrawCell(application.currentSheet->cursor);
-}
-
 }  // namespace
 
 bool AddSheet(std::string_view name) {
@@ -71,7 +63,7 @@ bool AddSheet(std::string_view name) {
 }
 
 void OpenSheet(std::string_view name) {
-  if (AddSheet(name)) ShowAfterListChange();
+  if (AddSheet(name)) ShowWindows();
 }
 
 void LayoutWindows() {
@@ -87,6 +79,13 @@ void LayoutWindows() {
     top += height;
     ++number;
   }
+}
+
+void ShowWindows() {
+  LayoutWindows();
+  application.RedrawScreen();
+  application.currentSheet->Activate();
+  application.currentSheet->DrawCell(application.currentSheet->cursor);
 }
 
 void CloseSheet() {
@@ -113,7 +112,7 @@ void CloseSheet() {
     application.firstSheet = fresh;
     application.currentSheet = fresh;
   }
-  ShowAfterListChange();
+  ShowWindows();
 }
 
 void NextSheet() {

@@ -18,13 +18,16 @@ class Spreadsheet;
 // memory ran out ("Out of memory" shown by the allocation-failure handler).
 bool AddSheet(std::string_view name);
 
-// AddSheet, then on success LayoutWindows, a full redraw, and the new sheet activated with
-// its cursor cell drawn.
+// AddSheet, then on success ShowWindows (the new sheet is the current one).
 void OpenSheet(std::string_view name);
 
 // Gives every sheet of the list its window: rows 2 to rows - 2 shared out from the top, each
 // window the standard height (rows - 3) / sheetCount, the last one taking the remainder.
 void LayoutWindows();
+
+// LayoutWindows, a redraw of the whole screen, and the current sheet activated (its marker
+// shown) with its cursor cell drawn.
+void ShowWindows();
 
 // Closes the current sheet after its save question; the first sheet of the list becomes
 // current. With a single sheet open, empties it instead (no file name). Lays out and redraws.
