@@ -9,6 +9,7 @@
 // its cells were allocated.
 #include "cells/hash_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -51,7 +52,10 @@ HashTable::HashTable(HashTable&& other) noexcept
       curBucket(std::exchange(other.curBucket, 0)),
       buckets(std::exchange(other.buckets, nullptr)),
       growth(other.growth),
-      nextGrowthAt(std::exchange(other.nextGrowthAt, 0)) {}
+      nextGrowthAt(std::exchange(other.nextGrowthAt, 0)),
+      changes(other.changes) {
+  ++other.changes;
+}
 
 HashTable& HashTable::operator=(HashTable&& other) noexcept {
   if (this != &other) {
@@ -62,6 +66,7 @@ HashTable& HashTable::operator=(HashTable&& other) noexcept {
     std::swap(buckets, other.buckets);
     std::swap(growth, other.growth);
     std::swap(nextGrowthAt, other.nextGrowthAt);
+    changes = other.changes = std::max(changes, other.changes) + 1;
   }
   return *this;
 }
@@ -103,6 +108,7 @@ bool HashTable::Append(HashNode** link) {
   node->next = nullptr;
   *link = node;
   ++count;
+  ++changes;
   MaybeGrow();
   return true;
 }
@@ -111,6 +117,7 @@ bool HashTable::Replace() {
   HashNode* node = Find();
   if (node == nullptr) return Add();
   StoreData(node);
+  ++changes;
   return true;
 }
 
@@ -128,6 +135,7 @@ void HashTable::Delete(void* out) {
       }
       FreeNode(node);
       --count;
+      ++changes;
       return;
     }
   }
@@ -184,6 +192,7 @@ void HashTable::RemoveAll() {
   count = 0;
   curNode = nullptr;
   curBucket = 0;
+  ++changes;
 }
 
 void HashTable::MaybeGrow() {

@@ -44,6 +44,10 @@ class HashTable {
   int32_t Count() const { return count; }
   // Number of chains.
   uint32_t BucketCount() const { return bucketCount; }
+  // Grows with every change of the table's contents (a node added, replaced or deleted, the
+  // table emptied, another table's contents moved in), never otherwise: while it stays the
+  // same, everything read from the table earlier still holds.
+  uint64_t Changes() const { return changes; }
 
  protected:
   enum class Growth : uint8_t { Fixed, Doubling };
@@ -140,6 +144,7 @@ class HashTable {
   HashNode** buckets = nullptr;
   Growth growth = Growth::Fixed;
   int32_t nextGrowthAt = 0;
+  uint64_t changes = 0;
 };
 
 }  // namespace quorex

@@ -19,7 +19,7 @@ void FormulaIndex::Clear() {
   sorted_ = 0;
   size_ = 0;
   capacity_ = 0;
-  checked_ = false;
+  marked_ = false;
 }
 
 bool FormulaIndex::Grow(std::size_t needed) {
@@ -38,7 +38,7 @@ bool FormulaIndex::Insert(CellPos pos) {
   const uint32_t key = KeyOf(pos);
   if (sorted_ == size_ && sorted_ > 0 && entries_[sorted_ - 1].key == key) return true;
   if (!Grow(size_ + 1)) return false;
-  entries_[size_++] = Entry{key, nullptr};
+  entries_[size_++] = Entry{key, NoWidth, 0, nullptr};
   if (sorted_ + 1 == size_ && (sorted_ == 0 || entries_[sorted_ - 1].key < key)) {
     ++sorted_;
   } else if (size_ - sorted_ > 4096 + sorted_ / 2) {

@@ -7,10 +7,12 @@
 // cell that entered the sheet through StoreCell or a rebuild. Memory comes from the one
 // allocation path, so growing can fail softly.
 //
-// Each entry may also carry the cell found at its position (not owned): the recalculation
-// records it so that the next pass need not look the cell up again. Whether a recorded cell
-// may still be trusted is the owner's to judge (it notes the cell table's removal count with
-// the index, SetCheckedAt); entries inserted by position carry none.
+// Each entry may also carry what the last recalculation found for its cell (not owned): the
+// cell itself, so that the next pass need not look it up again, and the display width its
+// span was worked out for with that span, so that a result of the same width leaves the span
+// alone. Whether those may still be trusted is the owner's to judge: it notes marks with the
+// index (SetMarks) and compares them at the next pass. Entries inserted by position carry
+// none.
 #pragma once
 
 #include <cstddef>
@@ -51,20 +53,34 @@ class FormulaIndex {
   // Puts the entries in row-major order and drops repeats.
   void Sort();
 
-  // The owner's mark of when the recorded cells were last known good (the cell table's
-  // removal count); IsCheckedAt answers false until the first SetCheckedAt and after Clear.
-  void SetCheckedAt(uint64_t mark) {
-    checkedAt_ = mark;
-    checked_ = true;
+  // What an entry records for its cell: the cell (null when none), and the width of the
+  // display its span was last set for (NoWidth when none) with that span.
+  static constexpr uint16_t NoWidth = 0xFFFF;
+  struct Entry {
+    uint32_t key;
+    uint16_t width;
+    uint16_t span;
+    Cell* cell;
+  };
+  static_assert(sizeof(Entry) == 16);
+
+  // The owner's marks of when the recorded cells and the recorded spans were last known good.
+  // CellsMarked and SpansMarked answer false until the first SetMarks and after Clear.
+  void SetMarks(uint64_t cells, uint64_t spans) {
+    cellsMark_ = cells;
+    spansMark_ = spans;
+    marked_ = true;
   }
-  bool IsCheckedAt(uint64_t mark) const { return checked_ && checkedAt_ == mark; }
+  bool CellsMarked(uint64_t cells) const { return marked_ && cellsMark_ == cells; }
+  bool SpansMarked(uint64_t spans) const { return marked_ && spansMark_ == spans; }
 
   // Visits the entries in row-major order and keeps those for which keep answers true. keep
-  // is called as keep(pos), or, when it takes them, keep(pos, cell, ahead): cell is the
-  // entry's recorded cell (null when none), which keep may replace; ahead is the recorded
-  // cell of the entry a few places further on (null when none), for keep to ask memory for
-  // ahead of its use. keep may do the caller's work on the position; it must not change the
-  // index. Should keep throw, the entries not yet visited stay listed.
+  // is called as keep(pos), or, when it takes them, keep(pos, entry, ahead): entry is the
+  // entry itself, whose records keep may change (not its key); ahead is the recorded cell of
+  // the entry a few places further on (null when none), for keep to ask memory for ahead of
+  // its use (the cells twice as far ahead are asked for here). keep may do the caller's work on the
+  // position; it must not change the index. Should keep throw, the entries not yet visited stay
+  // listed.
   template <class Keep>
   void Compact(Keep keep) {
     Sort();
@@ -87,11 +103,10 @@ class FormulaIndex {
     for (; i < size_; ++i) {
       Entry entry = entries_[i];
       bool kept;
-      if constexpr (std::is_invocable_v<Keep, CellPos, Cell*&, Cell*>) {
+      if constexpr (std::is_invocable_v<Keep, CellPos, Entry&, Cell*>) {
         // A prefetch of a cell that is gone does no harm: it reads nothing.
         if (i + 2 * Ahead < size_) __builtin_prefetch(entries_[i + 2 * Ahead].cell);
-        kept = keep(PosOf(entry.key), entry.cell,
-                    i + Ahead < size_ ? entries_[i + Ahead].cell : nullptr);
+        kept = keep(PosOf(entry.key), entry, RecordedCell(i + Ahead));
       } else {
         kept = keep(PosOf(entry.key));
       }
@@ -100,14 +115,11 @@ class FormulaIndex {
   }
 
  private:
-  struct Entry {
-    uint32_t key;
-    Cell* cell;
-  };
   // How many entries ahead Compact offers a recorded cell.
   static constexpr std::size_t Ahead = 4;
 
   bool Grow(std::size_t needed);
+  Cell* RecordedCell(std::size_t i) const { return i < size_ ? entries_[i].cell : nullptr; }
 
   // entries_[0 .. sorted_) is strictly increasing by key; entries_[sorted_ .. size_) is in
   // the order of insertion. capacity_ entries are allocated (entries_ is null while
@@ -116,8 +128,9 @@ class FormulaIndex {
   std::size_t sorted_ = 0;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  uint64_t checkedAt_ = 0;
-  bool checked_ = false;
+  uint64_t cellsMark_ = 0;
+  uint64_t spansMark_ = 0;
+  bool marked_ = false;
 };
 
 }  // namespace quorex

@@ -40,7 +40,12 @@ uint16_t RunOver(const CellTable& cells, const WidthTable& widths, CellPos pos, 
 
 }  // namespace
 
-bool Spreadsheet::RecalcCell(Cell* cell, bool display) {
+uint64_t Spreadsheet::LayoutMark() const {
+  // Each count only grows, and grows with every change of its table.
+  return cells.Changes() + widths.Changes() + formats.Changes() + overflow.Changes();
+}
+
+bool Spreadsheet::RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* record) {
   auto* formula = static_cast<FormulaCell*>(cell);
   formulaParser.Init(cells, formula->FormulaText(), maxColumn, maxRow);
   if (formulaParser.Parse()) {
@@ -57,7 +62,10 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display) {
                         ? formula->FormulaText().Length()
                         : NumberWidthExact(formula->Value(), cell->Format(formats, false));
   uint16_t n;
-  if (width >= 0) {
+  if (record != nullptr && width >= 0 && width == record->width) {
+    // As wide as when its span was set, with nothing changed since: the span stands.
+    n = record->span;
+  } else if (width >= 0) {
     n = RunOver(cells, widths, pos, width, maxColumn);
   } else {
     // A result runs over nothing when it surely fits in its own column, or when the next
@@ -70,7 +78,17 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display) {
          cells.CellAt(CellPos{static_cast<uint16_t>(pos.col + 1), pos.row}) != sharedEmptyCell);
     n = fits || blocked ? 0 : OverflowOf(cell);
   }
-  if (!overflow.SetOverflow(cell, n)) return false;
+  if (record == nullptr || width != record->width) {
+    if (!overflow.SetOverflow(cell, n)) {
+      if (record != nullptr) record->width = FormulaIndex::NoWidth;
+      return false;
+    }
+    if (record != nullptr) {
+      record->width = width >= 0 && width < FormulaIndex::NoWidth ? static_cast<uint16_t>(width)
+                                                                  : FormulaIndex::NoWidth;
+      record->span = n;
+    }
+  }
   if (display && pos.row >= visible.topLeft.row && pos.row <= visible.bottomRight.row &&
       static_cast<uint32_t>(pos.col) + n >= visible.topLeft.col) {
     // The cell and every position to the right of it in the window: its new text may be
@@ -86,21 +104,30 @@ void Spreadsheet::Recalc(bool display) {
   ShowProgress("Recalculating cell values");
   if (!formulaIndexComplete_) RebuildFormulaIndex();
   if (formulaIndexComplete_) {
-    const bool trusted = formulaIndex.IsCheckedAt(cells.Removals());
+    const bool trusted = formulaIndex.CellsMarked(cells.Removals());
+    const bool spansTrusted = formulaIndex.SpansMarked(LayoutMark());
     // Positions whose cell is no longer a formula leave the index on the way.
-    formulaIndex.Compact([&](CellPos pos, Cell*& cell, Cell* ahead) {
-      // A recorded cell is a formula cell; its text is asked for a few formulas ahead.
+    formulaIndex.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell* ahead) {
+      // A recorded cell is a formula cell: its text is asked for some formulas ahead.
       if (trusted && ahead != nullptr) {
         __builtin_prefetch(static_cast<FormulaCell*>(ahead)->FormulaText().View().data());
       }
-      if (!trusted || cell == nullptr || cell->pos != pos) {
-        cell = cells.CellAt(pos);
-        if (!cell->IsFormula()) return false;
+
+      if (!spansTrusted) entry.width = FormulaIndex::NoWidth;
+      if (!trusted || entry.cell == nullptr || entry.cell->pos != pos) {
+        entry.cell = cells.CellAt(pos);
+        entry.width = FormulaIndex::NoWidth;  // another cell, or one seen for the first time
+        if (!entry.cell->IsFormula()) return false;
       }
-      if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) RecalcCell(cell, display);
+      if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) {
+        RecalcCell(entry.cell, display, &entry);
+      } else {
+        entry.width = FormulaIndex::NoWidth;
+      }
       return true;
     });
-    formulaIndex.SetCheckedAt(cells.Removals());
+    // The spans this pass set are recorded with their widths: the marks include them.
+    formulaIndex.SetMarks(cells.Removals(), LayoutMark());
   } else {
     // No memory for the index: every position of the used area is looked at.
     for (uint32_t r = 1; r <= lastUsed.row; ++r) {

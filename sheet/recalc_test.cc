@@ -154,6 +154,56 @@ TEST_F(RecalcTest, SpansFollowTheResultsWidths) {
   }
 }
 
+// A pass keeps the span of a result as wide as at the pass before, unless the cells, the
+// column widths, the formats or the spans changed in between; and it takes the formula cells
+// it found then, unless a cell left the table. Each step checks the span against the one the
+// cell's own widths give.
+TEST_F(RecalcTest, SpansAndCellsKeptFromThePassBeforeFollowEveryChange) {
+  ASSERT_TRUE(Enter("A1", "1E12"));
+  ASSERT_TRUE(Enter("B1", "+A1*1"));  // 1000000000000.0000: runs over C1
+  const auto spanOfB1 = [&] {
+    uint16_t n = 0;
+    while (sheet.overflow.OverflowOwner({static_cast<uint16_t>(3 + n), 1}) == CellAt("B1")) ++n;
+    return n;
+  };
+  const auto expected = [&] {
+    return CellAt("B1")->OverflowColumns(sheet.cells, sheet.formats, sheet.widths, sheet.lastUsed,
+                                         sheet.maxColumn, false);
+  };
+  sheet.Recalc(false);
+  sheet.Recalc(false);
+  EXPECT_EQ(spanOfB1(), 1);
+
+  ASSERT_TRUE(sheet.widths.SetWidth(2, 20));  // a wider column, spans left as they were
+  sheet.Recalc(false);
+  EXPECT_EQ(spanOfB1(), 0);
+  sheet.widths.RemoveWidth(2);
+  sheet.Recalc(false);
+  EXPECT_EQ(spanOfB1(), 1);
+
+  ASSERT_TRUE(sheet.formats.SetFormat({2, 1}, {2, 1}, CellFormat(0x2F)));  // 15 decimals
+  sheet.Recalc(false);
+  EXPECT_EQ(spanOfB1(), expected());
+  EXPECT_EQ(spanOfB1(), 2);
+
+  ASSERT_TRUE(Enter("C1", "'x"));  // cuts the span back
+  sheet.Recalc(false);
+  EXPECT_EQ(spanOfB1(), 0);
+  bool deleted = false;
+  sheet.DeleteCell(At("C1"), deleted);
+  sheet.Recalc(false);
+  EXPECT_EQ(spanOfB1(), expected());
+  EXPECT_EQ(spanOfB1(), 2);
+
+  // A formula replaced by another at the same place: the new cell is the one computed.
+  ASSERT_TRUE(Enter("B1", "+A1*2"));
+  ASSERT_TRUE(Enter("A1", "1"));
+  sheet.Recalc(false);
+  EXPECT_EQ(ValueAt("B1"), 2);
+  EXPECT_EQ(spanOfB1(), expected());
+  EXPECT_EQ(spanOfB1(), 1);  // 2.000000000000000
+}
+
 TEST_F(RecalcTest, EmptySheetShowsAndClearsTheProgressMessage) {
   sheet.Recalc(true);
   EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),

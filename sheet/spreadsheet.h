@@ -211,8 +211,13 @@ class Spreadsheet {
   uint16_t OverflowOf(const Cell* cell) const;
   // Evaluates one formula cell, stores its result, refreshes its span and, with display,
   // redraws it and the window's positions to its right. False when the span could not be
-  // stored (nothing redrawn).
-  bool RecalcCell(Cell* cell, bool display);
+  // stored (nothing redrawn). record, when given, is the cell's index entry: a result as wide
+  // as its recorded width keeps the recorded span, and a span set anew is recorded there.
+  bool RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* record = nullptr);
+  // A mark that changes with every change of the cells, column widths, formats or spans:
+  // while it stays the same, a span set for a display width is still the one that width
+  // gets.
+  uint64_t LayoutMark() const;
   // Lists every formula cell of the table in the index; false (and the index marked
   // incomplete) when memory ran out.
   bool RebuildFormulaIndex();
