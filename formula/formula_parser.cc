@@ -11,6 +11,7 @@
 // and is taken in one step (kUnitClosure, and kGotoClosure right after a reduction).
 #include "formula/formula_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -332,6 +333,13 @@ Real FormulaParser::BlockSum(CellPos first, CellPos second) {
     errorNumber = 2;
     return 0;
   }
+  // A visit over the table costs about what a lookup of one position does, and the sparse
+  // sum makes one visit for every FoundRoom cells inside the block: it is taken whenever the
+  // block has more positions than that could ever cost.
+  const uint64_t area =
+      (uint64_t{second.col} - first.col + 1) * (uint64_t{second.row} - first.row + 1);
+  const uint64_t stored = static_cast<uint64_t>(cells->Count());
+  if (area > stored * (1 + stored / FoundRoom) + 64) return SparseBlockSum(first, second);
   Real sum = 0;
   for (uint32_t row = first.row; row <= second.row; ++row) {
     for (uint32_t col = first.col; col <= second.col; ++col) {
@@ -339,6 +347,57 @@ Real FormulaParser::BlockSum(CellPos first, CellPos second) {
       // Once one cell is not a number the sum is an error value whatever the rest holds.
       if (mathError) return 0;
     }
+  }
+  if (!IsFinite(sum)) {
+    mathError = true;
+    return 0;
+  }
+  return sum;
+}
+
+// The same value as the walk over every position, row by row: the stored cells are added in
+// the walk's order, and what the walk adds besides is +0 for each empty position. Adding +0
+// leaves every sum unchanged except -0, and the sum is never -0: it starts at +0, and a
+// rounded sum is -0 only when both operands are (an exact cancellation gives +0). An error
+// anywhere in the block makes the sum an error value whatever the order, so the first visit
+// settles that for every cell.
+Real FormulaParser::SparseBlockSum(CellPos first, CellPos second) {
+  const auto inBlock = [&](CellPos pos) {
+    return pos.col >= first.col && pos.col <= second.col && pos.row >= first.row &&
+           pos.row <= second.row;
+  };
+  const auto keyOf = [](CellPos pos) { return uint32_t{pos.row} << 16 | pos.col; };
+  // found[0 .. n) holds the cells of smallest keys from `low` on, as a heap with the largest
+  // key on top once it is full.
+  const auto byKey = [](const FoundCell& a, const FoundCell& b) { return a.key < b.key; };
+  uint64_t low = keyOf(first);
+  bool firstVisit = true;
+  Real sum = 0;
+  for (;;) {
+    std::size_t n = 0;
+    cells->VisitCells([&](const Cell* cell) {
+      if (!inBlock(cell->pos)) return;
+      if (firstVisit && (!cell->HasValue() || cell->HasError() || !IsFinite(cell->Value()))) {
+        mathError = true;
+      }
+      const uint32_t key = keyOf(cell->pos);
+      if (key < low) return;
+      if (n < FoundRoom) {
+        found[n++] = FoundCell{key, cell};
+        if (n == FoundRoom) std::make_heap(found.begin(), found.end(), byKey);
+      } else if (key < found.front().key) {
+        std::pop_heap(found.begin(), found.end(), byKey);
+        found.back() = FoundCell{key, cell};
+        std::push_heap(found.begin(), found.end(), byKey);
+      }
+    });
+    if (mathError) return 0;
+    firstVisit = false;
+    std::sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), byKey);
+    for (std::size_t i = 0; i < n; ++i) sum += found[i].cell->Value();
+    // Fewer than the room holds: every cell from `low` on was among them.
+    if (n < FoundRoom) break;
+    low = uint64_t{found[n - 1].key} + 1;
   }
   if (!IsFinite(sum)) {
     mathError = true;

@@ -21,6 +21,7 @@
 
 namespace quorex {
 
+class Cell;
 class CellTable;
 class TextBuffer;
 
@@ -103,6 +104,9 @@ class FormulaParser {
   Real CellValue(CellPos pos);
   // The sum of the block between two references; error 2 when they are out of order.
   Real BlockSum(CellPos first, CellPos second);
+  // BlockSum's sum for a block far larger than the number of stored cells: the stored cells
+  // inside it, in the order of the positions, found by visits over the table.
+  Real SparseBlockSum(CellPos first, CellPos second);
   // base^exponent with its limits (an error value for a base of 0 or less, or a result past
   // e^11356 either way): whole exponents multiplied out, others through ln and exp.
   Real Power(Real base, Real exponent);
@@ -123,6 +127,15 @@ class FormulaParser {
   // The text's characters while Parse runs.
   const char* chars = nullptr;
   uint16_t length = 0;
+
+  // Room for SparseBlockSum's stored cells of one visit, kept here since no memory may be
+  // requested while parsing.
+  struct FoundCell {
+    uint32_t key;  // row-major: row in the high half, column in the low
+    const Cell* cell;
+  };
+  static constexpr std::size_t FoundRoom = 1024;
+  std::array<FoundCell, FoundRoom> found;
 };
 
 // The program's one parser.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -350,6 +351,49 @@ TEST_F(FormulaParserTest, BlockAtTheSheetEdge) {
   EXPECT_EQ(out.value, 7);
 }
 
+// A block far larger than the sheet's cells is summed from the stored cells alone, in the
+// order of the positions: 1E20 + 1 rounds back to 1E20, so another order would give 1.
+TEST_F(FormulaParserTest, HugeBlockOverFewCellsSumsInPositionOrder) {
+  PutValue({1, 65535}, -1E20L);
+  PutValue({MaxColumns, 1}, 1);
+  PutValue({1, 1}, 1E20L);
+  PutValue({MaxColumns, MaxRows}, 0.25L);
+  Outcome out = Run("A1..CRXO65535");
+  ASSERT_TRUE(out.ok) << out.message;
+  EXPECT_FALSE(out.valueError);
+  EXPECT_EQ(out.value, 0.25L);
+  EXPECT_EQ(Run("B1..CRXO65534").value, 1);  // only CRXO1 inside
+
+  PutText({500, 30000}, "a label");
+  out = Run("A1..CRXO65535");
+  EXPECT_TRUE(out.valueError);
+  EXPECT_EQ(out.value, 0);
+  EXPECT_FALSE(Run("A1..CRXO29999").valueError);  // the label lies below
+  PutFormula({2, 2}, "1/0", 0, true);
+  EXPECT_TRUE(Run("A1..CRXO29999").valueError);
+}
+
+// More cells inside a huge block than one visit collects: the sum is still bit for bit the
+// one of a walk over every position (here the column's own block, walked position by
+// position).
+TEST_F(FormulaParserTest, HugeBlockOverManyCellsAgreesWithThePositionWalk) {
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> mantissa(-1, 1);
+  std::uniform_int_distribution<int> exponent(-5, 25);
+  std::vector<uint16_t> rows(3000);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint16_t>(i + 1);
+  std::shuffle(rows.begin(), rows.end(), random);
+  for (const uint16_t row : rows) {
+    PutValue({1, row}, mantissa(random) * std::pow(10.0L, exponent(random)));
+  }
+  const Outcome walked = Run("A1..A3000");
+  const Outcome huge = Run("A1..CRXO65535");
+  ASSERT_TRUE(huge.ok) << huge.message;
+  EXPECT_FALSE(huge.valueError);
+  EXPECT_EQ(huge.value, walked.value);
+  EXPECT_EQ(Run("A2..CRXO2999").value, Run("A2..A2999").value);
+}
+
 TEST_F(FormulaParserTest, NamesBeyondTheSheetLimitsAreNoReferences) {
   // With 100 columns and 10 rows, CW1 and A11 are no cell names: bad characters.
   EXPECT_EQ(Run("CV10", 100, 10).kind, Formula);
@@ -380,7 +424,7 @@ TEST_F(FormulaParserTest, ErrorValueDoesNotHideALaterSyntaxError) {
 
 TEST_F(FormulaParserTest, RequestsNoMemory) {
   PutValue({1, 1}, 1);
-  const char* texts[] = {"A1*2+1", "@SQRT(A1^2+B1^2)", "A1..C9", "1 2", "1.5E3/7"};
+  const char* texts[] = {"A1*2+1", "@SQRT(A1^2+B1^2)", "A1..C9", "A1..CRXO65535", "1 2", "1.5E3/7"};
   for (const char* text : texts) {
     TextBuffer buffer;
     ASSERT_TRUE(buffer.Assign(text));
