@@ -12,7 +12,6 @@
 #include "app/cursor_moves.h"
 #include "app/sheet_windows.h"
 #include "cells/cell.h"
-#include "cells/text_buffer.h"
 #include "console/cell_prompts.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
@@ -38,31 +37,21 @@ uint32_t WalkKey(int32_t col, int32_t row) {
 // The outcome of copying one position.
 enum class Step { Nothing, Changed, Stored, OutOfMemory };
 
-// Copies the source position `from` onto `to`: the source cell is read first (so a cell
-// copied onto itself is kept), then the destination emptied and, when there was a source
-// cell, given a copy of it with its formula references shifted as the plan says.
+// Copies the source position `from` onto `to`: the source cell is read first into `contents`
+// (so a cell copied onto itself is kept), then the destination emptied and, when there was a
+// source cell, given a copy of it with its formula references shifted as the plan says.
 Step CopyPosition(Spreadsheet& source, Spreadsheet& dest, const CopyPlan& plan, CellPos from,
-                  CellPos to, TextBuffer& text) {
+                  CellPos to, CellContents& contents) {
   const Cell* cell = source.cells.CellAt(from);
   const bool hasCell = cell != sharedEmptyCell;
-  CellKind kind = CellKind::Empty;
-  bool error = false;
-  Real value = 0;
-  if (hasCell) {
-    kind = cell->Kind();
-    error = cell->HasError();
-    value = cell->Value();
-    text.Delete(1, text.Length());
-    cell->CopyText(text);
-    const bool needsText =
-        kind == CellKind::Text || kind == CellKind::Formula || kind == CellKind::Repeat;
-    if (needsText && text.Length() == 0) return Step::OutOfMemory;  // the text's copy failed
-  }
+  if (hasCell && !CopyContents(*cell, contents)) return Step::OutOfMemory;
 
   bool deleted = false;
   dest.DeleteCell(to, deleted);
   if (!hasCell) return deleted ? Step::Changed : Step::Nothing;
-  if (!dest.StoreCell(kind, to, error, value, text)) return Step::OutOfMemory;
+  if (!dest.StoreCell(contents.kind, to, contents.error, contents.value, contents.text)) {
+    return Step::OutOfMemory;
+  }
 
   if (plan.columnsLiterally && plan.rowsLiterally) return Step::Stored;
   auto* formula = dynamic_cast<FormulaCell*>(dest.cells.CellAt(to));
@@ -124,7 +113,7 @@ bool CopyCells(Spreadsheet& source, Spreadsheet& dest, const CopyPlan& plan) {
   }
   std::sort(walk.begin(), walk.end());
 
-  TextBuffer text;  // the cell text handed from source to destination
+  CellContents contents;  // what is handed from each source cell to its destination
   bool changed = false;
   std::size_t next = 0;
   uint32_t previous = 0;  // no position has key 0
@@ -140,7 +129,7 @@ bool CopyCells(Spreadsheet& source, Spreadsheet& dest, const CopyPlan& plan) {
     previous = key;
     const CellPos from{static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)};
     const CellPos to{static_cast<uint16_t>(from.col + dc), static_cast<uint16_t>(from.row + dr)};
-    const Step step = CopyPosition(source, dest, plan, from, to, text);
+    const Step step = CopyPosition(source, dest, plan, from, to, contents);
     if (step == Step::OutOfMemory) break;
     if (step == Step::Nothing) continue;
     changed = true;

@@ -15,34 +15,13 @@
 namespace quorex {
 namespace {
 
-// What is needed to put a replaced cell back: its kind, flag, value and text.
-struct SavedCell {
-  CellKind kind = CellKind::Empty;
-  bool error = false;
-  Real value = 0;
-  TextBuffer text;
-};
-
-// Keeps what re-creates the cell at pos. False when its text could not be copied (memory).
-bool SaveCell(const Spreadsheet& sheet, CellPos pos, SavedCell& saved) {
-  const Cell* cell = sheet.cells.CellAt(pos);
-  saved.kind = cell->Kind();
-  if (cell == sharedEmptyCell) return true;
-  saved.error = cell->HasError();
-  saved.value = cell->Value();
-  cell->CopyText(saved.text);
-  const bool hasText = saved.kind == CellKind::Text || saved.kind == CellKind::Formula ||
-                       saved.kind == CellKind::Repeat;
-  return !hasText || saved.text.Length() != 0;
-}
-
 // Puts the new cell of the parsed entry at the cursor in place of the old one. When the new
 // cell cannot be stored (memory), the old one is stored again, so an entry never loses the
 // cell it was meant to replace. True when the sheet changed.
 bool StoreEntry(Spreadsheet& sheet, const TextBuffer& text) {
   const CellPos pos = sheet.cursor;
-  SavedCell old;
-  if (!SaveCell(sheet, pos, old)) return false;  // nothing touched yet
+  CellContents old;  // what puts the replaced cell back
+  if (!CopyContents(*sheet.cells.CellAt(pos), old)) return false;  // nothing touched yet
   bool deleted = false;
   sheet.DeleteCell(pos, deleted);
   if (sheet.StoreCell(static_cast<CellKind>(formulaParser.kind), pos, formulaParser.valueError,

@@ -374,6 +374,19 @@ TextBuffer& RepeatCell::CopyText(TextBuffer& buffer) const {
   return buffer;
 }
 
+// ---- Contents ----
+
+bool CopyContents(const Cell& cell, CellContents& contents) {
+  contents.kind = cell.Kind();
+  contents.error = cell.HasError();
+  contents.value = cell.Value();
+  contents.text.Delete(1, contents.text.Length());
+  cell.CopyText(contents.text);
+  const bool needsText = contents.kind == CellKind::Text || contents.kind == CellKind::Formula ||
+                         contents.kind == CellKind::Repeat;
+  return !needsText || contents.text.Length() != 0;
+}
+
 // ---- Registration ----
 
 namespace {

@@ -241,6 +241,20 @@ class RepeatCell final : public Cell {
   char fill;
 };
 
+// What re-creates a cell when it is stored again (the sheet's StoreCell takes these): its
+// kind, error flag, value and the text CopyText hands on.
+struct CellContents {
+  CellKind kind = CellKind::Empty;
+  bool error = false;
+  Real value = 0;
+  TextBuffer text;
+};
+
+// Fills `contents` from the cell (of any kind, the empty cell too), emptying its text first so
+// that one CellContents serves one cell after another. False when the kind has a text and it
+// could not be copied (memory ran out): the contents must not be stored then.
+bool CopyContents(const Cell& cell, CellContents& contents);
+
 // Registers the four stored kinds with the object stream under the type ids 1000 (value),
 // 1001 (text), 1002 (formula) and 1003 (repeat). Called once at start-up; calling it again
 // changes nothing.

@@ -254,6 +254,43 @@ TEST_F(CellKindsTest, EditTextAndCopyTextRecreateTheCell) {
   EXPECT_EQ(value->ContentsText(2, false, 80), "-2.50");
 }
 
+TEST_F(CellKindsTest, CopyContentsServesOneCellAfterAnother) {
+  const Cell* text = Store(TextCell::Make({1, 1}, Text("'label")));
+  const Cell* value = Store(MakeOwned<ValueCell>(CellPos{2, 1}, true, 0));
+  const Cell* formula = Store(FormulaCell::Make({3, 1}, false, 3, Text("A1*2")));
+  const Cell* repeat = Store(MakeOwned<RepeatCell>(CellPos{4, 1}, '-'));
+  struct Row {
+    const Cell* cell;
+    CellKind kind;
+    bool error;
+    Real value;
+    const char* text;
+  };
+  // In this order each cell's text replaces or clears the one before.
+  const Row rows[] = {
+      {text, CellKind::Text, false, 0, "'label"},
+      {value, CellKind::Value, true, 0, ""},
+      {formula, CellKind::Formula, false, 3, "A1*2"},
+      {sharedEmptyCell, CellKind::Empty, false, 0, ""},
+      {repeat, CellKind::Repeat, false, 0, "\\-"},
+  };
+  CellContents contents;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.cell->TypeName());
+    ASSERT_TRUE(CopyContents(*r.cell, contents));
+    EXPECT_EQ(contents.kind, r.kind);
+    EXPECT_EQ(contents.error, r.error);
+    EXPECT_EQ(contents.value, r.value);
+    EXPECT_EQ(contents.text.View(), r.text);
+  }
+  // Without memory for the text a text kind cannot be copied; a value needs none.
+  CellContents fresh;
+  AllocFailureScope failures;
+  failures.FailAll();
+  EXPECT_FALSE(CopyContents(*text, fresh));
+  EXPECT_TRUE(CopyContents(*value, fresh));
+}
+
 TEST_F(CellKindsTest, AHugeValueEditsAsTextThatReadsBackTheSame) {
   const Real huge = 3.0L * 1e300L;
   const Cell* cell = Store(MakeOwned<ValueCell>(CellPos{1, 1}, false, huge));
