@@ -35,8 +35,7 @@ CellTable& Sheet() {
   return *cells;
 }
 
-void ParseOne(benchmark::State& state, const char* formula) {
-  CellTable& cells = Sheet();
+void ParseOn(benchmark::State& state, CellTable& cells, const char* formula) {
   TextBuffer text;
   if (!text.Assign(formula)) std::abort();
   FormulaParser parser;
@@ -48,6 +47,8 @@ void ParseOne(benchmark::State& state, const char* formula) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void ParseOne(benchmark::State& state, const char* formula) { ParseOn(state, Sheet(), formula); }
 
 void BM_Product(benchmark::State& state) { ParseOne(state, "A1*2+1"); }
 BENCHMARK(BM_Product);
@@ -63,6 +64,22 @@ constexpr char kLongFormula[] = "(A1+B2*3.5-C3/2)^2+@ABS(D4-E5)*@SQRT(F6+100)-G7
 static_assert(sizeof(kLongFormula) - 1 == 60);
 void BM_Long(benchmark::State& state) { ParseOne(state, kLongFormula); }
 BENCHMARK(BM_Long);
+
+// The whole sheet's block, 4.3 * 10^9 positions: over the 10^5 cells of the sheet, and over a
+// table of three cells.
+void BM_HugeBlockOverTheSheet(benchmark::State& state) { ParseOne(state, "A1..CRXO65535"); }
+BENCHMARK(BM_HugeBlockOverTheSheet)->Unit(benchmark::kMillisecond);
+
+void BM_HugeBlockOverThreeCells(benchmark::State& state) {
+  CellTable cells;
+  const CellPos places[] = {{1, 1}, {500, 30000}, {MaxColumns, MaxRows}};
+  for (const CellPos pos : places) {
+    Owned<Cell> cell(New<ValueCell>(pos, false, 2.5L));
+    if (!cells.AddCell(cell)) std::abort();
+  }
+  ParseOn(state, cells, "A1..CRXO65535");
+}
+BENCHMARK(BM_HugeBlockOverThreeCells);
 
 // A recalculation-like pass: "X*2+1" formulas over 4096 different cells of the sheet, so the
 // lookups spread over the whole table.

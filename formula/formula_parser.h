@@ -134,7 +134,7 @@ class FormulaParser {
     uint32_t key;  // row-major: row in the high half, column in the low
     const Cell* cell;
   };
-  static constexpr std::size_t FoundRoom = 1024;
+  static constexpr std::size_t FoundRoom = 8192;
   std::array<FoundCell, FoundRoom> found;
 };
 

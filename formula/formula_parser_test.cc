@@ -380,18 +380,18 @@ TEST_F(FormulaParserTest, HugeBlockOverManyCellsAgreesWithThePositionWalk) {
   std::mt19937_64 random(5);
   std::uniform_real_distribution<double> mantissa(-1, 1);
   std::uniform_int_distribution<int> exponent(-5, 25);
-  std::vector<uint16_t> rows(3000);
+  std::vector<uint16_t> rows(20000);
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint16_t>(i + 1);
   std::shuffle(rows.begin(), rows.end(), random);
   for (const uint16_t row : rows) {
     PutValue({1, row}, mantissa(random) * std::pow(10.0L, exponent(random)));
   }
-  const Outcome walked = Run("A1..A3000");
+  const Outcome walked = Run("A1..A20000");
   const Outcome huge = Run("A1..CRXO65535");
   ASSERT_TRUE(huge.ok) << huge.message;
   EXPECT_FALSE(huge.valueError);
   EXPECT_EQ(huge.value, walked.value);
-  EXPECT_EQ(Run("A2..CRXO2999").value, Run("A2..A2999").value);
+  EXPECT_EQ(Run("A2..CRXO19999").value, Run("A2..A19999").value);
 }
 
 TEST_F(FormulaParserTest, NamesBeyondTheSheetLimitsAreNoReferences) {
