@@ -18,7 +18,6 @@
 #include "cells/cell.h"
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
-#include "console/cell_prompts.h"
 #include "console/message_line.h"
 #include "formula/decimal_number.h"
 
@@ -310,14 +309,28 @@ void FormulaParser::ScanOperand(std::size_t i, StackEntry& slot) {
       }
     }
   } else if (IsLetter(c)) {
+    // A cell name read as ParseCellName reads one (its letters, at most 5 and naming a column
+    // up to maxColumn, then its digits, a row from 1 to maxRow), without leaving the scanner.
     token = TokenKind::Bad;
-    const CellName name =
-        ParseCellName(std::string_view(chars, length), static_cast<int>(i + 1), maxColumn, maxRow);
-    if (name.ok) {
+    std::size_t k = i;
+    uint32_t col = 0;
+    while (k < length && IsLetter(chars[k])) {
+      if (k - i == 5) break;
+      col = col * 26 + static_cast<uint32_t>(Upper(chars[k]) - 'A' + 1);
+      ++k;
+    }
+    const bool letters = (k == length || !IsLetter(chars[k])) && col <= maxColumn;
+    const std::size_t digits = k;
+    uint64_t row = 0;
+    while (k < length && IsDigit(chars[k])) {
+      if (row <= 0xFFFFFFFFu) row = row * 10 + static_cast<uint64_t>(chars[k] - '0');
+      ++k;
+    }
+    if (letters && k > digits && row >= 1 && row <= maxRow) {
       token = TokenKind::Cell;
-      slot.cell = name.pos;
+      slot.cell = CellPos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)};
       hasReference = true;
-      i += static_cast<std::size_t>(name.length);
+      i = k;
     }
   } else {
     token = TokenKind::Bad;  // any other character

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
 #include "console/base/memory.h"
+#include "console/cell_prompts.h"
 #include "console/keys.h"
 #include "console/test_console.h"
 #include "formula/parse_tables.h"
@@ -402,6 +404,33 @@ TEST_F(FormulaParserTest, NamesBeyondTheSheetLimitsAreNoReferences) {
   EXPECT_EQ(column.position, 3);
   EXPECT_EQ(Run("A11", 100, 10).errorNumber, 3);
   EXPECT_EQ(Run("A0").errorNumber, 3);
+}
+
+// The scanner reads cell names exactly as ParseCellName does, at the limits too.
+TEST_F(FormulaParserTest, ScannerReadsCellNamesAsTheNameReaderDoes) {
+  const char* names[] = {"A1",        "a1",     "zZ12",   "A01",       "A00001",      "A0",
+                         "A00",       "A65535", "A65536", "A99999999", "A4294967296", "A4294967297",
+                         "CRXO65535", "CRXP1",  "crxo1",  "ABCDE1",    "ABCDEF1",     "AAAAA1",
+                         "ZZZZZ1",    "B",      "B2C",    "CV10"};
+  const uint16_t limits[][2] = {{MaxColumns, MaxRows}, {100, 10}};
+  for (const auto& limit : limits) {
+    for (const char* name : names) {
+      const CellName expected = ParseCellName(name, 1, limit[0], limit[1]);
+      cells.Clear();
+      if (expected.ok) PutValue(expected.pos, 7);
+      const Outcome out = Run(name, limit[0], limit[1]);
+      const bool whole = expected.ok && expected.length == static_cast<int>(std::strlen(name));
+      EXPECT_EQ(out.ok, whole) << name << " " << limit[0];
+      if (whole) {
+        EXPECT_EQ(out.kind, Formula) << name;
+        EXPECT_EQ(out.value, 7) << name;
+      } else if (expected.ok) {
+        EXPECT_EQ(out.position, expected.length + 1) << name;  // the rest is no operator
+      } else {
+        EXPECT_EQ(out.position, 1) << name;  // no name: a bad character at the start
+      }
+    }
+  }
 }
 
 TEST_F(FormulaParserTest, FunctionNamesAreTriedInOrder) {

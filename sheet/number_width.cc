@@ -12,6 +12,19 @@ constexpr int Unknown = 1000;
 // The largest number of integer digits NumberWidthExact tells.
 constexpr int ExactDigits = 18;
 
+// 10^1 .. 10^(ExactDigits + 1), all exact in the 64-bit mantissa.
+constexpr auto kPowersOfTen = [] {
+  struct {
+    Real at[ExactDigits + 1];
+  } powers{};
+  Real power = 10;
+  for (Real& p : powers.at) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 // The width of a text of `digits` integer digits in the format, with the sign when
 // `negative`: the decimals after a point, the thousands separators, the dollar prefix.
 int WidthOf(int digits, int decimals, bool negative, CellFormat format) {
@@ -47,12 +60,10 @@ int NumberWidthExact(Real value, CellFormat format) {
   const Real magnitude = std::fabs(value);
   const Real rounded = magnitude + 0.5L;
   int low = 1;
-  Real power = 10;
-  while (magnitude >= power) {
+  while (magnitude >= kPowersOfTen.at[low - 1]) {
     if (++low > ExactDigits) return -1;
-    power *= 10;
   }
-  if (rounded >= power) return -1;  // the rounding may carry into a new digit
+  if (rounded >= kPowersOfTen.at[low - 1]) return -1;  // the rounding may carry into a new digit
   // A negative value shows its sign unless it rounds to zero, which needs |value| < 1.
   if (value < 0 && magnitude < 1) return -1;
   // The decimals as the value text takes them (0 to 15).
