@@ -54,8 +54,10 @@ class FormulaIndex {
   void Sort();
 
   // What an entry records for its cell: the cell (null when none), and the width of the
-  // display its span was last set for (NoWidth when none) with that span.
+  // display its span was last set for (NoWidth when none, AnyWidth when the span is the same
+  // for every width: the next column holds a cell) with that span.
   static constexpr uint16_t NoWidth = 0xFFFF;
+  static constexpr uint16_t AnyWidth = 0xFFFE;
   struct Entry {
     uint32_t key;
     uint16_t width;

@@ -43,6 +43,7 @@ int NumberWidthBound(Real value, CellFormat format) {
   // keeps at most k integer digits. Powers of ten are exact in the 64-bit mantissa up to
   // 10^27, and rounding the sum upward only makes the bound larger.
   const Real magnitude = std::fabs(value) + 0.5L;
+  if (magnitude >= 1E27L) return Unknown;  // what the count below would reach
   int digits = 1;
   Real power = 10;
   while (magnitude >= power) {

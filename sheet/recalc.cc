@@ -61,31 +61,36 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* reco
   const int width = formulaDisplay
                         ? formula->FormulaText().Length()
                         : NumberWidthExact(formula->Value(), cell->Format(formats, false));
-  uint16_t n;
-  if (record != nullptr && width >= 0 && width == record->width) {
-    // As wide as when its span was set, with nothing changed since: the span stands.
+  uint16_t n = 0;
+  if (record != nullptr &&
+      (record->width == FormulaIndex::AnyWidth || (width >= 0 && width == record->width))) {
+    // Blocked by its neighbour, or as wide as when its span was set, with nothing changed
+    // since: the span stands.
     n = record->span;
-  } else if (width >= 0) {
-    n = RunOver(cells, widths, pos, width, maxColumn);
   } else {
-    // A result runs over nothing when it surely fits in its own column, or when the next
-    // column holds a cell (or is the last one): then its text need not be made.
-    const bool fits =
-        NumberWidthBound(formula->Value(), cell->Format(formats, false)) <= ColumnWidth(pos.col);
-    const bool blocked =
-        !fits &&
-        (pos.col + 1 >= maxColumn ||
-         cells.CellAt(CellPos{static_cast<uint16_t>(pos.col + 1), pos.row}) != sharedEmptyCell);
-    n = fits || blocked ? 0 : OverflowOf(cell);
-  }
-  if (record == nullptr || width != record->width) {
+    // What the index is to record: the width the span is set for, or that any width gets it.
+    uint16_t recorded = width >= 0 && width < FormulaIndex::AnyWidth ? static_cast<uint16_t>(width)
+                                                                     : FormulaIndex::NoWidth;
+    if (width >= 0) {
+      n = RunOver(cells, widths, pos, width, maxColumn);
+    } else {
+      // A result runs over nothing when it surely fits in its own column, or when the next
+      // column holds a cell (or is the last one): then its text need not be made.
+      const bool fits =
+          NumberWidthBound(formula->Value(), cell->Format(formats, false)) <= ColumnWidth(pos.col);
+      const bool blocked =
+          !fits &&
+          (pos.col + 1 >= maxColumn ||
+           cells.CellAt(CellPos{static_cast<uint16_t>(pos.col + 1), pos.row}) != sharedEmptyCell);
+      n = fits || blocked ? 0 : OverflowOf(cell);
+      if (blocked) recorded = FormulaIndex::AnyWidth;
+    }
     if (!overflow.SetOverflow(cell, n)) {
       if (record != nullptr) record->width = FormulaIndex::NoWidth;
       return false;
     }
     if (record != nullptr) {
-      record->width = width >= 0 && width < FormulaIndex::NoWidth ? static_cast<uint16_t>(width)
-                                                                  : FormulaIndex::NoWidth;
+      record->width = recorded;
       record->span = n;
     }
   }

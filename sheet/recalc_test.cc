@@ -195,6 +195,17 @@ TEST_F(RecalcTest, SpansAndCellsKeptFromThePassBeforeFollowEveryChange) {
   EXPECT_EQ(spanOfB1(), expected());
   EXPECT_EQ(spanOfB1(), 2);
 
+  // A result too large to measure quickly, held back by its neighbour whatever its width.
+  ASSERT_TRUE(Enter("A1", "1E30"));
+  ASSERT_TRUE(Enter("C1", "'x"));
+  sheet.Recalc(false);
+  sheet.Recalc(false);
+  EXPECT_EQ(spanOfB1(), 0);
+  sheet.DeleteCell(At("C1"), deleted);
+  sheet.Recalc(false);
+  EXPECT_EQ(spanOfB1(), expected());
+  EXPECT_EQ(spanOfB1(), 4);
+
   // A formula replaced by another at the same place: the new cell is the one computed.
   ASSERT_TRUE(Enter("B1", "+A1*2"));
   ASSERT_TRUE(Enter("A1", "1"));
