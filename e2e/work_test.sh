@@ -68,7 +68,7 @@ qx_wait_at 22 1 "A1 Value"
 qx_keys IC
 # Ins draws nothing, so there is no screen change to wait for: a short pause lets it be read
 # before the next key arrives.
-sleep 0.3
+sleep 0.5
 qx_keys Right
 qx_wait_at 22 1 "B1 Text"
 qx_keys Right
