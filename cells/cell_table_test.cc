@@ -36,6 +36,53 @@ TEST(CellTableTest, LookupsNeverYieldNull) {
   EXPECT_TRUE(cells.AddCell(removed));
 }
 
+// The counts a recalculation trusts what it found earlier by: Changes grows with every change
+// of the contents and Removals with every cell that may have left, and neither otherwise.
+TEST(CellTableTest, CountsChangesAndRemovals) {
+  CellTable cells;
+  const uint64_t changes = cells.Changes();
+  const uint64_t removals = cells.Removals();
+  Owned<Cell> cell = Value(1, 1);
+  ASSERT_TRUE(cells.AddCell(cell));
+  EXPECT_GT(cells.Changes(), changes);
+  EXPECT_EQ(cells.Removals(), removals);
+  const uint64_t added = cells.Changes();
+  cells.CellAt({1, 1});
+  cells.CellAt({2, 2});
+  EXPECT_EQ(cells.Changes(), added);
+  Owned<Cell> removed = cells.RemoveCell({1, 1});
+  EXPECT_GT(cells.Changes(), added);
+  EXPECT_GT(cells.Removals(), removals);
+
+  uint64_t before = cells.Removals();
+  cells.Clear();
+  EXPECT_GT(cells.Removals(), before);
+  CellTable other;
+  for (int i = 0; i < 5; ++i) other.RemoveCell({1, 1});
+  before = cells.Removals();
+  const uint64_t otherBefore = other.Removals();
+  cells = std::move(other);
+  EXPECT_GT(cells.Removals(), before);
+  EXPECT_GT(cells.Removals(), otherBefore);
+}
+
+// A visit over the cells leaves an iteration in progress where it was.
+TEST(CellTableTest, VisitLeavesTheIterationAlone) {
+  CellTable cells;
+  for (uint16_t r = 1; r <= 50; ++r) {
+    Owned<Cell> cell = Value(1, r);
+    ASSERT_TRUE(cells.AddCell(cell));
+  }
+  std::set<const Cell*> iterated;
+  int visits = 0;
+  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
+    iterated.insert(cell);
+    cells.VisitCells([&](const Cell*) { ++visits; });
+  }
+  EXPECT_EQ(iterated.size(), 50u);
+  EXPECT_EQ(visits, 50 * 50);
+}
+
 TEST(CellTableTest, RefusesCellsThatCannotBeFiled) {
   CellTable cells;
   CellTable other;
