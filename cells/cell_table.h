@@ -47,6 +47,12 @@ class CellTable final : public HashTable {
     }
     return sharedEmptyCell;
   }
+  // Asks memory for what CellAt(pos) will read, ahead of the lookup: the chain's first cell
+  // (reading the chain head, which may wait for memory itself). Changes nothing.
+  void PrefetchCell(CellPos pos) const {
+    const HashNode* node = ChainFor(MixPos(pos));
+    if (node != nullptr) __builtin_prefetch(node);
+  }
   // Visits every stored cell (visit(const Cell*)) without touching the iteration cursor of
   // FirstCell/NextCell; visit must not add or remove cells.
   template <class Visit>

@@ -105,10 +105,10 @@ class FormulaIndex {
     for (; i < size_; ++i) {
       Entry entry = entries_[i];
       bool kept;
-      if constexpr (std::is_invocable_v<Keep, CellPos, Entry&, Cell*>) {
+      if constexpr (std::is_invocable_v<Keep, CellPos, Entry&, Cell*, Cell*>) {
         // A prefetch of a cell that is gone does no harm: it reads nothing.
-        if (i + 2 * Ahead < size_) __builtin_prefetch(entries_[i + 2 * Ahead].cell);
-        kept = keep(PosOf(entry.key), entry, RecordedCell(i + Ahead));
+        if (i + 3 * Ahead < size_) __builtin_prefetch(entries_[i + 3 * Ahead].cell);
+        kept = keep(PosOf(entry.key), entry, RecordedCell(i + Ahead), RecordedCell(i + 2 * Ahead));
       } else {
         kept = keep(PosOf(entry.key));
       }

@@ -38,6 +38,33 @@ uint16_t RunOver(const CellTable& cells, const WidthTable& widths, CellPos pos, 
   return static_cast<uint16_t>(std::clamp<int32_t>(n - 1, 0, 65535));
 }
 
+// Asks memory for the cells the first few references of a formula text name, so that the
+// parser's lookups for a formula a few places ahead find them at hand. A rough reading (a
+// run of letters and then digits): what it gets wrong costs a wasted request, nothing more.
+void PrefetchReferences(const CellTable& cells, std::string_view text) {
+  constexpr int MaxReferences = 4;
+  int found = 0;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  while (i < n && found < MaxReferences) {
+    if (!letter(text[i])) {
+      ++i;
+      continue;
+    }
+    uint32_t col = 0;
+    for (; i < n && letter(text[i]); ++i)
+      col = col * 26 + static_cast<uint32_t>((text[i] | 0x20) - 'a' + 1);
+    uint32_t row = 0;
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+      row = row * 10 + static_cast<uint32_t>(text[i] - '0');
+    if (row != 0 && row <= 0xFFFF && col <= 0xFFFF) {
+      cells.PrefetchCell(CellPos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)});
+      ++found;
+    }
+  }
+}
+
 }  // namespace
 
 uint64_t Spreadsheet::LayoutMark() const {
@@ -112,12 +139,15 @@ void Spreadsheet::Recalc(bool display) {
     const bool trusted = formulaIndex.CellsMarked(cells.Removals());
     const bool spansTrusted = formulaIndex.SpansMarked(LayoutMark());
     // Positions whose cell is no longer a formula leave the index on the way.
-    formulaIndex.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell* ahead) {
-      // A recorded cell is a formula cell: its text is asked for some formulas ahead.
-      if (trusted && ahead != nullptr) {
-        __builtin_prefetch(static_cast<FormulaCell*>(ahead)->FormulaText().View().data());
+    formulaIndex.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell* near, Cell* far) {
+      // A recorded cell is a formula cell: its text is asked for some formulas ahead, and the
+      // cells it refers to when it comes nearer.
+      if (trusted && far != nullptr) {
+        __builtin_prefetch(static_cast<FormulaCell*>(far)->FormulaText().View().data());
       }
-
+      if (trusted && near != nullptr) {
+        PrefetchReferences(cells, static_cast<FormulaCell*>(near)->FormulaText().View());
+      }
       if (!spansTrusted) entry.width = FormulaIndex::NoWidth;
       if (!trusted || entry.cell == nullptr || entry.cell->pos != pos) {
         entry.cell = cells.CellAt(pos);
