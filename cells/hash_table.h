@@ -46,7 +46,9 @@ class HashTable {
   uint32_t BucketCount() const { return bucketCount; }
   // Grows with every change of the table's contents (a node added, replaced or deleted, the
   // table emptied, another table's contents moved in), never otherwise: while it stays the
-  // same, everything read from the table earlier still holds.
+  // same, everything read from the table earlier still holds. (A write through an entry
+  // pointer that a derived table hands out is not seen: such a writer goes through the
+  // table's own operations instead.)
   uint64_t Changes() const { return changes; }
 
  protected:

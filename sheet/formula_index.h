@@ -77,12 +77,12 @@ class FormulaIndex {
   bool SpansMarked(uint64_t spans) const { return marked_ && spansMark_ == spans; }
 
   // Visits the entries in row-major order and keeps those for which keep answers true. keep
-  // is called as keep(pos), or, when it takes them, keep(pos, entry, ahead): entry is the
-  // entry itself, whose records keep may change (not its key); ahead is the recorded cell of
-  // the entry a few places further on (null when none), for keep to ask memory for ahead of
-  // its use (the cells twice as far ahead are asked for here). keep may do the caller's work on the
-  // position; it must not change the index. Should keep throw, the entries not yet visited stay
-  // listed.
+  // is called as keep(pos), or, when it takes them, keep(pos, entry, near, far): entry is the
+  // entry itself, whose records keep may change (not its key); near and far are the recorded
+  // cells of the entries a few places and twice as many places further on (null when none),
+  // for keep to ask memory for ahead of their use (the cells three times as far ahead are
+  // asked for here). keep may do the caller's work on the position; it must not change the
+  // index. Should keep throw, the entries not yet visited stay listed.
   template <class Keep>
   void Compact(Keep keep) {
     Sort();

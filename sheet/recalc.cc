@@ -9,6 +9,11 @@
 // is the one noted at the end of the last pass, every recorded cell is still filed (a cell is
 // only destroyed after leaving the table, and a cell replaced at a position leaves it first):
 // the pass then takes the cells without looking them up again.
+//
+// It also records the display width each span was set for. A span follows from the width,
+// the column widths and which positions hold cells, nothing else; so while none of the
+// sheet's tables changed since the last pass (LayoutMark), a result as wide as before keeps
+// its span and neither the span table nor the neighbouring cells are looked at again.
 #include <algorithm>
 
 #include "cells/cell.h"
@@ -53,11 +58,13 @@ void PrefetchReferences(const CellTable& cells, std::string_view text) {
       continue;
     }
     uint32_t col = 0;
-    for (; i < n && letter(text[i]); ++i)
-      col = col * 26 + static_cast<uint32_t>((text[i] | 0x20) - 'a' + 1);
+    for (; i < n && letter(text[i]); ++i) {
+      col = col * 26 + static_cast<uint32_t>((text[i] | 0x20) - 'a' + 1);  // may wrap: unused
+    }
     uint32_t row = 0;
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
       row = row * 10 + static_cast<uint32_t>(text[i] - '0');
+    }
     if (row != 0 && row <= 0xFFFF && col <= 0xFFFF) {
       cells.PrefetchCell(CellPos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)});
       ++found;
