@@ -18,6 +18,7 @@
 #include "cells/cell.h"
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
+#include "console/cell_prompts.h"
 #include "console/message_line.h"
 #include "formula/decimal_number.h"
 
@@ -309,28 +310,14 @@ void FormulaParser::ScanOperand(std::size_t i, StackEntry& slot) {
       }
     }
   } else if (IsLetter(c)) {
-    // A cell name read as ParseCellName reads one (its letters, at most 5 and naming a column
-    // up to maxColumn, then its digits, a row from 1 to maxRow), without leaving the scanner.
     token = TokenKind::Bad;
-    std::size_t k = i;
-    uint32_t col = 0;
-    while (k < length && IsLetter(chars[k])) {
-      if (k - i == 5) break;
-      col = col * 26 + static_cast<uint32_t>(Upper(chars[k]) - 'A' + 1);
-      ++k;
-    }
-    const bool letters = (k == length || !IsLetter(chars[k])) && col <= maxColumn;
-    const std::size_t digits = k;
-    uint64_t row = 0;
-    while (k < length && IsDigit(chars[k])) {
-      if (row <= 0xFFFFFFFFu) row = row * 10 + static_cast<uint64_t>(chars[k] - '0');
-      ++k;
-    }
-    if (letters && k > digits && row >= 1 && row <= maxRow) {
+    const CellName name =
+        ParseCellName(std::string_view(chars, length), static_cast<int>(i + 1), maxColumn, maxRow);
+    if (name.ok) {
       token = TokenKind::Cell;
-      slot.cell = CellPos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)};
+      slot.cell = name.pos;
       hasReference = true;
-      i = k;
+      i += static_cast<std::size_t>(name.length);
     }
   } else {
     token = TokenKind::Bad;  // any other character
