@@ -6,17 +6,12 @@
 // is B = A*2+1 and D = C*2+1 over rows 1..50000; the chain runs down column A to row 65535
 // and continues at the top of column B.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "bench/drained_pty.h"
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
 #include "console/base/text_conv.h"
@@ -113,40 +108,6 @@ void BM_RecalcSparseToTheLastCell(benchmark::State& state) {
   RunPasses(state, bench, 10);
 }
 BENCHMARK(BM_RecalcSparseToTheLastCell)->Unit(benchmark::kMicrosecond);
-
-// A pseudo-terminal whose output is read and thrown away on a thread of its own.
-class DrainedPty {
- public:
-  DrainedPty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    ioctl(master_, TIOCSWINSZ, &ws);
-    reader_ = std::thread([this] {
-      char buffer[65536];
-      while (running_) {
-        pollfd fd{master_, POLLIN, 0};
-        if (poll(&fd, 1, 5) > 0 && read(master_, buffer, sizeof buffer) <= 0) break;
-      }
-    });
-  }
-  ~DrainedPty() {
-    running_ = false;
-    if (reader_.joinable()) reader_.join();
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  int slave() const { return slave_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<bool> running_{true};
-  std::thread reader_;
-};
 
 // A sheet whose window is full of numbers and labels, and a curses terminal to present it.
 struct DrawSetup {
