@@ -27,10 +27,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/keyboard.h"
+#include "console/scroll_detect.h"
 // The description's names that are also ordinary words here.
 #undef columns
 #undef lines
@@ -173,6 +175,9 @@ struct Sequences {
   std::string hide, show, showStrongly;          // civis, cnorm, cvvis
   std::string block, underline, shapeReset;      // DECSCUSR forms from Ss and Se
   std::string enter, leave, clearAll, bellText;  // smcup, rmcup, clear, bel
+  std::string scrollRegion;                      // csr (with parameters)
+  std::string scrollUp, scrollUpBy;              // ind, indn (with a parameter)
+  std::string scrollDown, scrollDownBy;          // ri, rin (with a parameter)
   bool autoMargin = false, lateWrap = false;     // am, xenl
   int colourCount = 0;
   int rowsHint = 0, columnsHint = 0;
@@ -196,6 +201,11 @@ bool LoadSequences(const char* type, int fd, Sequences* s, KeyDecoder* decoder) 
   s->leave = Capability("rmcup");
   s->clearAll = Capability("clear");
   s->bellText = Capability("bel");
+  s->scrollRegion = Capability("csr");
+  s->scrollUp = Capability("ind");
+  s->scrollUpBy = Capability("indn");
+  s->scrollDown = Capability("ri");
+  s->scrollDownBy = Capability("rin");
   if (s->bellText.empty()) s->bellText.assign(1, '\a');
   s->autoMargin = tigetflag("am") > 0;
   s->lateWrap = tigetflag("xenl") > 0;
@@ -263,6 +273,8 @@ struct CursesTerminal::Impl {
   void MoveTo(int x, int y);
   void PutCell(int x, int y, ScreenCell cell);
   void ShowCursor(const VirtualScreen& screen, int shownRows, int shownColumns);
+  bool CanScroll(int lines) const;
+  void ScrollShown(const VirtualScreen& screen, int rows, std::vector<char>& repaint);
   void Flush();
   void ReadMore();
   // Waits for input up to timeoutMs (-1: for ever). Gives 1 for input, 0 for a timeout and
@@ -368,6 +380,81 @@ void CursesTerminal::Impl::ShowCursor(const VirtualScreen& screen, int shownRows
     out += s.show;
   }
   cursor = style;
+}
+
+// How far a present looks for moved rows.
+constexpr int MaxScrollShift = 3;
+
+bool CursesTerminal::Impl::CanScroll(int lines) const {
+  const Sequences& s = sequences;
+  if (s.scrollRegion.empty()) return false;
+  return lines > 0 ? !s.scrollUp.empty() || !s.scrollUpBy.empty()
+                   : !s.scrollDown.empty() || !s.scrollDownBy.empty();
+}
+
+// Before the diff of a present that is not a full redraw, on a screen as wide as the terminal:
+// finds a band of rows whose contents moved a few rows up or down since the last present,
+// scrolls that band on the terminal within a scroll region and moves the rows of `shown` to
+// match, so the diff sends only what the move did not bring. The rows scrolled in are marked
+// in `repaint` (their cells are blank in the terminal's default colours, since the pen is
+// reset before scrolling) so the diff sends them whole.
+void CursesTerminal::Impl::ScrollShown(const VirtualScreen& screen, int rows,
+                                       std::vector<char>& repaint) {
+  const int columns = screen.columns();
+  const ScreenCell* now = screen.cells().data();
+  const ScreenCell* was = shown.cells().data();
+  const auto rowOf = [columns](const ScreenCell* cells, int y) {
+    return cells + static_cast<std::ptrdiff_t>(y - 1) * columns;
+  };
+  // A scroll pays for itself only when several rows changed.
+  int changedRows = 0;
+  for (int y = 1; y <= rows; ++y) {
+    if (!std::equal(rowOf(now, y), rowOf(now, y) + columns, rowOf(was, y))) ++changedRows;
+  }
+  if (changedRows < 3) return;
+  const std::optional<ScrollBand> band =
+      FindScroll(rows, columns, MaxScrollShift, [&](int newRow, int oldRow) {
+        const ScreenCell* a = rowOf(now, newRow);
+        const ScreenCell* b = rowOf(was, oldRow);
+        int differing = 0;
+        for (int x = 0; x < columns; ++x) differing += a[x] != b[x] ? 1 : 0;
+        return differing;
+      });
+  if (!band || !CanScroll(band->shift)) return;
+  // A terminal that wraps at once never has its last cell written, so a band reaching it
+  // would leave a cell there that the diff cannot put right.
+  if (sequences.autoMargin && !sequences.lateWrap && band->bottom == size.rows) return;
+  const Sequences& s = sequences;
+  const int lines = std::abs(band->shift);
+  // The blank rows scrolled in take the current background: make it the default one.
+  out += s.plain;
+  pen = Pen{};
+  pen.valid = true;
+  out += WithParameters(s.scrollRegion, band->top - 1, band->bottom - 1);
+  // Setting the region may move the cursor.
+  cursorX = cursorY = 0;
+  const bool up = band->shift > 0;
+  MoveTo(1, up ? band->bottom : band->top);
+  const std::string& by = up ? s.scrollUpBy : s.scrollDownBy;
+  if (lines > 1 && !by.empty()) {
+    out += WithParameters(by, lines);
+  } else {
+    for (int i = 0; i < lines; ++i) out += up ? s.scrollUp : s.scrollDown;
+  }
+  out += WithParameters(s.scrollRegion, 0, size.rows - 1);
+  cursorX = cursorY = 0;
+  // The model follows: moved rows keep their cells, the rows scrolled in are repainted.
+  if (up) {
+    for (int y = band->top; y <= band->bottom - lines; ++y) {
+      shown.WriteRow(y, 1, shown.ReadRow(y + lines, 1, columns));
+    }
+    for (int y = band->bottom - lines + 1; y <= band->bottom; ++y) repaint[y] = 1;
+  } else {
+    for (int y = band->bottom; y >= band->top + lines; --y) {
+      shown.WriteRow(y, 1, shown.ReadRow(y - lines, 1, columns));
+    }
+    for (int y = band->top; y < band->top + lines; ++y) repaint[y] = 1;
+  }
 }
 
 void CursesTerminal::Impl::Flush() {
@@ -525,10 +612,13 @@ void CursesTerminal::Present(const VirtualScreen& screen) {
     t.pen = Pen{};
     t.cursorX = t.cursorY = 0;
   }
+  std::vector<char> repaint(static_cast<std::size_t>(std::max(rows, 0)) + 1, 0);
+  if (!full && !small && columns == termColumns) t.ScrollShown(screen, rows, repaint);
   for (int y = 1; y <= rows; ++y) {
+    const bool wholeRow = full || repaint[static_cast<std::size_t>(y)] != 0;
     for (int x = 1; x <= columns; ++x) {
       const ScreenCell cell = screen.Cell(x, y);
-      if (full || cell != t.shown.Cell(x, y)) t.PutCell(x, y, cell);
+      if (wholeRow || cell != t.shown.Cell(x, y)) t.PutCell(x, y, cell);
     }
   }
   if (small && full && termRows >= 1) {

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quorex {
 namespace {
@@ -112,6 +114,208 @@ bool Contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
+// A small model of a terminal that understands the sequences the backend sends for the
+// terminal types used here: text, CR, LF, cursor addressing and motion, colours, clearing, and
+// the scroll region with its scrolls (scrolled-in rows take the current background). It shows
+// what a real terminal would end up displaying, characters and colours.
+class TerminalModel {
+ public:
+  struct Cell {
+    char character = ' ';
+    int foreground = -1, background = -1;
+    bool bold = false;
+    friend bool operator==(const Cell&, const Cell&) = default;
+  };
+  TerminalModel(int rows, int columns)
+      : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {
+    bottom_ = rows - 1;
+  }
+
+  void Feed(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1b) {
+        i = Escape(bytes, i + 1);
+      } else if (c == '\r') {
+        x_ = 0, wrap_ = false, ++i;
+      } else if (c == '\n') {
+        LineFeed(), ++i;
+      } else if (c < 0x20) {
+        ++i;
+      } else {
+        Print(c < 0x80 ? static_cast<char>(c) : '?');
+        ++i;
+        while (c >= 0xC0 && i < bytes.size() && (bytes[i] & 0xC0) == 0x80) ++i;
+      }
+    }
+  }
+  Cell At(int x, int y) const { return cells_[Index(x - 1, y - 1)]; }
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+
+ private:
+  std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y * columns_ + x); }
+  Cell Blank() const { return Cell{' ', -1, background_, false}; }
+  void Print(char c) {
+    if (wrap_) {
+      x_ = 0, wrap_ = false;
+      LineFeed();
+    }
+    cells_[Index(x_, y_)] = Cell{c, foreground_, background_, bold_};
+    if (x_ + 1 < columns_) {
+      ++x_;
+    } else {
+      wrap_ = true;
+    }
+  }
+  void LineFeed() {
+    wrap_ = false;
+    if (y_ == bottom_) {
+      ScrollUp(1);
+    } else if (y_ + 1 < rows_) {
+      ++y_;
+    }
+  }
+  // Scrolls the rows top_..bottom_ up (n > 0) or down (n < 0).
+  void ScrollUp(int n) {
+    for (int step = 0; step < std::abs(n); ++step) {
+      if (n > 0) {
+        for (int y = top_; y < bottom_; ++y) CopyRow(y + 1, y);
+        ClearRow(bottom_);
+      } else {
+        for (int y = bottom_; y > top_; --y) CopyRow(y - 1, y);
+        ClearRow(top_);
+      }
+    }
+  }
+  void CopyRow(int from, int to) {
+    for (int x = 0; x < columns_; ++x) cells_[Index(x, to)] = cells_[Index(x, from)];
+  }
+  void ClearRow(int y) {
+    for (int x = 0; x < columns_; ++x) cells_[Index(x, y)] = Blank();
+  }
+  std::size_t Escape(const std::string& bytes, std::size_t i) {
+    if (i >= bytes.size()) return i;
+    const char kind = bytes[i];
+    if (kind == '(' || kind == ')') return i + 2;
+    if (kind == 'M') {
+      wrap_ = false;
+      if (y_ == top_) {
+        ScrollUp(-1);
+      } else if (y_ > 0) {
+        --y_;
+      }
+      return i + 1;
+    }
+    if (kind != '[') return i + 1;
+    std::vector<int> parameters{-1};
+    for (++i; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        parameters.back() = std::max(parameters.back(), 0) * 10 + (c - '0');
+      } else if (c == ';') {
+        parameters.push_back(-1);
+      } else if (c == '?' || c == ' ' || c == '>') {
+        continue;
+      } else {
+        Control(c, parameters, bytes[i - 1] == ' ');
+        return i + 1;
+      }
+    }
+    return i;
+  }
+  void Control(char final, const std::vector<int>& p, bool space) {
+    const auto arg = [&](std::size_t n, int fallback) {
+      return n < p.size() && p[n] > 0 ? p[n] : fallback;
+    };
+    if (space) return;  // cursor shapes
+    switch (final) {
+      case 'H':
+        y_ = std::clamp(arg(0, 1), 1, rows_) - 1;
+        x_ = std::clamp(arg(1, 1), 1, columns_) - 1;
+        wrap_ = false;
+        break;
+      case 'C':
+        x_ = std::min(x_ + arg(0, 1), columns_ - 1);
+        wrap_ = false;
+        break;
+      case 'J':
+        for (std::size_t at = p[0] == 2 ? 0 : Index(x_, y_); at < cells_.size(); ++at) {
+          cells_[at] = Blank();
+        }
+        break;
+      case 'r':
+        top_ = arg(0, 1) - 1;
+        bottom_ = arg(1, rows_) - 1;
+        x_ = y_ = 0;
+        wrap_ = false;
+        break;
+      case 'S':
+        ScrollUp(arg(0, 1));
+        break;
+      case 'T':
+        ScrollUp(-arg(0, 1));
+        break;
+      case 'm':
+        for (const int code : p) {
+          if (code <= 0) {
+            foreground_ = background_ = -1;
+            bold_ = false;
+          } else if (code == 1) {
+            bold_ = true;
+          } else if (code >= 30 && code <= 37) {
+            foreground_ = code - 30;
+          } else if (code >= 90 && code <= 97) {
+            foreground_ = code - 90 + 8;
+          } else if (code >= 40 && code <= 47) {
+            background_ = code - 40;
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  int rows_, columns_;
+  std::vector<Cell> cells_;
+  int x_ = 0, y_ = 0, top_ = 0, bottom_ = 0;
+  bool wrap_ = false;
+  int foreground_ = -1, background_ = -1;
+  bool bold_ = false;
+};
+
+// What a terminal of `type` shows after being sent a full repaint of `screen` only.
+TerminalModel FullRepaint(const char* type, const VirtualScreen& screen) {
+  TerminalModel model(screen.rows(), screen.columns());
+  Pty pty;
+  auto terminal = CursesTerminal::Open(pty.slave(), pty.slave(), type, false);
+  if (terminal == nullptr) {
+    ADD_FAILURE() << "cannot open " << type;
+    return model;
+  }
+  pty.StartReading();
+  terminal->Present(screen);
+  model.Feed(pty.TakeOutput());
+  terminal.reset();
+  pty.StopReading();
+  return model;
+}
+
+// Where two terminal models show different things, as a list of cells.
+std::string Differences(const TerminalModel& a, const TerminalModel& b) {
+  std::string text;
+  for (int y = 1; y <= a.rows(); ++y) {
+    for (int x = 1; x <= a.columns(); ++x) {
+      if (!(a.At(x, y) == b.At(x, y)) && text.size() < 400) {
+        text += "(" + std::to_string(x) + "," + std::to_string(y) + ")'" + a.At(x, y).character +
+                "'/'" + b.At(x, y).character + "' ";
+      }
+    }
+  }
+  return text;
+}
+
 class CursesTerminalTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -152,6 +356,75 @@ TEST_F(CursesTerminalTest, SendsOnlyWhatChanged) {
   EXPECT_TRUE(Contains(change, "Z"));
   // The cursor motion to the cell, its colours and its character: nothing more.
   EXPECT_EQ(change, "\x1b[12;40H\x1b[93m\x1b[44mZ");
+}
+
+// A screen like a sheet window: a title row, rows of a list with row numbers in the left
+// column (their own colours per entry, the numbers fixed to the screen row) and a status row.
+void DrawList(VirtualScreen& screen, int top) {
+  screen.MoveCursor(1, 1);
+  screen.SetAttribute(0x4F);
+  screen.Write("Title row");
+  for (int y = 2; y < screen.rows(); ++y) {
+    const int entry = top + y;
+    screen.MoveCursor(1, y);
+    screen.SetAttribute(0x70);
+    screen.Write(std::to_string(10 + y));
+    screen.SetAttribute(static_cast<uint8_t>(0x10 * (entry % 4) + 0x08 + entry % 7));
+    std::string text = " entry " + std::to_string(entry) + " ";
+    while (static_cast<int>(text.size()) < 60 + entry % 15)
+      text += static_cast<char>('a' + entry % 26);
+    screen.Write(text);
+    screen.SetAttribute(0x07);
+    screen.Write(std::string(static_cast<std::size_t>(screen.columns()), ' '));
+  }
+  screen.MoveCursor(1, screen.rows());
+  screen.SetAttribute(0x30);
+  screen.Write("Status " + std::to_string(top));
+}
+
+// A band of rows moved by a few rows is scrolled on the terminal, and the terminal ends up
+// showing what a full repaint would show; a terminal without a scroll region gets the moved
+// cells again, with the same result.
+TEST(CursesTerminalScrollTest, AMovedBandIsScrolledWithTheSameResult) {
+  struct Case {
+    const char* type;
+    int by;  // how far the list moves up
+    bool region;
+  };
+  for (const Case& c : {Case{"xterm-256color", 1, true}, Case{"xterm-256color", -1, true},
+                        Case{"xterm-256color", 3, true}, Case{"xterm-256color", -2, true},
+                        Case{"linux", 1, true}, Case{"ansi", 1, false}}) {
+    SCOPED_TRACE(std::string(c.type) + " by " + std::to_string(c.by));
+    Pty pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
+    auto terminal = CursesTerminal::Open(pty.slave(), pty.slave(), c.type, false);
+    ASSERT_NE(terminal, nullptr);
+    pty.StartReading();
+    TerminalModel model(25, 80);
+    VirtualScreen screen(25, 80);
+    DrawList(screen, 10);
+    terminal->Present(screen);
+    model.Feed(pty.TakeOutput());
+    const std::size_t before = terminal->bytesWritten();
+    DrawList(screen, 10 + c.by);
+    terminal->Present(screen);
+    const std::string scroll = pty.TakeOutput();
+    model.Feed(scroll);
+    const std::size_t sent = terminal->bytesWritten() - before;
+    EXPECT_EQ(Contains(scroll, "\x1b[2;24r"), c.region) << "the band's region";
+    if (c.region) {
+      EXPECT_TRUE(Contains(scroll, "\x1b[1;25r")) << "the region reset";
+      EXPECT_LT(sent, 600u) << "only the rows scrolled in and the status row";
+    } else {
+      EXPECT_GT(sent, 1500u) << "the moved cells again";
+    }
+    EXPECT_EQ(Differences(model, FullRepaint(c.type, screen)), "");
+    // A further present changes nothing on a terminal that shows the right screen.
+    terminal->Present(screen);
+    EXPECT_EQ(pty.TakeOutput(), "");
+    terminal.reset();
+    pty.StopReading();
+  }
 }
 
 TEST_F(CursesTerminalTest, CursorShapes) {
