@@ -484,6 +484,9 @@ void CursesTerminal::Impl::FollowSize() {
 std::string CursesTerminal::Impl::RestoreText() const {
   const Sequences& s = sequences;
   std::string text = s.plain + s.show;
+  // A present cut short by a signal may have left a scroll region set: the parameterless
+  // form of the VT100 sequence gives the whole screen back, whatever its size is by then.
+  if (s.scrollRegion.rfind("\033[", 0) == 0) text += "\033[r";
   if (shapeChanged || program) text += s.shapeReset;
   // Without a separate screen to leave, the program's screen is cleared instead.
   text += s.leave.empty() ? s.clearAll : s.leave;
