@@ -33,22 +33,6 @@ CellFormat FormatOr(const FormatTable& formats, CellPos pos, CellFormat fallback
   return formats.FormatAt(pos).value_or(fallback);
 }
 
-// How many columns after its own a display of textWidth characters needs, cut short at the
-// first column that holds a cell; column maxCol is never entered.
-uint16_t TextRule(CellPos pos, int32_t textWidth, const CellTable& cells, const WidthTable& widths,
-                  uint16_t maxCol) {
-  int32_t remaining = textWidth;
-  uint32_t c = pos.col;
-  int32_t n = 0;
-  do {
-    ++n;
-    remaining -= widths.ColumnWidth(static_cast<uint16_t>(c));
-    ++c;
-  } while (remaining > 0 && c < maxCol &&
-           cells.CellAt({static_cast<uint16_t>(c), pos.row}) == sharedEmptyCell);
-  return Clamp16(n - 1);
-}
-
 // Every empty column up to the next cell, or to the column limit when no cell follows up to
 // the last used column.
 uint16_t RepeatRule(CellPos pos, const CellTable& cells, CellPos lastUsed, uint16_t maxCol) {
@@ -108,6 +92,20 @@ Owned<Cell> Loaded(ObjectStream& stream, Owned<Cell> cell) {
 
 }  // namespace
 
+uint16_t TextOverflowColumns(CellPos pos, int32_t textWidth, const CellTable& cells,
+                             const WidthTable& widths, uint16_t maxCol) {
+  int32_t remaining = textWidth;
+  uint32_t c = pos.col;
+  int32_t n = 0;
+  do {
+    ++n;
+    remaining -= widths.ColumnWidth(static_cast<uint16_t>(c));
+    ++c;
+  } while (remaining > 0 && c < maxCol &&
+           cells.CellAt({static_cast<uint16_t>(c), pos.row}) == sharedEmptyCell);
+  return Clamp16(n - 1);
+}
+
 Cell* const sharedEmptyCell = &emptyCellObject;
 
 // ---- Cell: the empty cell ----
@@ -120,7 +118,7 @@ uint16_t Cell::TextWidth(const FormatTable&, bool) const { return 0; }
 uint16_t Cell::OverflowColumns(const CellTable& cells, const FormatTable& formats,
                                const WidthTable& widths, CellPos, uint16_t maxCol,
                                bool showFormulas) const {
-  return TextRule(pos, TextWidth(formats, showFormulas), cells, widths, maxCol);
+  return TextOverflowColumns(pos, TextWidth(formats, showFormulas), cells, widths, maxCol);
 }
 bool Cell::IsFormula() const { return false; }
 bool Cell::HasError() const { return false; }

@@ -113,6 +113,13 @@ using EmptyCell = Cell;
 // The one empty cell of the program, at (0, 0); never stored, never destroyed by a caller.
 extern Cell* const sharedEmptyCell;
 
+// The columns to the right of pos that a display of `textWidth` characters runs into: the
+// overflow rule of every kind but the repeat cell, cut short before the first column that
+// holds a cell and never entering column maxCol. Serves OverflowColumns and recalculation,
+// which knows a result's width without making its text.
+uint16_t TextOverflowColumns(CellPos pos, int32_t textWidth, const CellTable& cells,
+                             const WidthTable& widths, uint16_t maxCol);
+
 class ValueCell final : public Cell {
  public:
   ValueCell(CellPos pos, bool error, Real value);

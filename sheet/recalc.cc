@@ -26,23 +26,6 @@ namespace quorex {
 
 namespace {
 
-// The columns past its own that a display of `width` characters at pos runs into: the rule
-// of a cell's OverflowColumns, cut short at the first column that holds a cell and never
-// entering column maxColumn, for a width already known.
-uint16_t RunOver(const CellTable& cells, const WidthTable& widths, CellPos pos, int32_t width,
-                 uint16_t maxColumn) {
-  int32_t remaining = width;
-  uint32_t c = pos.col;
-  int32_t n = 0;
-  do {
-    ++n;
-    remaining -= widths.ColumnWidth(static_cast<uint16_t>(c));
-    ++c;
-  } while (remaining > 0 && c < maxColumn &&
-           cells.CellAt({static_cast<uint16_t>(c), pos.row}) == sharedEmptyCell);
-  return static_cast<uint16_t>(std::clamp<int32_t>(n - 1, 0, 65535));
-}
-
 // Asks memory for the cells the first few references of a formula text name, so that the
 // parser's lookups for a formula a few places ahead find them at hand. A rough reading (a
 // run of letters and then digits): what it gets wrong costs a wasted request, nothing more.
@@ -106,7 +89,7 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* reco
     uint16_t recorded = width >= 0 && width < FormulaIndex::AnyWidth ? static_cast<uint16_t>(width)
                                                                      : FormulaIndex::NoWidth;
     if (width >= 0) {
-      n = RunOver(cells, widths, pos, width, maxColumn);
+      n = TextOverflowColumns(pos, width, cells, widths, maxColumn);
     } else {
       // A result runs over nothing when it surely fits in its own column, or when the next
       // column holds a cell (or is the last one): then its text need not be made.
