@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/menu.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/keys.h"
 
 namespace quorex {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/test_app.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "sheet/spreadsheet.h"

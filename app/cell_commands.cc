@@ -6,7 +6,7 @@
 #include "app/application.h"
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/cell_prompts.h"
 #include "console/line_editor.h"
 #include "formula/formula_parser.h"

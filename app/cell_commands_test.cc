@@ -7,7 +7,7 @@
 #include "app/application.h"
 #include "app/one_sheet_test.h"
 #include "cells/cell.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/keys.h"
 #include "sheet/spreadsheet.h"
 

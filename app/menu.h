@@ -5,14 +5,14 @@
 // A Menu owns its two texts and its list of items. A SubmenuItem only points at its submenu:
 // the seven menus are separate members of the application (app/application.h), built once by
 // BuildMenus and released at shutdown. Texts and items come from the one allocation path
-// (console/base/memory.h), so a menu that cannot be built fails softly.
+// (base/memory.h), so a menu that cannot be built fails softly.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
 #include "app/commands.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 

@@ -8,7 +8,7 @@
 #include "app/application.h"
 #include "app/commands.h"
 #include "app/test_app.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/keys.h"
 #include "sheet/spreadsheet.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/application.h"
-#include "console/base/memory.h"
-#include "console/base/text_conv.h"
+#include "base/memory.h"
+#include "base/text_conv.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "sheet/spreadsheet.h"

@@ -9,7 +9,7 @@
 #include "app/application.h"
 #include "app/test_app.h"
 #include "cells/text_buffer.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "sheet/spreadsheet.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/application.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/test_console.h"
 #include "sheet/spreadsheet.h"
 

@@ -19,7 +19,7 @@
 #include "cells/cell_format.h"
 #include "cells/cell_table.h"
 #include "cells/hash_table.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 namespace {

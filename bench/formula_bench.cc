@@ -10,8 +10,8 @@
 #include "cells/cell_pos.h"
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
-#include "console/base/memory.h"
-#include "console/base/text_conv.h"
+#include "base/memory.h"
+#include "base/text_conv.h"
 #include "formula/formula_parser.h"
 
 namespace quorex {

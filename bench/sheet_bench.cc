@@ -14,7 +14,7 @@
 #include "bench/drained_pty.h"
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
-#include "console/base/text_conv.h"
+#include "base/text_conv.h"
 #include "console/curses_terminal.h"
 #include "console/screen.h"
 #include "console/test_console.h"

@@ -22,8 +22,8 @@
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
 #include "cells/width_table.h"
-#include "console/base/memory.h"
-#include "console/base/text_conv.h"
+#include "base/memory.h"
+#include "base/text_conv.h"
 
 namespace quorex {
 namespace {

@@ -11,7 +11,7 @@
 #include "cells/object_stream.h"
 #include "cells/overflow_table.h"
 #include "cells/width_table.h"
-#include "console/base/text_conv.h"
+#include "base/text_conv.h"
 
 namespace quorex {
 namespace {

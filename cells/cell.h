@@ -22,8 +22,8 @@
 #include "cells/hash_table.h"
 #include "cells/real10.h"
 #include "cells/text_buffer.h"
-#include "console/base/memory.h"
-#include "console/base/real.h"
+#include "base/memory.h"
+#include "base/real.h"
 
 namespace quorex {
 

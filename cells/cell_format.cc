@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "console/base/text_conv.h"
+#include "base/text_conv.h"
 
 namespace quorex {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/base/real.h"
+#include "base/real.h"
 
 namespace quorex {
 

@@ -12,7 +12,7 @@
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
 #include "cells/hash_table.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 

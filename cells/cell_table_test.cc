@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 namespace {

@@ -8,7 +8,7 @@
 #include "cells/format_table.h"
 #include "cells/overflow_table.h"
 #include "cells/width_table.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 namespace {

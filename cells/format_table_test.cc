@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 namespace {

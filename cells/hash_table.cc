@@ -13,7 +13,7 @@
 #include <cstring>
 #include <utility>
 
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 namespace {

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "console/base/memory.h"
-#include "console/base/real.h"
+#include "base/memory.h"
+#include "base/real.h"
 
 namespace quorex {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cells/cell.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cells/cell.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "console/base/real.h"
+#include "base/real.h"
 
 namespace quorex {
 

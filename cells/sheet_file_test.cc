@@ -14,7 +14,7 @@
 #include "cells/format_table.h"
 #include "cells/object_stream.h"
 #include "cells/width_table.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cells/object_stream.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cells/object_stream.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/base/memory.h"
-#include "console/base/text_conv.h"
+#include "base/memory.h"
+#include "base/text_conv.h"
 #include "console/keys.h"
 #include "console/test_console.h"
 

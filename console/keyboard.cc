@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/base/memory.h"
-#include "console/base/text_conv.h"
+#include "base/memory.h"
+#include "base/text_conv.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/base/text_conv.h"
-#include "console/base/utility.h"
+#include "base/text_conv.h"
+#include "base/utility.h"
 #include "console/keyboard.h"
 #include "console/virtual_screen.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/base/memory.h"
-#include "console/base/utility.h"
+#include "base/memory.h"
+#include "base/utility.h"
 #include "console/keys.h"
 #include "console/test_console.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/base/text_conv.h"
+#include "base/text_conv.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/terminal.h"

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
-#include "console/base/memory.h"
-#include "console/base/text_conv.h"
-#include "console/base/utility.h"
+#include "base/memory.h"
+#include "base/text_conv.h"
+#include "base/utility.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/message_line.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/line_editor.h"
 
 namespace quorex {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/base/real.h"
+#include "base/real.h"
 
 namespace quorex {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "cells/cell_pos.h"
-#include "console/base/real.h"
+#include "base/real.h"
 #include "formula/parse_tables.h"
 
 namespace quorex {

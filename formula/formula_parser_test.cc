@@ -12,7 +12,7 @@
 #include "cells/cell.h"
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/cell_prompts.h"
 #include "console/keys.h"
 #include "console/test_console.h"

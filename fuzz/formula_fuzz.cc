@@ -14,7 +14,7 @@
 #include "cells/cell_pos.h"
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "formula/formula_parser.h"
 #include "formula/reference_shift.h"
 

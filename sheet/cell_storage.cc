@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "cells/cell.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/message_line.h"
 #include "sheet/spreadsheet.h"
 

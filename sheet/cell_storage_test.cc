@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cells/cell.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/test_sheet.h"
 

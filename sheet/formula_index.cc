@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 

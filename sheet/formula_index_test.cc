@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/screen.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/test_sheet.h"

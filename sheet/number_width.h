@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cells/cell_format.h"
-#include "console/base/real.h"
+#include "base/real.h"
 
 namespace quorex {
 

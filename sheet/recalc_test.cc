@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cells/cell.h"
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/test_sheet.h"
 

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 namespace quorex {
 

@@ -25,7 +25,7 @@
 #include "cells/overflow_table.h"
 #include "cells/text_buffer.h"
 #include "cells/width_table.h"
-#include "console/base/real.h"
+#include "base/real.h"
 #include "console/screen.h"
 #include "sheet/formula_index.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/base/memory.h"
+#include "base/memory.h"
 #include "console/test_console.h"
 #include "sheet/test_sheet.h"
 

@@ -13,7 +13,7 @@
 
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
-#include "console/base/text_conv.h"
+#include "base/text_conv.h"
 #include "console/cell_prompts.h"
 #include "console/screen.h"
 #include "console/test_console.h"

@@ -1,8 +1,8 @@
-#include "console/base/text_conv.h"
+#include "base/text_conv.h"
 
 #include <gtest/gtest.h>
 
-#include "console/base/utility.h"
+#include "base/utility.h"
 
 namespace quorex {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/base/utility.h"
+#include "base/utility.h"
 
 #include <glob.h>
 #include <sys/stat.h>

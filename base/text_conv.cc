@@ -1,4 +1,4 @@
-#include "console/base/text_conv.h"
+#include "base/text_conv.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "console/base/memory.h"
+#include "base/memory.h"
 
 #include <gtest/gtest.h>
 
