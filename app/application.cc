@@ -179,12 +179,12 @@ void Application::Done() {
 
 void Application::RedrawScreen() {
   ScreenArea screen;
-  screen.Init(1, 1, screenInfo.columns, screenInfo.rows, Colour(1));
+  screen.Init(1, 1, screenInfo.columns, screenInfo.rows, Colour(ColourEntry::Normal));
   screen.Clear();
-  ScreenBuffer().SetAttribute(Colour(1));
-  WriteAt(TitleText, 1, 1, Colour(20));
+  ScreenBuffer().SetAttribute(Colour(ColourEntry::Normal));
+  WriteAt(TitleText, 1, 1, Colour(ColourEntry::Title));
   DrawLegend(LegendText);
-  WriteAt("Memory: ", screenInfo.columns - 13, 1, Colour(17));
+  WriteAt("Memory: ", screenInfo.columns - 13, 1, Colour(ColourEntry::Prompt));
   for (Spreadsheet* sheet = firstSheet; sheet != nullptr; sheet = sheet->next) sheet->Redraw();
 }
 

@@ -26,15 +26,15 @@ TEST(StartUpTest, DrawsTheTitleTheMemoryLabelTheLegendAndOneWindow) {
     TestApp app(size.rows, size.columns);
     const int columns = size.columns;
     EXPECT_EQ(app.TextAt(1, 1, 20), "Tessarine Calc V2.0 ");
-    EXPECT_EQ(app.AttrAt(1, 1), Colour(20));
+    EXPECT_EQ(app.AttrAt(1, 1), Colour(ColourEntry::Title));
     EXPECT_EQ(app.TextAt(columns - 13, 1, 8), "Memory: ");
-    EXPECT_EQ(app.AttrAt(columns - 13, 1), Colour(17));
+    EXPECT_EQ(app.AttrAt(columns - 13, 1), Colour(ColourEntry::Prompt));
     EXPECT_NE(app.CharAt(columns, 1), ' ');  // the free-memory figure ends the row
-    EXPECT_EQ(app.AttrAt(columns, 1), Colour(15));
+    EXPECT_EQ(app.AttrAt(columns, 1), Colour(ColourEntry::MemoryFigure));
     EXPECT_EQ(app.TextAt(1, size.rows, 80), std::string(Legend) + " ");
-    EXPECT_EQ(app.AttrAt(2, size.rows), Colour(22));  // "F2"
-    EXPECT_EQ(app.AttrAt(4, size.rows), Colour(23));  // "-Save"
-    EXPECT_EQ(app.AttrAt(columns, size.rows), Colour(23));
+    EXPECT_EQ(app.AttrAt(2, size.rows), Colour(ColourEntry::LegendKey));   // "F2"
+    EXPECT_EQ(app.AttrAt(4, size.rows), Colour(ColourEntry::LegendText));  // "-Save"
+    EXPECT_EQ(app.AttrAt(columns, size.rows), Colour(ColourEntry::LegendText));
     // One empty sheet from row 2 to rows - 2, current, with its cursor on A1.
     ASSERT_EQ(application.sheetCount, 1);
     const Spreadsheet& s = app.sheet();
@@ -42,7 +42,7 @@ TEST(StartUpTest, DrawsTheTitleTheMemoryLabelTheLegendAndOneWindow) {
     EXPECT_EQ(s.contentsArea.y2, size.rows - 2);
     EXPECT_EQ(s.gridArea.x2, columns);
     EXPECT_EQ(app.TextAt(1, 2, 2), "1\x04");
-    EXPECT_EQ(app.AttrAt(7, 3), Colour(9));
+    EXPECT_EQ(app.AttrAt(7, 3), Colour(ColourEntry::CellCursor));
     EXPECT_EQ(app.TextAt(1, size.rows - 3, 8), "A1 Empty");
     EXPECT_EQ(app.RowText(size.rows - 1), std::string(columns, ' '));
     EXPECT_FALSE(application.quitRequested);
@@ -142,7 +142,7 @@ TEST(MainLoopTest, EachTurnShowsTheCurrentCellInformation) {
   TestApp app;
   EXPECT_FALSE(app.Keys({Key::Right, Key::Down}));
   EXPECT_EQ(app.TextAt(1, 22, 19), "B2 Empty           ");
-  EXPECT_EQ(app.AttrAt(1, 22), Colour(16));
+  EXPECT_EQ(app.AttrAt(1, 22), Colour(ColourEntry::CellName));
 }
 
 TEST(HeapErrorHookTest, ShowsOutOfMemoryForRequestsOverZeroBytes) {
@@ -171,7 +171,7 @@ TEST(ResizeTest, LaysTheWindowsOutAgainAndKeepsTheMessageLine) {
   EXPECT_EQ(app.sheet().gridArea.x2, 100);
   EXPECT_EQ(app.TextAt(1, 24, 20), "Spreadsheet, Block, ");
   EXPECT_EQ(app.TextAt(1, 25, 8), " F2-Save");
-  EXPECT_EQ(app.AttrAt(7, 3), Colour(9));
+  EXPECT_EQ(app.AttrAt(7, 3), Colour(ColourEntry::CellCursor));
 }
 
 TEST(ShutdownTest, ReleasesEverySheetAndTheMenus) {

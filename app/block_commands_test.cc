@@ -57,7 +57,7 @@ TEST_F(BlockCommandsTest, DeleteEmptiesTheBlockAndRecomputesTheExtent) {
   EXPECT_FALSE(app.sheet().blockMarked);
   EXPECT_TRUE(app.sheet().changed);
   EXPECT_EQ(Shown(1, 1, 20), std::string(20, ' '));
-  EXPECT_NE(app.AttrAt(ScreenX(1), ScreenY(1)), Colour(10));
+  EXPECT_NE(app.AttrAt(ScreenX(1), ScreenY(1)), Colour(ColourEntry::MarkedBlock));
   EXPECT_EQ(app.sheet().lastUsed, (CellPos{3, 3}));
   Mark("C3", {});
   app.Keys({Key::F10, 'B', 'D'});
@@ -72,7 +72,7 @@ TEST_F(BlockCommandsTest, DeleteOfABlockWithoutCellsOnlyUnmarksIt) {
   EXPECT_FALSE(app.sheet().blockMarked);
   EXPECT_FALSE(app.sheet().changed);
   EXPECT_EQ(At(3, 1)->Value(), 3);
-  EXPECT_NE(app.AttrAt(ScreenX(1), ScreenY(1)), Colour(10));
+  EXPECT_NE(app.AttrAt(ScreenX(1), ScreenY(1)), Colour(ColourEntry::MarkedBlock));
 }
 
 TEST_F(BlockCommandsTest, DeleteRecalculatesWithAutocalc) {

@@ -63,8 +63,8 @@ TEST_F(CellCommandsTest, EnterStoresShowsAndMarksTheSheetChanged) {
 TEST_F(CellCommandsTest, TheEditorSpansTheMessageLine) {
   app.Type("abc");  // the keys run out while the editor waits
   EXPECT_EQ(app.RowText(MessageRow), "abc" + std::string(77, ' '));
-  EXPECT_EQ(app.AttrAt(1, MessageRow), Colour(11));
-  EXPECT_EQ(app.AttrAt(79, MessageRow), Colour(11));
+  EXPECT_EQ(app.AttrAt(1, MessageRow), Colour(ColourEntry::EditField));
+  EXPECT_EQ(app.AttrAt(79, MessageRow), Colour(ColourEntry::EditField));
 }
 
 TEST_F(CellCommandsTest, TheCursorRowIsRedrawnFromTheCursorColumn) {
@@ -194,8 +194,8 @@ TEST_F(CellCommandsTest, GotoInsideTheWindowMovesOnlyTheCursor) {
   app.Type("c5\r");
   EXPECT_EQ(app.sheet().cursor, (CellPos{3, 5}));
   EXPECT_EQ(app.sheet().visible, (Block{{1, 1}, {7, 19}}));
-  EXPECT_EQ(app.AttrAt(ScreenX(3), ScreenY(5)), Colour(9));
-  EXPECT_NE(app.AttrAt(ScreenX(1), ScreenY(1)), Colour(9));
+  EXPECT_EQ(app.AttrAt(ScreenX(3), ScreenY(5)), Colour(ColourEntry::CellCursor));
+  EXPECT_NE(app.AttrAt(ScreenX(1), ScreenY(1)), Colour(ColourEntry::CellCursor));
 }
 
 TEST_F(CellCommandsTest, GotoOutsideTheWindowPutsTheCellTopLeft) {
@@ -207,7 +207,7 @@ TEST_F(CellCommandsTest, GotoOutsideTheWindowPutsTheCellTopLeft) {
   EXPECT_EQ(sheet.visible, (Block{{26, 100}, {31, 118}}));
   EXPECT_EQ(app.TextAt(1, 3, 6), "100   ");
   EXPECT_EQ(app.TextAt(7, 2, 10), "    Z     ");
-  EXPECT_EQ(app.AttrAt(7, 3), Colour(9));
+  EXPECT_EQ(app.AttrAt(7, 3), Colour(ColourEntry::CellCursor));
   // Z..AE take 65 of the grid's 74 columns: the blank strip starts right after them.
   EXPECT_FALSE(sheet.noStrip);
   EXPECT_EQ(sheet.stripArea.x1, 7 + 65);

@@ -107,8 +107,8 @@ TEST_F(CursorMovesTest, MoveInsideTheWindowDrawsOnlyTheOldAndTheNewCell) {
       EXPECT_EQ(Grid(y), Marks('a', 'g') + Run(4, 'h'));
     }
   }
-  EXPECT_EQ(app_.AttrAt(27, Y(2)), Colour(9));
-  EXPECT_EQ(app_.AttrAt(17, Y(2)), Colour(1));
+  EXPECT_EQ(app_.AttrAt(27, Y(2)), Colour(ColourEntry::CellCursor));
+  EXPECT_EQ(app_.AttrAt(17, Y(2)), Colour(ColourEntry::Normal));
 }
 
 TEST_F(CursorMovesTest, DownOnTheBottomRowScrollsExactlyOneRow) {
@@ -126,7 +126,7 @@ TEST_F(CursorMovesTest, DownOnTheBottomRowScrollsExactlyOneRow) {
   // The old cursor cell was drawn before the scroll, which moved it up with the rest.
   EXPECT_EQ(Grid(GridBottom - 1), Run(10, ' ') + Marks('b', 'g') + Run(4, 'h'));
   EXPECT_EQ(Grid(GridBottom), Run(74, ' '));
-  EXPECT_EQ(app_.AttrAt(GridLeft, GridBottom), Colour(9));
+  EXPECT_EQ(app_.AttrAt(GridLeft, GridBottom), Colour(ColourEntry::CellCursor));
   EXPECT_EQ(app_.CharAt(GridLeft, 2), '#');
   EXPECT_EQ(app_.TextAt(1, GridTop, 6), "2     ");
   EXPECT_EQ(app_.TextAt(1, GridBottom, 6), "20    ");
@@ -139,7 +139,7 @@ TEST_F(CursorMovesTest, UpOnTheTopRowScrollsDownOneRow) {
   EXPECT_EQ(s().cursor, (CellPos{1, 4}));
   EXPECT_EQ(s().visible.topLeft.row, 4);
   EXPECT_EQ(Grid(GridTop), Run(74, ' '));
-  EXPECT_EQ(app_.AttrAt(GridLeft, GridTop), Colour(9));
+  EXPECT_EQ(app_.AttrAt(GridLeft, GridTop), Colour(ColourEntry::CellCursor));
   EXPECT_EQ(Grid(GridTop + 1), Run(10, ' ') + Marks('b', 'g') + Run(4, 'h'));
   for (int y = GridTop + 2; y <= GridBottom; ++y) {
     EXPECT_EQ(Grid(y), Marks('a', 'g') + Run(4, 'h')) << "row " << y;
@@ -158,7 +158,7 @@ TEST_F(CursorMovesTest, RightPastTheRightColumnScrollsByTheLeavingColumn) {
   EXPECT_EQ(app_.TextAt(GridLeft, 2, 74).substr(60, 10), "    H     ");
   // B..G moved left by one column of 10; H is drawn; the strip is blank.
   EXPECT_EQ(Grid(Y(1)), Marks('b', 'f') + Run(10, ' ') + Run(10, ' ') + Run(4, ' '));
-  EXPECT_EQ(app_.AttrAt(67, Y(1)), Colour(9));
+  EXPECT_EQ(app_.AttrAt(67, Y(1)), Colour(ColourEntry::CellCursor));
   for (int y = Y(2); y <= GridBottom; ++y) {
     EXPECT_EQ(Grid(y), Marks('b', 'g') + Run(14, ' ')) << "row " << y;
   }
@@ -174,7 +174,7 @@ TEST_F(CursorMovesTest, LeftPastTheLeftColumnScrollsByTheExposedColumn) {
   EXPECT_EQ(s().visible.bottomRight.col, 7);
   // A is drawn; the old B..G moved right by 10; the old cursor cell (B1) was drawn before.
   EXPECT_EQ(Grid(Y(1)), Run(20, ' ') + Marks('b', 'f') + Run(4, ' '));
-  EXPECT_EQ(app_.AttrAt(GridLeft, Y(1)), Colour(9));
+  EXPECT_EQ(app_.AttrAt(GridLeft, Y(1)), Colour(ColourEntry::CellCursor));
   for (int y = Y(2); y <= GridBottom; ++y) {
     EXPECT_EQ(Grid(y), Run(10, ' ') + Marks('a', 'f') + Run(4, ' ')) << "row " << y;
   }
@@ -188,13 +188,13 @@ TEST_F(CursorMovesTest, ColumnsWiderThanTheRestOfTheGridRedrawTheGrid) {
   EXPECT_EQ(s().visible.topLeft.col, 2);
   EXPECT_EQ(s().visible.bottomRight.col, 2);
   EXPECT_EQ(Grid(Y(1)), Run(74, ' '));
-  EXPECT_EQ(app_.AttrAt(GridLeft, Y(1)), Colour(9));
-  EXPECT_EQ(app_.AttrAt(80, Y(1)), Colour(9));
+  EXPECT_EQ(app_.AttrAt(GridLeft, Y(1)), Colour(ColourEntry::CellCursor));
+  EXPECT_EQ(app_.AttrAt(80, Y(1)), Colour(ColourEntry::CellCursor));
   MoveLeft();
   EXPECT_EQ(s().visible.topLeft.col, 1);
   EXPECT_EQ(s().visible.bottomRight.col, 1);
-  EXPECT_EQ(app_.AttrAt(GridLeft, Y(1)), Colour(9));
-  EXPECT_EQ(app_.AttrAt(GridLeft + 10, Y(1)), Colour(1));
+  EXPECT_EQ(app_.AttrAt(GridLeft, Y(1)), Colour(ColourEntry::CellCursor));
+  EXPECT_EQ(app_.AttrAt(GridLeft + 10, Y(1)), Colour(ColourEntry::Normal));
 }
 
 TEST_F(CursorMovesTest, PageMovesByTheWindowHeight) {
@@ -217,7 +217,7 @@ TEST_F(CursorMovesTest, PageMovesByTheWindowHeight) {
     c.move();
     EXPECT_EQ(s().cursor, (CellPos{1, c.newRow}));
     EXPECT_EQ(s().visible.topLeft.row, c.newTop);
-    EXPECT_EQ(app_.AttrAt(GridLeft, Y(c.newRow, c.newTop)), Colour(9));
+    EXPECT_EQ(app_.AttrAt(GridLeft, Y(c.newRow, c.newTop)), Colour(ColourEntry::CellCursor));
   }
 }
 
@@ -232,11 +232,11 @@ TEST_F(CursorMovesTest, PageLeftAndRightTurnTheWindowByItsColumns) {
   EXPECT_EQ(s().cursor, (CellPos{7, 1}));
   EXPECT_EQ(s().visible.topLeft.col, 1);
   EXPECT_EQ(s().visible.bottomRight.col, 7);
-  EXPECT_EQ(app_.AttrAt(67, Y(1)), Colour(9));
+  EXPECT_EQ(app_.AttrAt(67, Y(1)), Colour(ColourEntry::CellCursor));
   // With the window at column A, Ctrl-Left only takes the cursor there.
   PageLeft();
   EXPECT_EQ(s().cursor, (CellPos{1, 1}));
-  EXPECT_EQ(app_.AttrAt(67, Y(1)), Colour(1));
+  EXPECT_EQ(app_.AttrAt(67, Y(1)), Colour(ColourEntry::Normal));
 }
 
 TEST_F(CursorMovesTest, HomeAndEndJumpToTheFirstAndTheLastUsedCell) {
@@ -248,12 +248,12 @@ TEST_F(CursorMovesTest, HomeAndEndJumpToTheFirstAndTheLastUsedCell) {
   EXPECT_EQ(s().cursor, (CellPos{10, 30}));
   EXPECT_EQ(s().visible, (Block{{4, 12}, {10, 30}}));
   EXPECT_EQ(app_.TextAt(GridLeft, 2, 10), "    D     ");
-  EXPECT_EQ(app_.AttrAt(67, Y(30, 12)), Colour(9));
+  EXPECT_EQ(app_.AttrAt(67, Y(30, 12)), Colour(ColourEntry::CellCursor));
 
   MoveHome();
   EXPECT_EQ(s().cursor, (CellPos{1, 1}));
   EXPECT_EQ(s().visible, (Block{{1, 1}, {7, 19}}));
-  EXPECT_EQ(app_.AttrAt(GridLeft, GridTop), Colour(9));
+  EXPECT_EQ(app_.AttrAt(GridLeft, GridTop), Colour(ColourEntry::CellCursor));
 }
 
 TEST_F(CursorMovesTest, TabIsSixSingleMoves) {
@@ -286,33 +286,34 @@ TEST_F(BlockMarkTest, TheBlockFollowsTheCursorRightAndDown) {
   ASSERT_TRUE(s().blockMarked);
   EXPECT_EQ(s().block, (Block{{2, 2}, {4, 3}}));
   for (CellPos p : {CellPos{2, 2}, CellPos{3, 2}, CellPos{4, 2}, CellPos{2, 3}, CellPos{3, 3}}) {
-    EXPECT_EQ(CellAttr(p.col, p.row), Colour(10)) << p.col << "," << p.row;
+    EXPECT_EQ(CellAttr(p.col, p.row), Colour(ColourEntry::MarkedBlock)) << p.col << "," << p.row;
   }
-  EXPECT_EQ(CellAttr(4, 3), Colour(9));
-  EXPECT_EQ(CellAttr(1, 2), Colour(1));
-  EXPECT_EQ(CellAttr(5, 2), Colour(1));
-  EXPECT_EQ(CellAttr(2, 4), Colour(1));
+  EXPECT_EQ(CellAttr(4, 3), Colour(ColourEntry::CellCursor));
+  EXPECT_EQ(CellAttr(1, 2), Colour(ColourEntry::Normal));
+  EXPECT_EQ(CellAttr(5, 2), Colour(ColourEntry::Normal));
+  EXPECT_EQ(CellAttr(2, 4), Colour(ColourEntry::Normal));
 }
 
 TEST_F(BlockMarkTest, MovingLeftOfTheFirstCornerCancelsTheBlock) {
   s().cursor = CellPos{2, 2};
   EXPECT_FALSE(app_.Keys({Key::Ins, Key::Right, Key::Left}));
   EXPECT_TRUE(s().blockMarked);
-  EXPECT_EQ(CellAttr(3, 2), Colour(1));
+  EXPECT_EQ(CellAttr(3, 2), Colour(ColourEntry::Normal));
   EXPECT_FALSE(app_.Keys({Key::Left}));
   EXPECT_FALSE(s().blockMarked);
-  EXPECT_EQ(CellAttr(2, 2), Colour(1));
-  EXPECT_EQ(CellAttr(1, 2), Colour(9));
+  EXPECT_EQ(CellAttr(2, 2), Colour(ColourEntry::Normal));
+  EXPECT_EQ(CellAttr(1, 2), Colour(ColourEntry::CellCursor));
 }
 
 TEST_F(BlockMarkTest, PageUpShrinksTheBlockToTheFirstRow) {
   EXPECT_FALSE(app_.Keys({Key::Ins, Key::Down, Key::Down, Key::Down}));
-  EXPECT_EQ(CellAttr(1, 3), Colour(10));
+  EXPECT_EQ(CellAttr(1, 3), Colour(ColourEntry::MarkedBlock));
   EXPECT_FALSE(app_.Keys({Key::PgUp}));
   EXPECT_EQ(s().cursor, (CellPos{1, 1}));
   ASSERT_TRUE(s().blockMarked);
   EXPECT_EQ(s().block, (Block{{1, 1}, {1, 1}}));
-  for (int row = 2; row <= 4; ++row) EXPECT_EQ(CellAttr(1, row), Colour(1)) << row;
+  for (int row = 2; row <= 4; ++row)
+    EXPECT_EQ(CellAttr(1, row), Colour(ColourEntry::Normal)) << row;
 }
 
 TEST_F(BlockMarkTest, InsTwiceLeavesNoBlock) {
@@ -336,9 +337,9 @@ TEST_F(BlockMarkTest, ABlockAwayFromTheCursorIsRedrawnWhenAScrollExtendsIt) {
   EXPECT_FALSE(app_.Keys({Key::Down}));
   EXPECT_EQ(s().block, (Block{{2, 2}, {4, 20}}));
   // The window now shows rows 2 to 20.
-  EXPECT_EQ(app_.AttrAt(GridLeft + 20, Y(5, 2)), Colour(10));
-  EXPECT_EQ(app_.AttrAt(GridLeft + 10, Y(2, 2)), Colour(10));
-  EXPECT_EQ(app_.AttrAt(GridLeft + 30, Y(20, 2)), Colour(9));
+  EXPECT_EQ(app_.AttrAt(GridLeft + 20, Y(5, 2)), Colour(ColourEntry::MarkedBlock));
+  EXPECT_EQ(app_.AttrAt(GridLeft + 10, Y(2, 2)), Colour(ColourEntry::MarkedBlock));
+  EXPECT_EQ(app_.AttrAt(GridLeft + 30, Y(20, 2)), Colour(ColourEntry::CellCursor));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(FormatCommandsTest, AskFormatAsksOnTheMessageLine) {
     app.console().Run([&] { AskFormat(8, format); });  // stops at the question
     const std::string prompt = prompts[i];
     EXPECT_EQ(app.TextAt(1, MessageRow, prompt.size()), prompt);
-    EXPECT_EQ(app.AttrAt(1, MessageRow), Colour(17));
+    EXPECT_EQ(app.AttrAt(1, MessageRow), Colour(ColourEntry::Prompt));
   }
 }
 
@@ -130,9 +130,9 @@ TEST_F(FormatCommandsTest, BlockFormatFormatsEveryCellAndKeepsTheBlock) {
   EXPECT_EQ(FormatAt(2, 1), CellFormat(0xA2));
   EXPECT_TRUE(app.sheet().changed);
   EXPECT_TRUE(app.sheet().blockMarked);
-  EXPECT_EQ(app.AttrAt(ScreenX(1), ScreenY(1)), Colour(10));
-  EXPECT_EQ(app.AttrAt(ScreenX(2), ScreenY(1)), Colour(10));
-  EXPECT_EQ(app.AttrAt(ScreenX(3), ScreenY(1)), Colour(9));
+  EXPECT_EQ(app.AttrAt(ScreenX(1), ScreenY(1)), Colour(ColourEntry::MarkedBlock));
+  EXPECT_EQ(app.AttrAt(ScreenX(2), ScreenY(1)), Colour(ColourEntry::MarkedBlock));
+  EXPECT_EQ(app.AttrAt(ScreenX(3), ScreenY(1)), Colour(ColourEntry::CellCursor));
 }
 
 TEST_F(FormatCommandsTest, RestoreTakesTheFormatsOffTheBlockOnly) {

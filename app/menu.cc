@@ -22,7 +22,7 @@ constexpr std::size_t MaxMenuText = 255;
 // The message line, where menus are shown.
 int MessageRow() { return screenInfo.rows - 1; }
 
-void ClearMessageLine() { ClearToEol(1, MessageRow(), Colour(25)); }
+void ClearMessageLine() { ClearToEol(1, MessageRow(), Colour(ColourEntry::MenuText)); }
 
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -115,7 +115,8 @@ void Menu::Draw() const {
     bool capital = IsCapital(text[start]);
     std::size_t end = start;
     while (end < text.size() && IsCapital(text[end]) == capital) ++end;
-    WriteColoured(text.substr(start, end - start), Colour(capital ? 24 : 25));
+    WriteColoured(text.substr(start, end - start),
+                  Colour(capital ? ColourEntry::MenuLetter : ColourEntry::MenuText));
     start = end;
   }
 }

@@ -110,10 +110,11 @@ TEST(MenuRunTest, DrawsCapitalsInColour24AndTheRestIn25) {
   EXPECT_TRUE(Blank(line.substr(sizeof(MainMenuText) - 1)));
   for (int x = 1; x <= static_cast<int>(sizeof(MainMenuText)) - 1; ++x) {
     const char ch = MainMenuText[x - 1];
-    const int entry = ch >= 'A' && ch <= 'Z' ? 24 : 25;
+    const ColourEntry entry =
+        ch >= 'A' && ch <= 'Z' ? ColourEntry::MenuLetter : ColourEntry::MenuText;
     EXPECT_EQ(app.AttrAt(x, MessageRow), Colour(entry)) << "column " << x;
   }
-  EXPECT_EQ(app.AttrAt(80, MessageRow), Colour(25));
+  EXPECT_EQ(app.AttrAt(80, MessageRow), Colour(ColourEntry::MenuText));
 }
 
 TEST(MenuRunTest, SlashOpensTheMenuAndNeverStartsAnEntry) {

@@ -201,8 +201,8 @@ TEST(NextSheetTest, F6GoesRoundTheList) {
   EXPECT_EQ(app.TextAt(1, 2, 2), "1\x04");
   EXPECT_EQ(app.TextAt(1, 16, 2), "3 ");
   // The old sheet's cursor cell lost its highlight, the new one's has it.
-  EXPECT_EQ(app.AttrAt(7, 17), Colour(1));
-  EXPECT_EQ(app.AttrAt(7, 3), Colour(9));
+  EXPECT_EQ(app.AttrAt(7, 17), Colour(ColourEntry::Normal));
+  EXPECT_EQ(app.AttrAt(7, 3), Colour(ColourEntry::CellCursor));
   EXPECT_FALSE(app.Keys({Key::F6}));
   EXPECT_EQ(application.currentSheet, &app.sheet(2));
 }

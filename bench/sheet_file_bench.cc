@@ -106,7 +106,7 @@ std::string FileName() { return "/tmp/quorex-bench-" + std::to_string(::getpid()
 void Save(ObjectStream& out, Tables& t) {
   WriteSheet(out, {10, 50000}, t.widths, t.formats, t.cells);
   out.Done();
-  if (out.status() != StreamOk) std::abort();
+  if (out.status() != StreamStatus::Ok) std::abort();
 }
 
 std::unique_ptr<Tables> Load(ObjectStream& in) {
@@ -114,7 +114,7 @@ std::unique_ptr<Tables> Load(ObjectStream& in) {
   const SheetHeader header = ReadSheetHeader(in);
   auto t = std::make_unique<Tables>(header.cellCount);
   ReadSheetSections(in, header, t->widths, t->formats, t->cells);
-  if (in.status() != StreamOk) std::abort();
+  if (in.status() != StreamStatus::Ok) std::abort();
   return t;
 }
 

@@ -18,13 +18,6 @@ namespace {
 
 constinit Cell emptyCellObject;
 
-// ColourSet entries of the grid's texts.
-constexpr uint8_t NormalColour = 1;
-constexpr uint8_t NumberColour = 2;
-constexpr uint8_t LabelColour = 3;
-constexpr uint8_t FormulaColour = 4;
-constexpr uint8_t RepeatColour = 5;
-
 constexpr int DollarWidth = 3;
 
 uint16_t Clamp16(int64_t n) { return static_cast<uint16_t>(std::clamp<int64_t>(n, 0, 65535)); }
@@ -62,7 +55,7 @@ CellDisplay NumberDisplay(Real value, CellFormat format, uint16_t start, uint8_t
   CellDisplay display;
   const std::string s = ValueText(value, format);
   if (start == 1 && ownColumn && format.dollar()) display.prefix = DollarPrefix;
-  display.colour = NumberColour;
+  display.colour = ColourEntry::Number;
   if (start >= 1 && start <= s.size()) display.text = s.substr(start - 1, width);
   return display;
 }
@@ -86,7 +79,7 @@ void WritePos(ObjectStream& stream, CellPos pos) {
 
 // A cell made from what was read, or null with stream error 203 when memory ran out.
 Owned<Cell> Loaded(ObjectStream& stream, Owned<Cell> cell) {
-  if (cell == nullptr) stream.Error(StreamNoMemory, 0);
+  if (cell == nullptr) stream.Error(StreamStatus::NoMemory, 0);
   return cell;
 }
 
@@ -134,7 +127,7 @@ CellDisplay Cell::DisplayText(const OverflowTable& overflow, const FormatTable& 
                               uint16_t, uint8_t width) const {
   const Cell* owner = overflow.OverflowOwner(drawnPos);
   if (owner == sharedEmptyCell || owner->Kind() == CellKind::Empty) {
-    return CellDisplay{std::string(), std::string(), NormalColour};
+    return CellDisplay{std::string(), std::string(), ColourEntry::Normal};
   }
   return owner->DisplayText(overflow, formats, widths, drawnPos, showFormulas,
                             owner->OverflowStart(formats, widths, drawnPos.col, showFormulas),
@@ -248,7 +241,7 @@ std::string TextCell::ContentsText(int, bool, int screenColumns) const {
 
 CellDisplay TextCell::DisplayText(const OverflowTable&, const FormatTable&, const WidthTable&,
                                   CellPos, bool, uint16_t start, uint8_t width) const {
-  return CellDisplay{text.Substring(start + 1, width), std::string(), LabelColour};
+  return CellDisplay{text.Substring(start + 1, width), std::string(), ColourEntry::Text};
 }
 
 TextBuffer& TextCell::CopyText(TextBuffer& buffer) const {
@@ -318,7 +311,8 @@ std::string FormulaCell::ContentsText(int decimals, bool showFormulas, int) cons
 CellDisplay FormulaCell::DisplayText(const OverflowTable&, const FormatTable& formats,
                                      const WidthTable&, CellPos drawnPos, bool showFormulas,
                                      uint16_t start, uint8_t width) const {
-  if (showFormulas) return CellDisplay{text.Substring(start, width), std::string(), FormulaColour};
+  if (showFormulas)
+    return CellDisplay{text.Substring(start, width), std::string(), ColourEntry::FormulaText};
   return NumberDisplay(value.Get(), Format(formats, showFormulas), start, width,
                        drawnPos.col <= pos.col);
 }
@@ -364,7 +358,7 @@ std::string RepeatCell::ContentsText(int, bool, int screenColumns) const {
 
 CellDisplay RepeatCell::DisplayText(const OverflowTable&, const FormatTable&, const WidthTable&,
                                     CellPos, bool, uint16_t, uint8_t width) const {
-  return CellDisplay{RepeatChar(width, fill), std::string(), RepeatColour};
+  return CellDisplay{RepeatChar(width, fill), std::string(), ColourEntry::Repeat};
 }
 
 TextBuffer& RepeatCell::CopyText(TextBuffer& buffer) const {

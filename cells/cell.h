@@ -8,8 +8,8 @@
 // answered by sharedEmptyCell (position (0, 0)), never by null; callers test for a cell by
 // comparing a pointer with it.
 //
-// Colours are ColourSet entry numbers (1 normal text, 2 numbers, 3 labels, 4 formula texts,
-// 5 repeats); the grid turns them into attributes. Column widths come from the WidthTable
+// Colours are entries of the colour set (ColourEntry: Normal, Number, Text, FormulaText,
+// Repeat); the grid turns them into attributes. Column widths come from the WidthTable
 // (its ColumnWidth: the column's entry, or the default width).
 #pragma once
 
@@ -17,13 +17,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/colour_entry.h"
+#include "base/memory.h"
+#include "base/real.h"
 #include "cells/cell_format.h"
 #include "cells/cell_pos.h"
 #include "cells/hash_table.h"
 #include "cells/real10.h"
 #include "cells/text_buffer.h"
-#include "base/memory.h"
-#include "base/real.h"
 
 namespace quorex {
 
@@ -40,7 +41,7 @@ enum class CellKind : uint8_t { Empty = 0, Value = 1, Text = 2, Formula = 3, Rep
 struct CellDisplay {
   std::string text;
   std::string prefix;
-  uint8_t colour = 1;
+  ColourEntry colour = ColourEntry::Normal;
 };
 
 // The base of every kind; an object of this class itself is the empty cell.

@@ -64,11 +64,11 @@ void CellTable::Load(ObjectStream& stream, int32_t count) {
   constexpr std::size_t SmallestCell = 7;
   const std::size_t room = stream.Remaining() / SmallestCell;
   Reserve(static_cast<int32_t>(std::min<std::size_t>(count < 0 ? 0 : count, room)));
-  for (int32_t i = 0; i < count && stream.status() == StreamOk; ++i) {
+  for (int32_t i = 0; i < count && stream.status() == StreamStatus::Ok; ++i) {
     Owned<Cell> cell = stream.GetObject();
-    if (stream.status() != StreamOk) return;  // its bytes did not all read
+    if (stream.status() != StreamStatus::Ok) return;  // its bytes did not all read
     if (cell == nullptr) {
-      stream.Error(StreamGetError, 0);  // a null object among the cells
+      stream.Error(StreamStatus::GetError, 0);  // a null object among the cells
       return;
     }
     if (cell->pos.col == 0 || cell->pos.row == 0) continue;  // names no cell: dropped
@@ -81,7 +81,7 @@ void CellTable::Load(ObjectStream& stream, int32_t count) {
       case AddResult::Present:  // a second cell for one position: dropped
         break;
       case AddResult::NoMemory:
-        stream.Error(StreamNoMemory, 0);
+        stream.Error(StreamStatus::NoMemory, 0);
         return;
     }
   }

@@ -102,7 +102,7 @@ TEST_F(CellKindsTest, ValueFitsItsColumn) {
   const CellDisplay shown = Shown({1, 1});
   EXPECT_EQ(shown.text, "1234.5000");
   EXPECT_EQ(shown.prefix, "");
-  EXPECT_EQ(shown.colour, 2);
+  EXPECT_EQ(shown.colour, ColourEntry::Number);
 }
 
 TEST_F(CellKindsTest, ValueRunsIntoTheEmptyColumnToItsRight) {
@@ -114,7 +114,7 @@ TEST_F(CellKindsTest, ValueRunsIntoTheEmptyColumnToItsRight) {
   EXPECT_EQ(cell->OverflowStart(formats, widths, 2, false), 6);
   const CellDisplay next = Shown({2, 1});
   EXPECT_EQ(next.text, "5000");
-  EXPECT_EQ(next.colour, 2);
+  EXPECT_EQ(next.colour, ColourEntry::Number);
   EXPECT_EQ(sharedEmptyCell->Format(formats, false).justify(), JustifyLeft);
 }
 
@@ -165,7 +165,7 @@ TEST_F(CellKindsTest, LabelHidesItsPrefixCharacter) {
   EXPECT_EQ(cell->ContentsText(8, false, 3), "Hel");
   const CellDisplay shown = Shown({1, 1});
   EXPECT_EQ(shown.text, "Hello");
-  EXPECT_EQ(shown.colour, 3);
+  EXPECT_EQ(shown.colour, ColourEntry::Text);
 }
 
 TEST_F(CellKindsTest, LongLabelSpansAndContinuesInEachEmptyColumn) {
@@ -177,7 +177,7 @@ TEST_F(CellKindsTest, LongLabelSpansAndContinuesInEachEmptyColumn) {
   EXPECT_EQ(Shown({2, 1}).text, "klmn");
   EXPECT_EQ(Shown({3, 1}).text, "opqrst");
   EXPECT_EQ(Shown({4, 1}).text, "");
-  EXPECT_EQ(Shown({4, 1}).colour, 1);
+  EXPECT_EQ(Shown({4, 1}).colour, ColourEntry::Normal);
 }
 
 TEST_F(CellKindsTest, TextNeverRunsIntoTheLastColumn) {
@@ -195,7 +195,7 @@ TEST_F(CellKindsTest, RepeatRunsToTheNextCellOrTheColumnLimit) {
   EXPECT_EQ(cell->TextWidth(formats, false), 2);
   const CellDisplay shown = Shown({2, 1});
   EXPECT_EQ(shown.text, "==========");
-  EXPECT_EQ(shown.colour, 5);
+  EXPECT_EQ(shown.colour, ColourEntry::Repeat);
   EXPECT_EQ(cell->ContentsText(8, false, 80), std::string(80, '='));
 }
 
@@ -207,7 +207,7 @@ TEST_F(CellKindsTest, FormulaShowsItsTextOrItsValue) {
   EXPECT_EQ(Overflow(cell), 1);
   RecordOverflow(cell);
   EXPECT_EQ(Shown({1, 1}).text, "A1+");
-  EXPECT_EQ(Shown({1, 1}).colour, 4);
+  EXPECT_EQ(Shown({1, 1}).colour, ColourEntry::FormulaText);
   EXPECT_EQ(Shown({2, 1}).text, "B1");
   EXPECT_EQ(cell->ContentsText(8, true, 80), "42.00000000");
 
@@ -215,7 +215,7 @@ TEST_F(CellKindsTest, FormulaShowsItsTextOrItsValue) {
   EXPECT_EQ(cell->ContentsText(8, false, 80), "A1+B1");
   EXPECT_EQ(cell->TextWidth(formats, false), 7);  // 42.0000
   EXPECT_EQ(Shown({1, 1}).text, "42.");
-  EXPECT_EQ(Shown({1, 1}).colour, 2);
+  EXPECT_EQ(Shown({1, 1}).colour, ColourEntry::Number);
 }
 
 TEST_F(CellKindsTest, FormulaResultIsSetInPlace) {

@@ -57,20 +57,20 @@ std::optional<CellFormat> FormatTable::FormatAt(CellPos pos) const {
 }
 
 void FormatTable::Load(ObjectStream& stream, int32_t count) {
-  for (int32_t i = 0; i < count && stream.status() == StreamOk; ++i) {
+  for (int32_t i = 0; i < count && stream.status() == StreamStatus::Ok; ++i) {
     CellPos topLeft, bottomRight;
     topLeft.col = stream.ReadWord();
     topLeft.row = stream.ReadWord();
     bottomRight.col = stream.ReadWord();
     bottomRight.row = stream.ReadWord();
     const CellFormat format(stream.ReadByte());
-    if (stream.status() != StreamOk) return;
+    if (stream.status() != StreamStatus::Ok) return;
     if (topLeft.col == 0 || topLeft.row == 0 || bottomRight.col < topLeft.col ||
         bottomRight.row < topLeft.row) {
       continue;  // damaged: dropped
     }
     if (!SetFormat(topLeft, bottomRight, format)) {
-      stream.Error(StreamNoMemory, 0);
+      stream.Error(StreamStatus::NoMemory, 0);
       return;
     }
   }

@@ -75,12 +75,12 @@ ObjectStream::ObjectStream(std::string_view fileName, StreamMode mode) {
   writing = mode == StreamMode::Create;
   handle = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   if (handle < 0) {
-    Error(StreamOpenError, static_cast<uint16_t>(errno));
+    Error(StreamStatus::OpenError, static_cast<uint16_t>(errno));
     return;
   }
   base = static_cast<uint8_t*>(Allocate(BufferSize));
   if (base == nullptr) {
-    Error(StreamNoMemory, 0);
+    Error(StreamStatus::NoMemory, 0);
     return;
   }
   baseSize = BufferSize;
@@ -116,8 +116,8 @@ void ObjectStream::Done() {
   writeCursor = writeLimit = nullptr;
 }
 
-void ObjectStream::Error(int16_t code, uint16_t info) {
-  if (status_ != StreamOk) return;
+void ObjectStream::Error(StreamStatus code, uint16_t info) {
+  if (status_ != StreamStatus::Ok) return;
   status_ = code;
   errorInfo_ = info;
   // Close both windows: every later read and write takes the slow path, which does nothing.
@@ -127,23 +127,23 @@ void ObjectStream::Error(int16_t code, uint16_t info) {
 
 void ObjectStream::FlushWrites() {
   const uint8_t* next = base;
-  while (next < writeCursor && status_ == StreamOk) {
+  while (next < writeCursor && status_ == StreamStatus::Ok) {
     const ssize_t n = ::write(handle, next, static_cast<std::size_t>(writeCursor - next));
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == ENOSPC) {
-        Error(StreamWriteError, 0);
+        Error(StreamStatus::WriteError, 0);
       } else {
-        Error(StreamError, static_cast<uint16_t>(errno));
+        Error(StreamStatus::SystemError, static_cast<uint16_t>(errno));
       }
     } else if (n == 0) {
-      Error(StreamWriteError, 0);
+      Error(StreamStatus::WriteError, 0);
     } else {
       next += n;
     }
   }
   writeCursor = base;
-  writeLimit = status_ == StreamOk ? base + baseSize : writeCursor;
+  writeLimit = status_ == StreamStatus::Ok ? base + baseSize : writeCursor;
 }
 
 bool ObjectStream::FillReads() {
@@ -151,7 +151,7 @@ bool ObjectStream::FillReads() {
     const ssize_t n = ::read(handle, base, baseSize);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Error(StreamError, static_cast<uint16_t>(errno));
+      Error(StreamStatus::SystemError, static_cast<uint16_t>(errno));
       return false;
     }
     readCursor = base;
@@ -162,7 +162,7 @@ bool ObjectStream::FillReads() {
 
 void ObjectStream::ReadMore(void* out, std::size_t n) {
   auto* bytes = static_cast<uint8_t*>(out);
-  if (status_ == StreamOk) {
+  if (status_ == StreamStatus::Ok) {
     if (!isMemory && handle >= 0 && !writing) {
       std::size_t got = 0;
       while (got < n) {
@@ -177,13 +177,13 @@ void ObjectStream::ReadMore(void* out, std::size_t n) {
     } else {
       readCursor = readLimit;  // what is left is too short: it is used up
     }
-    Error(StreamReadError, 0);
+    Error(StreamStatus::ReadError, 0);
   }
   if (n != 0) std::memset(bytes, 0, n);
 }
 
 void ObjectStream::WriteMore(const void* in, std::size_t n) {
-  if (status_ != StreamOk) return;
+  if (status_ != StreamStatus::Ok) return;
   const auto* bytes = static_cast<const uint8_t*>(in);
   if (ownsMemory) {
     const std::size_t size = static_cast<std::size_t>(writeCursor - base);
@@ -191,7 +191,7 @@ void ObjectStream::WriteMore(const void* in, std::size_t n) {
     while (capacity - size < n) capacity *= 2;
     auto* grown = static_cast<uint8_t*>(Allocate(capacity));
     if (grown == nullptr) {
-      Error(StreamWriteError, 0);
+      Error(StreamStatus::WriteError, 0);
       return;
     }
     if (size > 0) std::memcpy(grown, base, size);
@@ -204,10 +204,10 @@ void ObjectStream::WriteMore(const void* in, std::size_t n) {
     return;
   }
   if (isMemory || handle < 0 || !writing) {
-    Error(StreamError, isMemory || handle >= 0 ? EBADF : 0);
+    Error(StreamStatus::SystemError, isMemory || handle >= 0 ? EBADF : 0);
     return;
   }
-  while (n > 0 && status_ == StreamOk) {
+  while (n > 0 && status_ == StreamStatus::Ok) {
     const std::size_t take = std::min(n, static_cast<std::size_t>(writeLimit - writeCursor));
     std::memcpy(writeCursor, bytes, take);
     writeCursor += take;
@@ -218,7 +218,7 @@ void ObjectStream::WriteMore(const void* in, std::size_t n) {
 }
 
 std::size_t ObjectStream::Remaining() const {
-  if (status_ != StreamOk || writing) return 0;
+  if (status_ != StreamStatus::Ok || writing) return 0;
   const auto buffered = static_cast<std::size_t>(readLimit - readCursor);
   if (isMemory) return buffered;
   if (handle < 0) return 0;
@@ -257,7 +257,7 @@ void ObjectStream::PutObject(const Cell* object) {
   }
   const Registration* kind = KindOfType(typeid(*object));
   if (kind == nullptr) {
-    Error(StreamPutError, 0);
+    Error(StreamStatus::PutError, 0);
     return;
   }
   WriteWord(kind->typeId);
@@ -269,7 +269,7 @@ Owned<Cell> ObjectStream::GetObject() {
   if (typeId == 0) return nullptr;
   const Registration* kind = KindOfId(typeId);
   if (kind == nullptr) {
-    Error(StreamGetError, typeId);
+    Error(StreamStatus::GetError, typeId);
     return nullptr;
   }
   return kind->load(*this);

@@ -1,17 +1,9 @@
 // ObjectStream: the byte stream sheets are written through and read from, over a file or
 // over a memory buffer, with a sticky status and the registered kinds of stored objects.
 //
-// The first error sets `status` (and `errorInfo`) and stays until the stream is closed:
-// afterwards Write does nothing and Read yields zeros. All numbers are little-endian.
-//
-// Status codes:
-//   -1 the system refused a read or write (errorInfo: its error number)
-//   -2 the file cannot be opened or created (errorInfo: the system's error number)
-//   -3 fewer bytes were there than asked for
-//   -4 fewer bytes were written than given (disk full, or no memory for a memory stream)
-//   -5 GetObject met a type id of no registered kind (errorInfo: the id)
-//   -6 PutObject was given an object of an unregistered kind
-//   203 memory ran out while rebuilding what was read
+// The first error sets `status` (a StreamStatus, and `errorInfo`) and stays until the stream
+// is closed: afterwards Write does nothing and Read yields zeros. All numbers are
+// little-endian.
 //
 // Stored objects are cells (cells/cell.h): PutObject writes a 2-byte type id and the kind's
 // bytes; GetObject reads them back through the kind's load function. Kinds are registered
@@ -32,14 +24,17 @@ namespace quorex {
 
 class Cell;
 
-inline constexpr int16_t StreamOk = 0;
-inline constexpr int16_t StreamError = -1;
-inline constexpr int16_t StreamOpenError = -2;
-inline constexpr int16_t StreamReadError = -3;
-inline constexpr int16_t StreamWriteError = -4;
-inline constexpr int16_t StreamGetError = -5;
-inline constexpr int16_t StreamPutError = -6;
-inline constexpr int16_t StreamNoMemory = 203;
+// What the stream met first. The values are the stream's own error codes.
+enum class StreamStatus : int16_t {
+  Ok = 0,
+  SystemError = -1,  // the system refused a read or write (errorInfo: its error number)
+  OpenError = -2,    // the file cannot be opened or created (errorInfo: the error number)
+  ReadError = -3,    // fewer bytes were there than asked for
+  WriteError = -4,   // fewer bytes were written than given (disk full, or no memory)
+  GetError = -5,     // GetObject met a type id of no registered kind (errorInfo: the id)
+  PutError = -6,     // PutObject was given an object of an unregistered kind
+  NoMemory = 203,    // memory ran out while rebuilding what was read
+};
 
 enum class StreamMode : uint8_t {
   Create,  // a new file, or an existing one emptied, for saving
@@ -48,7 +43,7 @@ enum class StreamMode : uint8_t {
 
 class ObjectStream {
  public:
-  // A stream over the named file. When opening fails the status is -2 and nothing can be
+  // A stream over the named file. When opening fails the status is OpenError and nothing can be
   // read or written. A Create stream is only written, an Open stream only read.
   ObjectStream(std::string_view fileName, StreamMode mode);
   // An empty memory stream to write into; Bytes() then gives what was written.
@@ -64,10 +59,10 @@ class ObjectStream {
   // The status stays readable afterwards. A memory stream keeps its bytes.
   void Done();
 
-  int16_t status() const { return status_; }
+  StreamStatus status() const { return status_; }
   uint16_t errorInfo() const { return errorInfo_; }
   // Records an error (the first one counts); from then on nothing is read or written.
-  void Error(int16_t code, uint16_t info);
+  void Error(StreamStatus code, uint16_t info);
 
   // Reads n bytes into buffer. When the status is not 0, or the bytes are not all there,
   // the n bytes are set to 0 (and the error recorded when it is new).
@@ -123,9 +118,9 @@ class ObjectStream {
   void WriteReal(Real value);
 
   // Writes the object's type id and its bytes; a null object is the type id 0 alone. An
-  // unregistered kind sets -6 and writes nothing.
+  // unregistered kind sets PutError and writes nothing.
   void PutObject(const Cell* object);
-  // Reads a type id and the object after it. 0 gives null; an unknown id sets -5 and gives
+  // Reads a type id and the object after it. 0 gives null; an unknown id sets GetError and gives
   // null; otherwise the kind's load function's result (null when it failed).
   Owned<Cell> GetObject();
 
@@ -149,7 +144,7 @@ class ObjectStream {
   // Refills the file buffer; false at the end of the file or on an error.
   bool FillReads();
 
-  int16_t status_ = StreamOk;
+  StreamStatus status_ = StreamStatus::Ok;
   uint16_t errorInfo_ = 0;
   int handle = -1;
   bool writing = false;

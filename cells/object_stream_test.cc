@@ -48,7 +48,7 @@ TEST(ObjectStreamTest, NumbersAreLittleEndian) {
   EXPECT_EQ(in.ReadWord(), 0x1234);
   EXPECT_EQ(in.ReadLong(), -2);
   EXPECT_EQ(in.ReadReal(), 2);
-  EXPECT_EQ(in.status(), StreamOk);
+  EXPECT_EQ(in.status(), StreamStatus::Ok);
 }
 
 TEST(ObjectStreamTest, AShortReadGivesZerosAndEveryLaterReadToo) {
@@ -56,19 +56,19 @@ TEST(ObjectStreamTest, AShortReadGivesZerosAndEveryLaterReadToo) {
   ObjectStream in(bytes);
   EXPECT_EQ(in.ReadWord(), 0x0201);
   EXPECT_EQ(in.ReadWord(), 0);  // one byte left: the whole read is zeros
-  EXPECT_EQ(in.status(), StreamReadError);
+  EXPECT_EQ(in.status(), StreamStatus::ReadError);
   EXPECT_EQ(in.errorInfo(), 0);
   EXPECT_EQ(in.ReadByte(), 0);
-  EXPECT_EQ(in.status(), StreamReadError);
+  EXPECT_EQ(in.status(), StreamStatus::ReadError);
 }
 
 TEST(ObjectStreamTest, TheFirstErrorStaysAndStopsWrites) {
   ObjectStream out;
   out.WriteByte(1);
-  out.Error(StreamNoMemory, 0);
-  out.Error(StreamReadError, 7);
+  out.Error(StreamStatus::NoMemory, 0);
+  out.Error(StreamStatus::ReadError, 7);
   out.WriteByte(2);
-  EXPECT_EQ(out.status(), StreamNoMemory);
+  EXPECT_EQ(out.status(), StreamStatus::NoMemory);
   EXPECT_EQ(BytesOf(out), (std::vector<uint8_t>{1}));
 }
 
@@ -77,7 +77,7 @@ TEST(ObjectStreamTest, AMemoryStreamWithoutMemoryReportsAShortWrite) {
   AllocFailureScope failures;
   failures.FailAll();
   out.WriteWord(5);
-  EXPECT_EQ(out.status(), StreamWriteError);
+  EXPECT_EQ(out.status(), StreamStatus::WriteError);
   EXPECT_TRUE(out.Bytes().empty());
 }
 
@@ -91,7 +91,7 @@ TEST(ObjectStreamTest, ObjectsByRegisteredKind) {
 
   ObjectStream in(out.Bytes());
   EXPECT_EQ(in.GetObject(), nullptr);
-  EXPECT_EQ(in.status(), StreamOk);
+  EXPECT_EQ(in.status(), StreamStatus::Ok);
   const Owned<Cell> cell = in.GetObject();
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->Kind(), CellKind::Repeat);
@@ -103,12 +103,12 @@ TEST(ObjectStreamTest, UnknownKindsAreErrors) {
   const uint8_t unknown[] = {0xD2, 0x04, 1, 2, 3};  // type id 1234
   ObjectStream in(unknown);
   EXPECT_EQ(in.GetObject(), nullptr);
-  EXPECT_EQ(in.status(), StreamGetError);
+  EXPECT_EQ(in.status(), StreamStatus::GetError);
   EXPECT_EQ(in.errorInfo(), 1234);
 
   ObjectStream out;
   out.PutObject(sharedEmptyCell);  // the empty cell is never stored
-  EXPECT_EQ(out.status(), StreamPutError);
+  EXPECT_EQ(out.status(), StreamStatus::PutError);
   EXPECT_TRUE(out.Bytes().empty());
 }
 
@@ -125,23 +125,23 @@ TEST(ObjectStreamTest, RegisteringIsOnceForEachIdAndKind) {
 TEST_F(StreamFileTest, WrittenFileReadsBack) {
   {
     ObjectStream out(name, StreamMode::Create);
-    ASSERT_EQ(out.status(), StreamOk);
+    ASSERT_EQ(out.status(), StreamStatus::Ok);
     for (int i = 0; i < 100000; ++i) out.WriteLong(i);  // more than one buffer
     out.Done();
-    EXPECT_EQ(out.status(), StreamOk);
+    EXPECT_EQ(out.status(), StreamStatus::Ok);
   }
   struct stat info {};
   ASSERT_EQ(::stat(name.c_str(), &info), 0);
   EXPECT_EQ(info.st_size, 400000);
   ObjectStream in(name, StreamMode::Open);
-  ASSERT_EQ(in.status(), StreamOk);
+  ASSERT_EQ(in.status(), StreamStatus::Ok);
   EXPECT_EQ(in.Remaining(), 400000u);
   EXPECT_EQ(in.ReadLong(), 0);
   EXPECT_EQ(in.Remaining(), 399996u);
   for (int i = 1; i < 100000; ++i) ASSERT_EQ(in.ReadLong(), i);
   EXPECT_EQ(in.Remaining(), 0u);
   EXPECT_EQ(in.ReadByte(), 0);
-  EXPECT_EQ(in.status(), StreamReadError);
+  EXPECT_EQ(in.status(), StreamStatus::ReadError);
 }
 
 TEST_F(StreamFileTest, CreateEmptiesAnExistingFile) {
@@ -157,29 +157,29 @@ TEST_F(StreamFileTest, CreateEmptiesAnExistingFile) {
 
 TEST_F(StreamFileTest, FilesThatCannotBeOpened) {
   ObjectStream missing(name, StreamMode::Open);
-  EXPECT_EQ(missing.status(), StreamOpenError);
+  EXPECT_EQ(missing.status(), StreamStatus::OpenError);
   EXPECT_EQ(missing.errorInfo(), ENOENT);
   EXPECT_EQ(missing.ReadWord(), 0);
-  EXPECT_EQ(missing.status(), StreamOpenError);
+  EXPECT_EQ(missing.status(), StreamStatus::OpenError);
 
   ObjectStream notMade(dir + "/no/such/dir", StreamMode::Create);
-  EXPECT_EQ(notMade.status(), StreamOpenError);
+  EXPECT_EQ(notMade.status(), StreamStatus::OpenError);
 
   if (::geteuid() != 0) {  // root may write any file
     { ObjectStream out(name, StreamMode::Create); }
     ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
     ObjectStream readOnly(name, StreamMode::Open);  // loading asks for write access too
-    EXPECT_EQ(readOnly.status(), StreamOpenError);
+    EXPECT_EQ(readOnly.status(), StreamStatus::OpenError);
   }
 }
 
 TEST(ObjectStreamFullDiskTest, AFullDiskIsAShortWrite) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   ObjectStream out("/dev/full", StreamMode::Create);
-  ASSERT_EQ(out.status(), StreamOk);
+  ASSERT_EQ(out.status(), StreamStatus::Ok);
   out.WriteLong(1);
   out.Done();  // the buffered bytes go out here
-  EXPECT_EQ(out.status(), StreamWriteError);
+  EXPECT_EQ(out.status(), StreamStatus::WriteError);
 }
 
 }  // namespace

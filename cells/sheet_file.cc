@@ -22,7 +22,8 @@ void WriteSheetHeader(ObjectStream& stream, const SheetHeader& header) {
 bool ReadSheetMagic(ObjectStream& stream) {
   char magic[SheetMagic.size()];
   stream.Read(magic, sizeof magic);
-  return stream.status() == StreamOk && std::memcmp(magic, SheetMagic.data(), sizeof magic) == 0;
+  return stream.status() == StreamStatus::Ok &&
+         std::memcmp(magic, SheetMagic.data(), sizeof magic) == 0;
 }
 
 SheetHeader ReadSheetHeader(ObjectStream& stream) {

@@ -6,20 +6,24 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/memory.h"
 #include "cells/cell.h"
 #include "cells/cell_table.h"
 #include "cells/format_table.h"
 #include "cells/object_stream.h"
 #include "cells/width_table.h"
-#include "base/memory.h"
 
 namespace quorex {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// What Load gives for bytes that do not start with the sheet magic.
+constexpr std::nullopt_t NotASheet = std::nullopt;
 
 Bytes Magic() { return Bytes(SheetMagic.begin(), SheetMagic.end()); }
 
@@ -46,14 +50,14 @@ struct Sheet {
   Bytes Save() {
     ObjectStream out;
     WriteSheet(out, lastUsed, widths, formats, cells);
-    EXPECT_EQ(out.status(), StreamOk);
+    EXPECT_EQ(out.status(), StreamStatus::Ok);
     return Bytes(out.Bytes().begin(), out.Bytes().end());
   }
 
-  // Loads the bytes; the stream's status afterwards (or 1 when the magic is wrong).
-  int Load(const Bytes& bytes) {
+  // Loads the bytes; the stream's status afterwards (NotASheet when the magic is wrong).
+  std::optional<StreamStatus> Load(const Bytes& bytes) {
     ObjectStream in(bytes);
-    if (!ReadSheetMagic(in)) return 1;
+    if (!ReadSheetMagic(in)) return NotASheet;
     const SheetHeader header = ReadSheetHeader(in);
     lastUsed = header.lastUsed;
     ReadSheetSections(in, header, widths, formats, cells);
@@ -87,7 +91,7 @@ TEST_F(SheetFileTest, ANumberAndALabelWithAFormatRange) {
   EXPECT_TRUE(saved == header + range + value + label || saved == header + range + label + value);
 
   Sheet loaded;
-  EXPECT_EQ(loaded.Load(saved), StreamOk);
+  EXPECT_EQ(loaded.Load(saved), StreamStatus::Ok);
   EXPECT_EQ(loaded.lastUsed, (CellPos{2, 1}));
   EXPECT_EQ(loaded.cells.CellAt({1, 1})->Value(), 2);
   EXPECT_EQ(loaded.cells.CellAt({2, 1})->ContentsText(8, false, 80), "Hi");
@@ -107,7 +111,7 @@ TEST_F(SheetFileTest, EverythingComesBackAfterSavingAndLoading) {
   sheet.Put(TextCell::Make({3, 3}, Text(std::string(1000, 'L'))));
 
   Sheet loaded;
-  ASSERT_EQ(loaded.Load(sheet.Save()), StreamOk);
+  ASSERT_EQ(loaded.Load(sheet.Save()), StreamStatus::Ok);
   EXPECT_EQ(loaded.lastUsed, (CellPos{300, 5}));
   EXPECT_EQ(loaded.widths.ColumnWidth(3), 20);
   EXPECT_EQ(loaded.widths.ColumnWidth(300), 3);
@@ -129,10 +133,10 @@ TEST_F(SheetFileTest, WrongMagicIsNoSheet) {
   Sheet sheet;
   Bytes other = sheet.Save();
   other[8] = '3';  // another version
-  EXPECT_EQ(Sheet().Load(other), 1);
-  EXPECT_EQ(Sheet().Load(Bytes(SheetMagic.begin(), SheetMagic.end() - 1)), 1);
-  EXPECT_EQ(Sheet().Load(Bytes{'h', 'e', 'l', 'l', 'o'}), 1);
-  EXPECT_EQ(Sheet().Load(Bytes{}), 1);
+  EXPECT_EQ(Sheet().Load(other), NotASheet);
+  EXPECT_EQ(Sheet().Load(Bytes(SheetMagic.begin(), SheetMagic.end() - 1)), NotASheet);
+  EXPECT_EQ(Sheet().Load(Bytes{'h', 'e', 'l', 'l', 'o'}), NotASheet);
+  EXPECT_EQ(Sheet().Load(Bytes{}), NotASheet);
 }
 
 TEST_F(SheetFileTest, AFileCutInTheCellsKeepsTheCellsBeforeTheCut) {
@@ -144,7 +148,7 @@ TEST_F(SheetFileTest, AFileCutInTheCellsKeepsTheCellsBeforeTheCut) {
   // The cells are 17 bytes each after the 38-byte header; cut inside the 21st.
   const Bytes cut(saved.begin(), saved.begin() + SheetHeaderSize + 20 * 17 + 9);
   Sheet loaded;
-  EXPECT_EQ(loaded.Load(cut), StreamReadError);
+  EXPECT_EQ(loaded.Load(cut), StreamStatus::ReadError);
   EXPECT_EQ(loaded.cells.Count(), 20);
   for (Cell* cell = loaded.cells.FirstCell(); cell != nullptr; cell = loaded.cells.NextCell()) {
     EXPECT_EQ(cell->Value(), cell->pos.row);
@@ -159,7 +163,7 @@ TEST_F(SheetFileTest, AHeaderCutShortReadsZeros) {
   const SheetHeader header = ReadSheetHeader(in);
   EXPECT_EQ(header.lastUsed, (CellPos{7, 1}));  // row read as zeros, held at 1
   EXPECT_EQ(header.cellCount, 0);
-  EXPECT_EQ(in.status(), StreamReadError);
+  EXPECT_EQ(in.status(), StreamStatus::ReadError);
 }
 
 TEST_F(SheetFileTest, DamagedEntriesAreDroppedAndTheRestLoads) {
@@ -185,7 +189,7 @@ TEST_F(SheetFileTest, DamagedEntriesAreDroppedAndTheRestLoads) {
                       value(2, 1, 0xC0, 0xFF, 0x7F) +  // NaN: an error value
                       value(3, 1, 0x80, 0xFF, 0xFF);   // -infinity: an error value
   Sheet loaded;
-  EXPECT_EQ(loaded.Load(header + widths + ranges + cells), StreamOk);
+  EXPECT_EQ(loaded.Load(header + widths + ranges + cells), StreamStatus::Ok);
   EXPECT_EQ(loaded.widths.Count(), 1);
   EXPECT_EQ(loaded.widths.ColumnWidth(4), 74);
   EXPECT_EQ(loaded.formats.Count(), 1);
@@ -203,10 +207,10 @@ TEST_F(SheetFileTest, NullAndUnknownObjectsEndTheCells) {
   const Bytes header = Magic() + Bytes{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0};
   const Bytes repeat = {0xEB, 0x03, 1, 0, 1, 0, '-'};
   Sheet withNull;
-  EXPECT_EQ(withNull.Load(header + repeat + Bytes{0, 0} + repeat), StreamGetError);
+  EXPECT_EQ(withNull.Load(header + repeat + Bytes{0, 0} + repeat), StreamStatus::GetError);
   EXPECT_EQ(withNull.cells.Count(), 1);
   Sheet withUnknown;
-  EXPECT_EQ(withUnknown.Load(header + repeat + Bytes{0x39, 0x05} + repeat), StreamGetError);
+  EXPECT_EQ(withUnknown.Load(header + repeat + Bytes{0x39, 0x05} + repeat), StreamStatus::GetError);
   EXPECT_EQ(withUnknown.cells.Count(), 1);
 }
 
@@ -215,14 +219,14 @@ TEST_F(SheetFileTest, CountsLargerThanTheFileAreNotTrusted) {
   const Bytes header = Magic() + Bytes{1, 0, 1, 0, 0xFF, 0xFF, 0, 0, 0, 0x7F, 0, 0, 0, 0x7F};
   const Bytes repeat = {0xEB, 0x03, 1, 0, 1, 0, '-'};
   Sheet loaded;
-  EXPECT_EQ(loaded.Load(header + repeat), StreamReadError);
+  EXPECT_EQ(loaded.Load(header + repeat), StreamStatus::ReadError);
   EXPECT_EQ(loaded.cells.Count(), 0);  // the bytes went to the width entries
 
   // Without widths and formats the cell count alone: room is made for what the bytes can
   // hold, not for the count.
   const Bytes cellsOnly = Magic() + Bytes{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7F};
   Sheet few;
-  EXPECT_EQ(few.Load(cellsOnly + repeat + repeat), StreamReadError);
+  EXPECT_EQ(few.Load(cellsOnly + repeat + repeat), StreamStatus::ReadError);
   EXPECT_EQ(few.cells.Count(), 1);
   EXPECT_LE(few.cells.BucketCount(), 1000u);
 }
@@ -237,7 +241,7 @@ TEST_F(SheetFileTest, ATextWithoutMemoryStopsTheLoadWith203) {
   {
     AllocFailureScope failures;
     failures.FailRequest(1);  // the first text buffer
-    EXPECT_EQ(loaded.Load(saved), StreamNoMemory);
+    EXPECT_EQ(loaded.Load(saved), StreamStatus::NoMemory);
   }
   EXPECT_EQ(loaded.cells.Count(), 0);
 }
@@ -247,7 +251,7 @@ TEST_F(SheetFileTest, ATextLongerThanABufferHoldsIsRefused) {
   Bytes text = {0xE9, 0x03, 1, 0, 1, 0, 0xFF, 0xFF};
   text.resize(text.size() + 65535, 'z');
   Sheet loaded;
-  EXPECT_EQ(loaded.Load(header + text), StreamNoMemory);
+  EXPECT_EQ(loaded.Load(header + text), StreamStatus::NoMemory);
   EXPECT_EQ(loaded.cells.Count(), 0);
 }
 
@@ -261,7 +265,7 @@ TEST_F(SheetFileTest, ASavedFileOnDisk) {
     ObjectStream out(name, StreamMode::Create);
     WriteSheet(out, {4, 4}, sheet.widths, sheet.formats, sheet.cells);
     out.Done();
-    EXPECT_EQ(out.status(), StreamOk);
+    EXPECT_EQ(out.status(), StreamStatus::Ok);
   }
   Sheet loaded;
   {
@@ -269,7 +273,7 @@ TEST_F(SheetFileTest, ASavedFileOnDisk) {
     ASSERT_TRUE(ReadSheetMagic(in));
     const SheetHeader header = ReadSheetHeader(in);
     ReadSheetSections(in, header, loaded.widths, loaded.formats, loaded.cells);
-    EXPECT_EQ(in.status(), StreamOk);
+    EXPECT_EQ(in.status(), StreamStatus::Ok);
   }
   EXPECT_EQ(loaded.cells.CellAt({4, 4})->Value(), 12.5L);
   std::remove(name.c_str());

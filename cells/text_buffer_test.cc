@@ -120,7 +120,7 @@ TEST(TextBufferTest, StoredFormIsLengthThenCharacters) {
   TextBuffer loaded;
   ASSERT_TRUE(loaded.Load(in));
   EXPECT_EQ(loaded.View(), "abc");
-  EXPECT_EQ(in.status(), StreamOk);
+  EXPECT_EQ(in.status(), StreamStatus::Ok);
 }
 
 TEST(TextBufferTest, LoadWithoutMemoryConsumesExactlyItsBytes) {
@@ -137,7 +137,7 @@ TEST(TextBufferTest, LoadWithoutMemoryConsumesExactlyItsBytes) {
   }
   EXPECT_EQ(loaded.View(), "old");
   EXPECT_EQ(in.ReadWord(), 0xBEEF);
-  EXPECT_EQ(in.status(), StreamOk);
+  EXPECT_EQ(in.status(), StreamStatus::Ok);
 }
 
 }  // namespace

@@ -31,13 +31,13 @@ uint8_t WidthTable::ColumnWidth(uint16_t col) const {
 }
 
 void WidthTable::Load(ObjectStream& stream, int32_t count) {
-  for (int32_t i = 0; i < count && stream.status() == StreamOk; ++i) {
+  for (int32_t i = 0; i < count && stream.status() == StreamStatus::Ok; ++i) {
     const uint16_t col = stream.ReadWord();
     const uint8_t width = stream.ReadByte();
-    if (stream.status() != StreamOk) return;
+    if (stream.status() != StreamStatus::Ok) return;
     if (col == 0 || width < MinWidth || width > MaxWidth) continue;  // damaged: dropped
     if (!SetWidth(col, width)) {
-      stream.Error(StreamNoMemory, 0);
+      stream.Error(StreamStatus::NoMemory, 0);
       return;
     }
   }

@@ -70,7 +70,8 @@ TEST(ParseCellNameTest, ReadsLongRunsOfLeadingZerosAndBuffers) {
 // True when the message line (row 24 of 80 x 25) is blank in colour 1 from end to end.
 bool MessageLineBlank(const ScriptedConsole& console) {
   for (int x = 1; x <= 80; ++x)
-    if (console.CharAt(x, 24) != ' ' || console.AttrAt(x, 24) != Colour(1)) return false;
+    if (console.CharAt(x, 24) != ' ' || console.AttrAt(x, 24) != Colour(ColourEntry::Normal))
+      return false;
   return true;
 }
 
@@ -84,7 +85,7 @@ TEST(AskColumnTest, ReadsColumnLettersInUpperCase) {
   console.PushText("ab");
   EXPECT_FALSE(console.Run([] { AskColumn("Column to change", 65535, 4); }));
   EXPECT_EQ(console.RowText(24).substr(0, 21), "Column to change: AB ");
-  EXPECT_EQ(console.AttrAt(1, 24), Colour(17));
+  EXPECT_EQ(console.AttrAt(1, 24), Colour(ColourEntry::Prompt));
 
   const struct {
     const char* typed;

@@ -65,7 +65,7 @@ void LineEditor::Edit(int start) {
     e = r;
     l = fieldLeft;
     area.Init(static_cast<uint8_t>(fieldLeft), static_cast<uint8_t>(y), static_cast<uint8_t>(r),
-              static_cast<uint8_t>(y), Colour(11));
+              static_cast<uint8_t>(y), Colour(ColourEntry::EditField));
     area.Clear();
     s = Max(1, p - e + l);  // the cursor lands on the last column when the text is too long
   };
@@ -103,13 +103,14 @@ void LineEditor::Edit(int start) {
     // text running on past it) pushes the text one more column left.
     if (p > s + (e - l)) follow();
 
-    if (l != fieldLeft) WriteAt(std::string_view(&LeftMark, 1), fieldLeft, y, Colour(12));
+    if (l != fieldLeft)
+      WriteAt(std::string_view(&LeftMark, 1), fieldLeft, y, Colour(ColourEntry::EditMark));
     const std::string_view all = text.View();
     const std::string_view shown = static_cast<std::size_t>(s) <= all.size()
                                        ? all.substr(s - 1, e - l + 1)
                                        : std::string_view();
-    WriteAt(FillText(shown, ' ', e - l + 1), l, y, Colour(11));
-    if (e != r) WriteAt(std::string_view(&RightMark, 1), r, y, Colour(12));
+    WriteAt(FillText(shown, ' ', e - l + 1), l, y, Colour(ColourEntry::EditField));
+    if (e != r) WriteAt(std::string_view(&RightMark, 1), r, y, Colour(ColourEntry::EditMark));
 
     GotoXY(l + p - s, y);
     KeyCode key;

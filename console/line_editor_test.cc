@@ -117,7 +117,8 @@ TEST(LineEditorTest, ScrollsTheTextAndShowsMarksWhereTextIsHidden) {
     for (int x = 11; x <= 20; ++x) {
       const char ch = console.CharAt(x, 5);
       const bool mark = (x == 11 && ch == Left) || (x == 20 && ch == Right);
-      EXPECT_EQ(console.AttrAt(x, 5), Colour(mark ? 12 : 11)) << c.name << " column " << x;
+      EXPECT_EQ(console.AttrAt(x, 5), Colour(mark ? ColourEntry::EditMark : ColourEntry::EditField))
+          << c.name << " column " << x;
     }
     EXPECT_EQ(console.CharAt(10, 5), ' ') << c.name;  // nothing drawn outside the field
     EXPECT_EQ(console.CharAt(21, 5), ' ') << c.name;
@@ -180,7 +181,7 @@ TEST(LineEditorTest, ResolvesTheFieldFromTheScreenEdges) {
   EXPECT_EQ(message.area.x1, 5);
   EXPECT_EQ(message.area.x2, 80);
   EXPECT_EQ(message.area.y1, 24);
-  EXPECT_EQ(message.area.colour, Colour(11));
+  EXPECT_EQ(message.area.colour, Colour(ColourEntry::EditField));
 
   LineEditor inset(1, -10, -20, 0, false);
   EXPECT_FALSE(RunEdit(console, inset, "", 0, {}));

@@ -15,7 +15,7 @@ void ShowError(std::string_view message) {
   const int row = screenInfo.rows;
   const std::vector<ScreenCell> saved = buffer.ReadRow(row, 1, screenInfo.columns);
   const std::string text = std::string(message) + ". " + "Press ESC.";
-  WriteLine(CentreText(text, screenInfo.columns - 1), 1, row, Colour(13));
+  WriteLine(CentreText(text, screenInfo.columns - 1), 1, row, Colour(ColourEntry::ErrorLine));
   Beep();
   while (GetKey() != Key::Esc) {
   }
@@ -23,23 +23,23 @@ void ShowError(std::string_view message) {
 }
 
 void ShowProgress(std::string_view message) {
-  WriteLine(std::string(message) + "...", 1, screenInfo.rows - 1, Colour(26));
+  WriteLine(std::string(message) + "...", 1, screenInfo.rows - 1, Colour(ColourEntry::Progress));
   PresentScreen();
 }
 
-void ClearProgress() { ClearToEol(1, screenInfo.rows - 1, Colour(26)); }
+void ClearProgress() { ClearToEol(1, screenInfo.rows - 1, Colour(ColourEntry::Progress)); }
 
 void DrawLegend(std::string_view legend) {
   std::string text = std::string(legend) + '\\';
-  ClearToEol(1, screenInfo.rows, Colour(23));
+  ClearToEol(1, screenInfo.rows, Colour(ColourEntry::LegendText));
   while (!text.empty()) {
-    WriteColoured(" ", Colour(23));
+    WriteColoured(" ", Colour(ColourEntry::LegendText));
     std::size_t end = text.find('\\');
-    WriteColoured(text.substr(0, end), Colour(22));
+    WriteColoured(text.substr(0, end), Colour(ColourEntry::LegendKey));
     text.erase(0, end + 1);
     std::string description = "-";
     if (!text.empty() && text[0] != '\\') description += text.substr(0, text.find('\\'));
-    WriteColoured(CutText(description, 80), Colour(23));
+    WriteColoured(CutText(description, 80), Colour(ColourEntry::LegendText));
     end = text.find('\\');
     text.erase(0, end == std::string::npos ? text.size() : end + 1);
   }

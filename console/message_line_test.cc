@@ -32,7 +32,7 @@ TEST(ShowErrorTest, WaitsForEscAloneAndPutsTheRowBack) {
   // What the user saw while it waited: the text centred in 79 positions, in colour 13.
   const std::string text = "Disk full. Press ESC.";
   EXPECT_EQ(shown, std::string(29, ' ') + text + std::string(30, ' '));
-  EXPECT_EQ(attribute, Colour(13));
+  EXPECT_EQ(attribute, Colour(ColourEntry::ErrorLine));
 }
 
 TEST(ShowErrorTest, ALongMessageIsCutToLeaveTheLastColumn) {
@@ -63,11 +63,11 @@ TEST(ProgressTest, ShowsAtOnceAndClears) {
   EXPECT_EQ(console.terminal().presents(), presents + 1);
   EXPECT_EQ(console.terminal().presented().RowText(24),
             "Saving spreadsheet..." + std::string(59, ' '));
-  EXPECT_EQ(console.AttrAt(1, 24), Colour(26));
-  EXPECT_EQ(console.AttrAt(80, 24), Colour(26));
+  EXPECT_EQ(console.AttrAt(1, 24), Colour(ColourEntry::Progress));
+  EXPECT_EQ(console.AttrAt(80, 24), Colour(ColourEntry::Progress));
   ClearProgress();
   EXPECT_EQ(console.RowText(24), std::string(80, ' '));
-  EXPECT_EQ(console.AttrAt(1, 24), Colour(26));
+  EXPECT_EQ(console.AttrAt(1, 24), Colour(ColourEntry::Progress));
 }
 
 TEST(DrawLegendTest, PairsOfKeyAndDescription) {
@@ -80,14 +80,15 @@ TEST(DrawLegendTest, PairsOfKeyAndDescription) {
   // Key names in colour 22, the rest of the row in colour 23.
   const std::string attrs = [&] {
     std::string a;
-    for (int x = 1; x <= 80; ++x) a += console.AttrAt(x, 25) == Colour(22) ? 'k' : '-';
+    for (int x = 1; x <= 80; ++x)
+      a += console.AttrAt(x, 25) == Colour(ColourEntry::LegendKey) ? 'k' : '-';
     return a;
   }();
   EXPECT_EQ(attrs,
             "-kk------kk------kk---------kk----------kk--------kkk------kkk-------kkkkk------");
   for (int x = 1; x <= 80; ++x) {
     const uint8_t a = console.AttrAt(x, 25);
-    EXPECT_TRUE(a == Colour(22) || a == Colour(23)) << x;
+    EXPECT_TRUE(a == Colour(ColourEntry::LegendKey) || a == Colour(ColourEntry::LegendText)) << x;
   }
 }
 

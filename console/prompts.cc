@@ -34,10 +34,10 @@ Owned<LineEditor> MakePromptEditor(std::string_view prompt, uint16_t maxLength, 
 
 void WritePrompt(std::string_view text) {
   BlankMessageLine();
-  WriteAt(text, 1, MessageRow(), Colour(17));
+  WriteAt(text, 1, MessageRow(), Colour(ColourEntry::Prompt));
 }
 
-void BlankMessageLine() { ClearToEol(1, MessageRow(), Colour(1)); }
+void BlankMessageLine() { ClearToEol(1, MessageRow(), Colour(ColourEntry::Normal)); }
 
 StringAnswer AskString(std::string_view prompt, uint16_t maxLength) {
   StringAnswer answer;

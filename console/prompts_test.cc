@@ -21,7 +21,8 @@ void Push(ScriptedConsole& console, std::string_view text) { console.PushText(te
 // True when the message line (row 24 of 80 x 25) is blank in colour 1 from end to end.
 bool MessageLineBlank(const ScriptedConsole& console) {
   for (int x = 1; x <= 80; ++x)
-    if (console.CharAt(x, 24) != ' ' || console.AttrAt(x, 24) != Colour(1)) return false;
+    if (console.CharAt(x, 24) != ' ' || console.AttrAt(x, 24) != Colour(ColourEntry::Normal))
+      return false;
   return true;
 }
 
@@ -37,9 +38,9 @@ TEST(AskStringTest, ReadsATextAfterThePrompt) {
   // While the prompt waits, the prompt is in colour 17 and the field starts after ": ".
   EXPECT_FALSE(console.Run([] { AskString("File to load", 79); }));
   EXPECT_EQ(console.RowText(24).substr(0, 23), "File to load: data.qrx ");
-  EXPECT_EQ(console.AttrAt(1, 24), Colour(17));
-  EXPECT_EQ(console.AttrAt(14, 24), Colour(17));
-  EXPECT_EQ(console.AttrAt(15, 24), Colour(11));
+  EXPECT_EQ(console.AttrAt(1, 24), Colour(ColourEntry::Prompt));
+  EXPECT_EQ(console.AttrAt(14, 24), Colour(ColourEntry::Prompt));
+  EXPECT_EQ(console.AttrAt(15, 24), Colour(ColourEntry::EditField));
   EXPECT_EQ(console.terminal().presented().cursorX(), 23);
 
   StringAnswer answer;
@@ -94,7 +95,7 @@ TEST(AskKeyTest, WaitsForAKeyOfTheSet) {
   ScriptedConsole console;
   EXPECT_FALSE(console.Run([] { AskKey("Justification - (L)eft, (C)enter, (R)ight", "LCR"); }));
   EXPECT_EQ(console.RowText(24).substr(0, 44), "Justification - (L)eft, (C)enter, (R)ight:  ");
-  EXPECT_EQ(console.AttrAt(1, 24), Colour(17));
+  EXPECT_EQ(console.AttrAt(1, 24), Colour(ColourEntry::Prompt));
 
   KeyAnswer answer;
   console.PushKeys({'x', Key::Enter, Key::Right, 'c'});
@@ -114,7 +115,7 @@ TEST(AskYesNoTest, AcceptsYAndNInEitherCaseAndEsc) {
   ScriptedConsole console;
   EXPECT_FALSE(console.Run([] { AskYesNo("Save spreadsheet"); }));
   EXPECT_EQ(console.RowText(24).substr(0, 24), "Save spreadsheet (Y/N)? ");
-  EXPECT_EQ(console.AttrAt(1, 24), Colour(17));
+  EXPECT_EQ(console.AttrAt(1, 24), Colour(ColourEntry::Prompt));
 
   const struct {
     std::vector<KeyCode> keys;

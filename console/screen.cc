@@ -19,7 +19,7 @@ namespace {
 
 // The three colour tables, one row per attribute entry 1 to 26: colour, black-and-white,
 // monochrome.
-constexpr uint8_t colourTables[26][3] = {
+constexpr uint8_t colourTables[ColourEntries][3] = {
     {0x0F, 0x0F, 0x0F},  // 1 normal text
     {0x0B, 0x0F, 0x0F},  // 2 numbers
     {0x0F, 0x0F, 0x0F},  // 3 text cells
@@ -150,11 +150,12 @@ void ColourSet::Init() {
       selector = 2;
       break;
   }
-  for (int n = 0; n < 26; ++n) colours[n] = colourTables[n][2 - selector];
+  for (int n = 0; n < ColourEntries; ++n) colours[n] = colourTables[n][2 - selector];
 }
 
-uint8_t Colour(int n) {
-  if (n < 1 || n > 26) n = 1;
+uint8_t Colour(ColourEntry entry) {
+  int n = static_cast<int>(entry);
+  if (n < 1 || n > ColourEntries) n = 1;
   return colourSet.colours[n - 1];
 }
 

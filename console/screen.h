@@ -4,13 +4,14 @@
 // (ScreenBuffer()); the active terminal backend presents it before every blocking key read.
 //
 // screenInfo and colourSet are the program-wide objects; they live from start-up to the end.
-// Drawing operations take attribute bytes (callers pass Colour(13) and so on), clip to the
-// screen and never wrap or scroll.
+// Drawing operations take attribute bytes (callers pass Colour(ColourEntry::ErrorLine) and so
+// on), clip to the screen and never wrap or scroll.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "base/colour_entry.h"
 #include "console/virtual_screen.h"
 
 namespace quorex {
@@ -35,10 +36,10 @@ struct ScreenInfo {
 
 extern ScreenInfo screenInfo;
 
-// The 26 screen attributes, numbered 1 to 26, chosen once at start-up from startMode.
+// The 26 screen attributes, one per ColourEntry, chosen once at start-up from startMode.
 struct ColourSet {
-  uint8_t selector = 2;      // 0 monochrome, 1 black-and-white, 2 colour
-  uint8_t colours[26] = {};  // attribute n is colours[n - 1]
+  uint8_t selector = 2;                 // 0 monochrome, 1 black-and-white, 2 colour
+  uint8_t colours[ColourEntries] = {};  // the attribute of entry n is colours[n - 1]
 
   // Copies the table that the low byte of screenInfo.startMode selects: 0 and 2
   // black-and-white, 1 and 3 colour, 7 monochrome, any other the colour table.
@@ -47,8 +48,9 @@ struct ColourSet {
 
 extern ColourSet colourSet;
 
-// Attribute entry n (1..26) of colourSet; entry 1 for a number out of range.
-uint8_t Colour(int n);
+// The attribute of an entry of colourSet; that of ColourEntry::Normal for a value that names
+// no entry.
+uint8_t Colour(ColourEntry entry);
 
 // A rectangle of the screen with a colour; its owner holds it by value.
 struct ScreenArea {

@@ -52,14 +52,14 @@ TEST(ColourSetTest, TablesBySelector) {
   };
   for (const Case& c : cases) {
     ScriptedConsole console(25, 80, c.mode);
-    EXPECT_EQ(Colour(9), c.nine);
-    EXPECT_EQ(Colour(10), c.ten);
-    EXPECT_EQ(Colour(13), c.thirteen);
-    EXPECT_EQ(Colour(14), c.fourteen);
-    EXPECT_EQ(Colour(22), c.twentyTwo);
-    EXPECT_EQ(Colour(25), c.twentyFive);
-    EXPECT_EQ(Colour(0), Colour(1));
-    EXPECT_EQ(Colour(27), Colour(1));
+    EXPECT_EQ(Colour(ColourEntry::CellCursor), c.nine);
+    EXPECT_EQ(Colour(ColourEntry::MarkedBlock), c.ten);
+    EXPECT_EQ(Colour(ColourEntry::ErrorLine), c.thirteen);
+    EXPECT_EQ(Colour(ColourEntry::ErrorValue), c.fourteen);
+    EXPECT_EQ(Colour(ColourEntry::LegendKey), c.twentyTwo);
+    EXPECT_EQ(Colour(ColourEntry::MenuText), c.twentyFive);
+    EXPECT_EQ(Colour(static_cast<ColourEntry>(0)), Colour(ColourEntry::Normal));
+    EXPECT_EQ(Colour(static_cast<ColourEntry>(27)), Colour(ColourEntry::Normal));
   }
   ScriptedConsole console;
   screenInfo.startMode = 0x55;  // a mode none of the tables is meant for: colour

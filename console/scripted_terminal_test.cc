@@ -43,7 +43,7 @@ TEST(ScriptedTerminalTest, KeysThenTheEnd) {
 TEST(ScriptedConsoleTest, PutsBackWhatItChanged) {
   Terminal* const before = ActiveTerminal();
   const ScreenInfo info = screenInfo;
-  const uint8_t error = Colour(13);
+  const uint8_t error = Colour(ColourEntry::ErrorLine);
   {
     ScriptedConsole console(40, 100, ColourMode::Monochrome);
     EXPECT_EQ(ActiveTerminal(), &console.terminal());
@@ -55,7 +55,7 @@ TEST(ScriptedConsoleTest, PutsBackWhatItChanged) {
   EXPECT_EQ(screenInfo.rows, info.rows);
   EXPECT_EQ(screenInfo.columns, info.columns);
   EXPECT_EQ(screenInfo.adapter, info.adapter);
-  EXPECT_EQ(Colour(13), error);
+  EXPECT_EQ(Colour(ColourEntry::ErrorLine), error);
   EXPECT_EQ(SetResizeHandler(nullptr), nullptr);
   EXPECT_EQ(ScreenBuffer().RowText(1).find("changed"), std::string::npos);
 }

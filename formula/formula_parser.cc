@@ -155,23 +155,23 @@ inline void FormulaParser::Scan(StackEntry& slot) {
   ScanOperand(i, slot);
 }
 
-inline bool FormulaParser::Reduce(int rule, StackEntry* rhs) {
-  Real result;
+inline bool FormulaParser::Reduce(Rule rule, StackEntry* rhs) {
+  Real result = 0;
   bool checkFinite = false;
   switch (rule) {
-    case 1:
+    case Rule::Add:  // E -> E + T
       result = rhs[0].value + rhs[2].value;
       checkFinite = true;
       break;
-    case 2:
+    case Rule::Subtract:  // E -> E - T
       result = rhs[0].value - rhs[2].value;
       checkFinite = true;
       break;
-    case 4:
+    case Rule::Multiply:  // T -> T * F
       result = rhs[0].value * rhs[2].value;
       checkFinite = true;
       break;
-    case 5:
+    case Rule::Divide:  // T -> T / F
       if (rhs[2].value == 0) {
         mathError = true;
         result = 0;
@@ -180,27 +180,32 @@ inline bool FormulaParser::Reduce(int rule, StackEntry* rhs) {
         checkFinite = true;
       }
       break;
-    case 7:
+    case Rule::Power:  // F -> G ^ F
       result = Power(rhs[0].value, rhs[2].value);
       break;
-    case 9:
+    case Rule::Negate:  // G -> - H
       result = -rhs[1].value;
       break;
-    case 11:
+    case Rule::BlockSum:  // H -> cell range cell
       result = BlockSum(rhs[0].cell, rhs[2].cell);
       if (errorNumber != 0) return false;
       break;
-    case 13:
+    case Rule::CellValue:  // K -> cell
       result = CellValue(rhs[0].cell);
       break;
-    case 14:
+    case Rule::Parens:  // K -> ( E )
       result = rhs[1].value;
       break;
-    case 16:
+    case Rule::Call:  // K -> function ( E )
       result = Apply(rhs[0].function, rhs[2].value);
       break;
-    default:  // 3, 6, 8, 10, 12, 15: the one entry keeps its value
-      return true;
+    case Rule::EFromT:  // E -> T
+    case Rule::TFromF:  // T -> F
+    case Rule::FFromG:  // F -> G
+    case Rule::GFromH:  // G -> H
+    case Rule::HFromK:  // H -> K
+    case Rule::Number:  // K -> number
+      return true;      // the one entry keeps its value
   }
   if (checkFinite && !IsFinite(result)) {
     mathError = true;
@@ -254,7 +259,7 @@ bool FormulaParser::Parse() {
         continue;
       }
       const unsigned base = height - action.length;
-      if (!Reduce(action.argument, &stack[base])) break;
+      if (!Reduce(static_cast<Rule>(action.argument), &stack[base])) break;
       height = base + 1;
       state = kGotoClosure[static_cast<std::size_t>(action.symbol)][stack[base - 1].state]
                           [static_cast<std::size_t>(token)];

@@ -99,7 +99,7 @@ class FormulaParser {
   StackEntry& Slot(unsigned height) { return height < StackSize ? stack[height] : current; }
   // Computes the value of `rule` from its right-hand side at rhs into rhs[0]; false when
   // that raised a syntax error (a block out of order).
-  bool Reduce(int rule, StackEntry* rhs);
+  bool Reduce(Rule rule, StackEntry* rhs);
   // The value of the cell at pos as a formula operand (a non-number sets mathError).
   Real CellValue(CellPos pos);
   // The sum of the block between two references; error 2 when they are out of order.

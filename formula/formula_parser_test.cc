@@ -553,21 +553,21 @@ RefOutcome ReferenceParse(const std::vector<const RefToken*>& tokens) {
       stack[top++] = current;
       scan();
     } else if (action.kind == Action::Reduce) {
-      const int rule = action.argument;
-      const Rule& production = kRules[static_cast<std::size_t>(rule)];
+      const Rule rule = static_cast<Rule>(action.argument);
+      const Production& production = ProductionOf(rule);
       const StackEntry* rhs = &stack[top - production.length];
       Real v = rhs[0].value;
       switch (rule) {
-        case 1:
+        case Rule::Add:
           v = rhs[0].value + rhs[2].value;
           break;
-        case 2:
+        case Rule::Subtract:
           v = rhs[0].value - rhs[2].value;
           break;
-        case 4:
+        case Rule::Multiply:
           v = rhs[0].value * rhs[2].value;
           break;
-        case 5:
+        case Rule::Divide:
           if (rhs[2].value == 0) {
             mathError = true;
             v = 0;
@@ -575,14 +575,14 @@ RefOutcome ReferenceParse(const std::vector<const RefToken*>& tokens) {
             v = rhs[0].value / rhs[2].value;
           }
           break;
-        case 7:
+        case Rule::Power:
           valueKnown = false;
           v = 0;
           break;
-        case 9:
+        case Rule::Negate:
           v = -rhs[1].value;
           break;
-        case 11: {
+        case Rule::BlockSum: {
           const CellPos a = rhs[0].cell, b = rhs[2].cell;
           if (a.col > b.col || a.row > b.row) {
             out.errorNumber = 2;
@@ -594,13 +594,13 @@ RefOutcome ReferenceParse(const std::vector<const RefToken*>& tokens) {
               v += cellValue({static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
           break;
         }
-        case 13:
+        case Rule::CellValue:
           v = cellValue(rhs[0].cell);
           break;
-        case 14:
+        case Rule::Parens:
           v = rhs[1].value;
           break;
-        case 16:
+        case Rule::Call:
           if (rhs[0].function == Function::Abs) {
             v = std::fabs(rhs[2].value);
           } else if (rhs[2].value >= 0) {
@@ -614,7 +614,9 @@ RefOutcome ReferenceParse(const std::vector<const RefToken*>& tokens) {
           break;
       }
       if (out.errorNumber != 0) break;
-      if ((rule == 1 || rule == 2 || rule == 4 || rule == 5 || rule == 11) && !std::isfinite(v)) {
+      if ((rule == Rule::Add || rule == Rule::Subtract || rule == Rule::Multiply ||
+           rule == Rule::Divide || rule == Rule::BlockSum) &&
+          !std::isfinite(v)) {
         mathError = true;
       }
       top -= production.length;

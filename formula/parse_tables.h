@@ -38,36 +38,56 @@ inline constexpr int Symbols = 6;
 inline constexpr int ParserStates = 30;
 inline constexpr int Rules = 16;
 
-// The right-hand sides the parser reduces, numbered 1 to 16:
-//   1 E -> E + T        5 T -> T / F        9 G -> - H              13 K -> cell
-//   2 E -> E - T        6 T -> F           10 G -> H                14 K -> ( E )
-//   3 E -> T            7 F -> G ^ F       11 H -> cell range cell  15 K -> number
-//   4 T -> T * F        8 F -> G           12 H -> K                16 K -> function ( E )
-struct Rule {
+// The rules the parser reduces by, numbered 1 to 16 in the grammar's order.
+enum class Rule : uint8_t {
+  Add = 1,         // E -> E + T
+  Subtract = 2,    // E -> E - T
+  EFromT = 3,      // E -> T
+  Multiply = 4,    // T -> T * F
+  Divide = 5,      // T -> T / F
+  TFromF = 6,      // T -> F
+  Power = 7,       // F -> G ^ F
+  FFromG = 8,      // F -> G
+  Negate = 9,      // G -> - H
+  GFromH = 10,     // G -> H
+  BlockSum = 11,   // H -> cell range cell
+  HFromK = 12,     // H -> K
+  CellValue = 13,  // K -> cell
+  Parens = 14,     // K -> ( E )
+  Number = 15,     // K -> number
+  Call = 16,       // K -> function ( E )
+};
+
+// The shape of a rule: its left-hand side and the length of its right-hand side.
+struct Production {
   Symbol symbol;   // the left-hand side
   uint8_t length;  // stack entries on the right-hand side
   // True when the rule computes a value; a rule without is a one-entry rule that keeps it.
-  constexpr bool Computes(int rule) const { return length != 1 || rule == 13; }
+  constexpr bool Computes(Rule rule) const { return length != 1 || rule == Rule::CellValue; }
 };
-inline constexpr std::array<Rule, Rules + 1> kRules = {{
+// Indexed by the rule's number.
+inline constexpr std::array<Production, Rules + 1> kProductions = {{
     {Symbol::E, 0},  // no rule 0
-    {Symbol::E, 3},
-    {Symbol::E, 3},
-    {Symbol::E, 1},
-    {Symbol::T, 3},
-    {Symbol::T, 3},
-    {Symbol::T, 1},
-    {Symbol::F, 3},
-    {Symbol::F, 1},
-    {Symbol::G, 2},
-    {Symbol::G, 1},
-    {Symbol::H, 3},
-    {Symbol::H, 1},
-    {Symbol::K, 1},
-    {Symbol::K, 3},
-    {Symbol::K, 1},
-    {Symbol::K, 4},
+    {Symbol::E, 3},  // Add
+    {Symbol::E, 3},  // Subtract
+    {Symbol::E, 1},  // EFromT
+    {Symbol::T, 3},  // Multiply
+    {Symbol::T, 3},  // Divide
+    {Symbol::T, 1},  // TFromF
+    {Symbol::F, 3},  // Power
+    {Symbol::F, 1},  // FFromG
+    {Symbol::G, 2},  // Negate
+    {Symbol::G, 1},  // GFromH
+    {Symbol::H, 3},  // BlockSum
+    {Symbol::H, 1},  // HFromK
+    {Symbol::K, 1},  // CellValue
+    {Symbol::K, 3},  // Parens
+    {Symbol::K, 1},  // Number
+    {Symbol::K, 4},  // Call
 }};
+constexpr const Production& ProductionOf(Rule rule) {
+  return kProductions[static_cast<std::size_t>(rule)];
+}
 
 // One parser action. For a shift, `argument` is the new state; for a reduction, the rule
 // (the dense table also carries the rule's length and symbol, so that a reduction needs no
@@ -84,7 +104,7 @@ struct alignas(8) Action {
 };
 
 constexpr Action ShiftTo(int state) { return {Action::Shift, static_cast<uint8_t>(state), false}; }
-constexpr Action ReduceBy(int rule) { return {Action::Reduce, static_cast<uint8_t>(rule), false}; }
+constexpr Action ReduceBy(Rule rule) { return {Action::Reduce, static_cast<uint8_t>(rule), false}; }
 constexpr Action Fail(int error, bool back = false) {
   return {Action::Error, static_cast<uint8_t>(error), back};
 }
@@ -118,36 +138,36 @@ inline constexpr ActionRow kActionRows[] = {
       {TK::OpenParen, ShiftTo(9)}},
      Fail(3, true)},
     {{1}, {{TK::End, AcceptAll}, {TK::Plus, ShiftTo(12)}, {TK::Minus, ShiftTo(13)}}, Fail(4, true)},
-    {{2}, {{TK::Times, ShiftTo(14)}, {TK::Divide, ShiftTo(15)}}, ReduceBy(3)},
-    {{3}, {}, ReduceBy(6)},
-    {{4}, {{TK::Power, ShiftTo(16)}}, ReduceBy(8)},
+    {{2}, {{TK::Times, ShiftTo(14)}, {TK::Divide, ShiftTo(15)}}, ReduceBy(Rule::EFromT)},
+    {{3}, {}, ReduceBy(Rule::TFromF)},
+    {{4}, {{TK::Power, ShiftTo(16)}}, ReduceBy(Rule::FFromG)},
     {{5},
      {{TK::Number, ShiftTo(10)},
       {TK::Cell, ShiftTo(7)},
       {TK::Function, ShiftTo(11)},
       {TK::OpenParen, ShiftTo(9)}},
      Fail(3)},
-    {{6}, {}, ReduceBy(10)},
-    {{7}, {{TK::Range, ShiftTo(18)}}, ReduceBy(13)},
-    {{8}, {}, ReduceBy(12)},
-    {{10}, {}, ReduceBy(15)},
+    {{6}, {}, ReduceBy(Rule::GFromH)},
+    {{7}, {{TK::Range, ShiftTo(18)}}, ReduceBy(Rule::CellValue)},
+    {{8}, {}, ReduceBy(Rule::HFromK)},
+    {{10}, {}, ReduceBy(Rule::Number)},
     {{11}, {{TK::OpenParen, ShiftTo(20)}}, Fail(5)},
-    {{17}, {}, ReduceBy(9)},
+    {{17}, {}, ReduceBy(Rule::Negate)},
     {{18}, {{TK::Cell, ShiftTo(26)}}, Fail(6)},
     {{19},
      {{TK::Plus, ShiftTo(12)}, {TK::Minus, ShiftTo(13)}, {TK::CloseParen, ShiftTo(27)}},
      Fail(7)},
-    {{21}, {{TK::Times, ShiftTo(14)}, {TK::Divide, ShiftTo(15)}}, ReduceBy(1)},
-    {{22}, {{TK::Times, ShiftTo(14)}, {TK::Divide, ShiftTo(15)}}, ReduceBy(2)},
-    {{23}, {}, ReduceBy(4)},
-    {{24}, {}, ReduceBy(5)},
-    {{25}, {}, ReduceBy(7)},
-    {{26}, {}, ReduceBy(11)},
-    {{27}, {}, ReduceBy(14)},
+    {{21}, {{TK::Times, ShiftTo(14)}, {TK::Divide, ShiftTo(15)}}, ReduceBy(Rule::Add)},
+    {{22}, {{TK::Times, ShiftTo(14)}, {TK::Divide, ShiftTo(15)}}, ReduceBy(Rule::Subtract)},
+    {{23}, {}, ReduceBy(Rule::Multiply)},
+    {{24}, {}, ReduceBy(Rule::Divide)},
+    {{25}, {}, ReduceBy(Rule::Power)},
+    {{26}, {}, ReduceBy(Rule::BlockSum)},
+    {{27}, {}, ReduceBy(Rule::Parens)},
     {{28},
      {{TK::Plus, ShiftTo(12)}, {TK::Minus, ShiftTo(13)}, {TK::CloseParen, ShiftTo(29)}},
      Fail(7)},
-    {{29}, {}, ReduceBy(16)},
+    {{29}, {}, ReduceBy(Rule::Call)},
 };
 
 struct GotoEntry {
@@ -185,9 +205,10 @@ constexpr ActionTable MakeActionTable() {
       }
       for (auto& action : line) {
         if (action.kind != Action::Reduce) continue;
-        action.length = kRules[action.argument].length;
-        action.symbol = kRules[action.argument].symbol;
-        action.computes = kRules[action.argument].Computes(action.argument);
+        const Rule rule = static_cast<Rule>(action.argument);
+        action.length = ProductionOf(rule).length;
+        action.symbol = ProductionOf(rule).symbol;
+        action.computes = ProductionOf(rule).Computes(rule);
       }
     }
   }

@@ -51,7 +51,7 @@ void UseCells(Tables& t, CellPos lastUsed) {
         const CellDisplay shown = t.cells.CellAt(pos)->DisplayText(t.overflow, t.formats, t.widths,
                                                                    pos, showFormulas, 1, width);
         Check(shown.text.size() <= width);
-        Check(shown.colour >= 1 && shown.colour <= 5);
+        Check(shown.colour >= ColourEntry::Normal && shown.colour <= ColourEntry::Repeat);
       }
       Check(cell->ContentsText(8, showFormulas, 255).size() <= 255);
       (void)cell->Format(t.formats, showFormulas);
@@ -97,7 +97,7 @@ void RunSheet(const uint8_t* data, std::size_t size) {
   // What loaded saves and loads again unchanged.
   ObjectStream out;
   WriteSheet(out, header.lastUsed, first.widths, first.formats, first.cells);
-  Check(out.status() == StreamOk);
+  Check(out.status() == StreamStatus::Ok);
   const std::vector<uint8_t> saved(out.Bytes().begin(), out.Bytes().end());
   SheetHeader again;
   Check(LoadSheet(saved.data(), saved.size(), sheets, again));

@@ -44,9 +44,9 @@ bool Clip(const Block& block, const Block& visible, Block& clipped) {
 std::string Spreadsheet::CellText(CellPos pos, uint8_t& colour) const {
   bool highlighted = true;
   if (isCurrent && pos == cursor) {
-    colour = Colour(9);
+    colour = Colour(ColourEntry::CellCursor);
   } else if (blockMarked && block.Contains(pos)) {
-    colour = Colour(10);
+    colour = Colour(ColourEntry::MarkedBlock);
   } else {
     highlighted = false;
   }
@@ -54,7 +54,7 @@ std::string Spreadsheet::CellText(CellPos pos, uint8_t& colour) const {
   const uint8_t width = ColumnWidth(pos.col);
   const Cell* cell = cells.CellAt(pos);
   if (cell->HasError()) {
-    colour = highlighted ? Blinking(colour) : Colour(14);
+    colour = highlighted ? Blinking(colour) : Colour(ColourEntry::ErrorValue);
     return JustifyText("ERROR", width, ErrorFormat.justify());
   }
   const CellDisplay shown =
@@ -129,7 +129,8 @@ void Spreadsheet::DrawColumnHeaders() const {
   headerArea.Clear();
   for (uint32_t col = visible.topLeft.col; col <= visible.bottomRight.col; ++col) {
     const auto c = static_cast<uint16_t>(col);
-    WriteAt(CentreText(ColumnLetters(c), ColumnWidth(c)), ColumnX(c), headerArea.y1, Colour(6));
+    WriteAt(CentreText(ColumnLetters(c), ColumnWidth(c)), ColumnX(c), headerArea.y1,
+            Colour(ColourEntry::ColumnLetters));
   }
 }
 
@@ -137,44 +138,47 @@ void Spreadsheet::DrawRowNumbers() const {
   rowNumberArea.Clear();
   for (uint32_t row = visible.topLeft.row; row <= visible.bottomRight.row; ++row) {
     WriteAt(LeftText(RowText(static_cast<uint16_t>(row)), rowNumberWidth), rowNumberArea.x1,
-            static_cast<int>(rowNumberArea.y1 + row - visible.topLeft.row), Colour(7));
+            static_cast<int>(rowNumberArea.y1 + row - visible.topLeft.row),
+            Colour(ColourEntry::RowNumbers));
   }
 }
 
 void Spreadsheet::DrawTitle() const {
   cornerArea.Clear();
-  WriteAt(NumberText(number), cornerArea.x1, cornerArea.y1, Colour(8));
+  WriteAt(NumberText(number), cornerArea.x1, cornerArea.y1, Colour(ColourEntry::WindowCorner));
   std::string flags;
   flags += isCurrent ? '\x04' : ' ';
   flags += autoCalc ? 'A' : ' ';
   flags += formulaDisplay ? 'F' : ' ';
-  WriteColoured(flags, Colour(8));
+  WriteColoured(flags, Colour(ColourEntry::WindowCorner));
 }
 
 void Spreadsheet::ShowCellInfo() const {
   const Cell* cell = cells.CellAt(cursor);
   std::string name = ColumnLetters(cursor.col) + RowText(cursor.row) + " ";
   name += cell->TypeName();
-  WriteAt(LeftText(name, 19), statusArea.x1, statusArea.y1, Colour(16));
+  WriteAt(LeftText(name, 19), statusArea.x1, statusArea.y1, Colour(ColourEntry::CellName));
   contentsArea.Clear();
   const std::string contents = cell->ContentsText(maxDecimals, formulaDisplay, screenInfo.columns);
-  WriteAt(LeftText(contents, screenInfo.columns), contentsArea.x1, contentsArea.y1, Colour(21));
+  WriteAt(LeftText(contents, screenInfo.columns), contentsArea.x1, contentsArea.y1,
+          Colour(ColourEntry::CellContents));
 }
 
 void Spreadsheet::SetChanged(bool flag) {
   changed = flag;
-  WriteAt(changed ? "*" : " ", statusArea.x1 + 19, statusArea.y1, Colour(19));
+  WriteAt(changed ? "*" : " ", statusArea.x1 + 19, statusArea.y1, Colour(ColourEntry::ChangedMark));
 }
 
 void Spreadsheet::ShowFileName() const {
   const std::string text = fileName.empty() ? std::string("No file") : FullPath(fileName);
   const int field = static_cast<int>(statusArea.x2) - statusArea.x1 - 20;
   WriteAt(LeftText(CutText(text, 79), std::max(0, field)), statusArea.x1 + 21, statusArea.y1,
-          Colour(18));
+          Colour(ColourEntry::FileName));
 }
 
 void Spreadsheet::ShowMemory() const {
-  WriteAt(RightText(MemoryText(AvailableMemory()), 6), screenInfo.columns - 5, 1, Colour(15));
+  WriteAt(RightText(MemoryText(AvailableMemory()), 6), screenInfo.columns - 5, 1,
+          Colour(ColourEntry::MemoryFigure));
 }
 
 void Spreadsheet::Redraw() const {
@@ -186,7 +190,7 @@ void Spreadsheet::Redraw() const {
   ShowCellInfo();
   ShowFileName();
   // SetChanged only shows the mark here; the flag keeps its value.
-  WriteAt(changed ? "*" : " ", statusArea.x1 + 19, statusArea.y1, Colour(19));
+  WriteAt(changed ? "*" : " ", statusArea.x1 + 19, statusArea.y1, Colour(ColourEntry::ChangedMark));
 }
 
 void Spreadsheet::ToggleFormulaDisplay() {

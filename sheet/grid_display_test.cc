@@ -19,7 +19,7 @@ TEST_F(GridTest, LongLabelRunsOverEmptyNeighboursAndIsCutByANumber) {
   EXPECT_EQ(Shown("A1"), "Hello worl");
   EXPECT_EQ(Shown("B1"), "d, this is");
   EXPECT_EQ(Shown("C1"), " long     ");
-  EXPECT_EQ(console.AttrAt(sheet.ColumnX(3) + 1, 3), Colour(3));
+  EXPECT_EQ(console.AttrAt(sheet.ColumnX(3) + 1, 3), Colour(ColourEntry::Text));
 
   ASSERT_TRUE(Enter("B1", "5"));
   sheet.DrawGrid();
@@ -40,14 +40,14 @@ TEST_F(GridTest, ErrorValueShowsCentredAndBlinksWhenHighlighted) {
   sheet.DrawGrid();
   EXPECT_EQ(Shown("B1"), "  ERROR   ");
   const int x = sheet.ColumnX(2);
-  EXPECT_EQ(console.AttrAt(x, 3), Colour(9) ^ 0x80);
-  EXPECT_EQ(console.AttrAt(sheet.ColumnX(3), 3), Colour(10) ^ 0x80);
+  EXPECT_EQ(console.AttrAt(x, 3), Colour(ColourEntry::CellCursor) ^ 0x80);
+  EXPECT_EQ(console.AttrAt(sheet.ColumnX(3), 3), Colour(ColourEntry::MarkedBlock) ^ 0x80);
   sheet.cursor = At("A2");
   sheet.blockMarked = false;
   sheet.DrawGrid();
   EXPECT_EQ(Shown("B1"), "  ERROR   ");
-  EXPECT_EQ(console.AttrAt(x, 3), Colour(14));
-  EXPECT_EQ(console.AttrAt(sheet.ColumnX(1), 4), Colour(9));
+  EXPECT_EQ(console.AttrAt(x, 3), Colour(ColourEntry::ErrorValue));
+  EXPECT_EQ(console.AttrAt(sheet.ColumnX(1), 4), Colour(ColourEntry::CellCursor));
 }
 
 TEST_F(GridTest, DollarPrefixAndJustification) {
@@ -61,7 +61,7 @@ TEST_F(GridTest, DollarPrefixAndJustification) {
   EXPECT_EQ(Shown("A1"), " $ 1234.50");
   EXPECT_EQ(Shown("A2"), "      left");
   EXPECT_EQ(Shown("A3"), "   mid    ");
-  EXPECT_EQ(console.AttrAt(sheet.ColumnX(1), 3), Colour(2));
+  EXPECT_EQ(console.AttrAt(sheet.ColumnX(1), 3), Colour(ColourEntry::Number));
 }
 
 TEST_F(GridTest, RepeatCellFillsTheRestOfTheRow) {
@@ -82,8 +82,8 @@ TEST_F(GridTest, TitleShowsNumberMarkerAndFlags) {
   EXPECT_EQ(console.RowText(13).substr(0, 6),
             "2\x04"
             "A   ");
-  EXPECT_EQ(console.AttrAt(1, 13), Colour(8));
-  EXPECT_EQ(console.AttrAt(4, 13), Colour(8));
+  EXPECT_EQ(console.AttrAt(1, 13), Colour(ColourEntry::WindowCorner));
+  EXPECT_EQ(console.AttrAt(4, 13), Colour(ColourEntry::WindowCorner));
   sheet.isCurrent = false;
   sheet.autoCalc = false;
   sheet.formulaDisplay = true;
@@ -99,11 +99,11 @@ TEST_F(GridTest, StatusRowShowsCellNameKindMarkAndFileName) {
   const std::string status = console.RowText(22);
   EXPECT_EQ(status.substr(0, 21), "A1 Value           * ");
   EXPECT_EQ(status.substr(21, 10), "No file   ");
-  EXPECT_EQ(console.AttrAt(1, 22), Colour(16));
-  EXPECT_EQ(console.AttrAt(20, 22), Colour(19));
-  EXPECT_EQ(console.AttrAt(22, 22), Colour(18));
+  EXPECT_EQ(console.AttrAt(1, 22), Colour(ColourEntry::CellName));
+  EXPECT_EQ(console.AttrAt(20, 22), Colour(ColourEntry::ChangedMark));
+  EXPECT_EQ(console.AttrAt(22, 22), Colour(ColourEntry::FileName));
   EXPECT_EQ(console.RowText(23).substr(0, 12), "12.50000000 ");
-  EXPECT_EQ(console.AttrAt(1, 23), Colour(21));
+  EXPECT_EQ(console.AttrAt(1, 23), Colour(ColourEntry::CellContents));
   sheet.SetChanged(false);
   EXPECT_EQ(console.CharAt(20, 22), ' ');
   EXPECT_FALSE(sheet.changed);
@@ -123,7 +123,7 @@ TEST_F(GridTest, MemoryFigureSitsAtTheRightOfRowOne) {
   sheet.ShowMemory();
   const std::string figure = RightText(MemoryText(AvailableMemory()), 6);
   EXPECT_EQ(console.RowText(1).substr(74), figure);
-  EXPECT_EQ(console.AttrAt(80, 1), Colour(15));
+  EXPECT_EQ(console.AttrAt(80, 1), Colour(ColourEntry::MemoryFigure));
 }
 
 TEST_F(GridTest, HeadersAndRowNumbers) {
@@ -133,10 +133,10 @@ TEST_F(GridTest, HeadersAndRowNumbers) {
   sheet.DrawRowNumbers();
   EXPECT_EQ(console.RowText(2).substr(6, 30),
             std::string("    Z     ") + "    AA    " + "    AB    ");
-  EXPECT_EQ(console.AttrAt(7, 2), Colour(6));
+  EXPECT_EQ(console.AttrAt(7, 2), Colour(ColourEntry::ColumnLetters));
   EXPECT_EQ(console.RowText(3).substr(0, 6), "9     ");
   EXPECT_EQ(console.RowText(4).substr(0, 6), "10    ");
-  EXPECT_EQ(console.AttrAt(1, 3), Colour(7));
+  EXPECT_EQ(console.AttrAt(1, 3), Colour(ColourEntry::RowNumbers));
 }
 
 TEST_F(GridTest, BlockChangeDrawsOnlyTheCellsThatChangedMembership) {
@@ -164,7 +164,7 @@ TEST_F(GridTest, BlockChangeHighlightsTheJoiningCells) {
   sheet.blockMarked = true;
   sheet.block = Block({2, 2}, {5, 3});
   sheet.DrawBlockChange(Block({2, 2}, {4, 3}), sheet.block);
-  EXPECT_EQ(console.AttrAt(sheet.ColumnX(5), sheet.RowY(3)), Colour(10));
+  EXPECT_EQ(console.AttrAt(sheet.ColumnX(5), sheet.RowY(3)), Colour(ColourEntry::MarkedBlock));
 }
 
 TEST_F(GridTest, DrawingClipsToTheVisibleRange) {
@@ -190,7 +190,7 @@ TEST_F(GridTest, FormulaDisplayShowsTextsAndRecomputesTheirSpans) {
   sheet.ToggleFormulaDisplay();
   EXPECT_EQ(Shown("A5"), "A1*2+A1*0+");
   EXPECT_EQ(Shown("B5"), "A1*0      ");
-  EXPECT_EQ(console.AttrAt(sheet.ColumnX(1), sheet.RowY(5)), Colour(4));
+  EXPECT_EQ(console.AttrAt(sheet.ColumnX(1), sheet.RowY(5)), Colour(ColourEntry::FormulaText));
   EXPECT_EQ(console.RowText(2).substr(0, 4), "1  F");
   sheet.ToggleFormulaDisplay();
   EXPECT_EQ(Shown("A5"), "   42.0000");
@@ -205,11 +205,11 @@ TEST_F(GridTest, RedrawShowsTheWholeWindow) {
   sheet.Redraw();
   EXPECT_EQ(console.RowText(2).substr(0, 20), "1\x04        A         ");
   EXPECT_EQ(console.RowText(3).substr(0, 16), "1     Total     ");
-  EXPECT_EQ(console.AttrAt(7, 3), Colour(9));
+  EXPECT_EQ(console.AttrAt(7, 3), Colour(ColourEntry::CellCursor));
   EXPECT_EQ(console.RowText(21).substr(0, 6), "19    ");
   EXPECT_EQ(console.RowText(22).substr(0, 28), "A1 Text            * No file");
   EXPECT_EQ(console.RowText(23).substr(0, 6), "Total ");
-  EXPECT_EQ(console.AttrAt(78, 10), Colour(1));
+  EXPECT_EQ(console.AttrAt(78, 10), Colour(ColourEntry::Normal));
 }
 
 }  // namespace

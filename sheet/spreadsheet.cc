@@ -134,12 +134,12 @@ void Spreadsheet::SetWindow(uint8_t number, uint8_t x1, uint8_t y1, uint8_t x2, 
   const int rows = std::max(1, static_cast<int>(y2) - y1 - 2);
   gridRows = static_cast<uint8_t>(std::min<int>(rows, maxRow));
 
-  headerArea.Init(x1 + w, y1, x2, y1, Colour(6));
-  rowNumberArea.Init(x1, y1 + 1, x1 + w - 1, y2 - 2, Colour(7));
-  cornerArea.Init(x1, y1, x1 + w - 1, y1, Colour(8));
-  gridArea.Init(x1 + w, y1 + 1, x2, y2 - 2, Colour(1));
-  statusArea.Init(x1, y2 - 1, x2, y2 - 1, Colour(1));
-  contentsArea.Init(x1, y2, x2, y2, Colour(21));
+  headerArea.Init(x1 + w, y1, x2, y1, Colour(ColourEntry::ColumnLetters));
+  rowNumberArea.Init(x1, y1 + 1, x1 + w - 1, y2 - 2, Colour(ColourEntry::RowNumbers));
+  cornerArea.Init(x1, y1, x1 + w - 1, y1, Colour(ColourEntry::WindowCorner));
+  gridArea.Init(x1 + w, y1 + 1, x2, y2 - 2, Colour(ColourEntry::Normal));
+  statusArea.Init(x1, y2 - 1, x2, y2 - 1, Colour(ColourEntry::Normal));
+  contentsArea.Init(x1, y2, x2, y2, Colour(ColourEntry::CellContents));
 
   // A grid wider than the slots allow (a wide terminal) gets more slots; without memory the
   // window shows as many columns as the old slots hold.
