@@ -17,6 +17,7 @@
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/message_line.h"
+#include "console/program_end.h"
 #include "console/screen.h"
 #include "console/virtual_screen.h"
 #include "sheet/spreadsheet.h"

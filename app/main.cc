@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "console/keyboard.h"
+#include "console/program_end.h"
 #include "console/screen.h"
 #include "console/virtual_screen.h"
 

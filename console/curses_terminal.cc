@@ -31,7 +31,7 @@
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
-#include "console/keyboard.h"
+#include "console/program_end.h"
 #include "console/scroll_detect.h"
 // The description's names that are also ordinary words here.
 #undef columns

@@ -1,6 +1,5 @@
-// Reading keys and the program-wide services that go with them: the key code of the next key,
-// waiting for one key out of a set, emptying the keyboard buffer, and ending the program,
-// normally or with a fatal message, through a list of end-of-program hooks.
+// Reading keys: the key code of the next key, waiting for one key out of a set, emptying the
+// keyboard buffer, and the keyboard start-up. Ending the program is in console/program_end.h.
 //
 // Keys come from the active terminal backend (console/terminal.h). Before every blocking read
 // the virtual screen is presented, so what the user sees is up to date when a key is awaited.
@@ -36,25 +35,5 @@ void FlushKeys();
 // The keyboard-and-utilities start-up: installs the quiet allocation-failure handler and the
 // end-of-program hook that prints the fatal message. Runs once, before screenInfo.Init().
 void InitKeyboard();
-
-// An end-of-program hook. Hooks run once each, in the reverse order of installation, when
-// the program ends: through EndProgram, Fatal, or a return from main.
-using ProgramEndHook = void (*)();
-
-// Adds a hook to the end-of-program list. A hook already in the list moves to the newest
-// place (it runs once, first).
-void AtProgramEnd(ProgramEndHook hook);
-
-// Runs the hooks installed so far, newest first, and empties the list. Safe to call more
-// than once; later calls run only hooks added since.
-void RunProgramEndHooks();
-
-// Runs the end-of-program hooks and ends the program with the given exit code.
-[[noreturn]] void EndProgram(int exitCode);
-
-// Stores the message (cut to 80 characters) as the fatal message and ends the program with
-// exit code 1. The hooks restore the terminal first; then the message is printed to standard
-// error, followed by "." and a line end.
-[[noreturn]] void Fatal(std::string_view message);
 
 }  // namespace quorex

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "console/curses_terminal.h"
-#include "console/keyboard.h"
+#include "console/program_end.h"
 #include "console/terminal.h"
 
 namespace quorex {
