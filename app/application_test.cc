@@ -186,5 +186,24 @@ TEST(ShutdownTest, ReleasesEverySheetAndTheMenus) {
   EXPECT_TRUE(application.optionsMenu.itemText().empty());
 }
 
+
+TEST(ResizeTest, NarrowerScreenKeepsTheCursorColumnInView) {
+  TestApp app(25, 120);
+  for (const char* cell : {"H1", "J1", "K1"}) {
+    app.Push({Key::F5});
+    app.Type(std::string(cell) + "\r'" + cell + " label\r");
+  }
+  app.Push({Key::F5});
+  app.Type("K1\r");
+  app.console().PushResize(25, 80);
+  EXPECT_FALSE(app.Keys({Key::Right}));
+  // E to K after the resize; Right then shows F to L, packed from screen column 7.
+  EXPECT_EQ(app.sheet().visible, Block({6, 1}, {12, 19}));
+  EXPECT_EQ(app.TextAt(27, 3, 10), "H1 label  ");
+  EXPECT_EQ(app.TextAt(47, 3, 20), "J1 label  K1 label  ");
+  EXPECT_EQ(app.AttrAt(67, 3), Colour(ColourEntry::CellCursor));
+  EXPECT_TRUE(SameScreen(ScreenBuffer(), app.RedrawnScreen()));
+}
+
 }  // namespace
 }  // namespace quorex

@@ -112,5 +112,21 @@ TEST(QuitTest, QuitFromTheMenuEndsTheLoopWithoutAQuestion) {
   EXPECT_TRUE(app.sheet().changed);  // the save question comes at shutdown
 }
 
+
+TEST(ScreenLinesTest, TheCursorCellStaysInViewOnTheShorterScreen) {
+  TestApp app(40, 80);
+  app.Push({Key::F5});
+  app.Type("A30\r'label\r");
+  app.Push({Key::F10});
+  app.Type("OS");
+  ASSERT_EQ(screenInfo.rows, 25);
+  EXPECT_EQ(app.sheet().visible, Block({1, 12}, {7, 30}));
+  EXPECT_FALSE(app.Type("5\r"));
+  EXPECT_EQ(app.sheet().cells.CellAt({1, 30})->Value(), 5);
+  EXPECT_EQ(app.TextAt(1, 21, 16), "30        5.0000");
+  EXPECT_EQ(app.AttrAt(7, 21), Colour(ColourEntry::CellCursor));
+  EXPECT_TRUE(SameScreen(ScreenBuffer(), app.RedrawnScreen()));
+}
+
 }  // namespace
 }  // namespace quorex

@@ -215,5 +215,76 @@ TEST(NextSheetTest, F6WithOneSheetDoesNothing) {
   EXPECT_EQ(ScreenBuffer().cells(), before.cells());
 }
 
+
+// Every layout of the windows keeps each sheet's cursor cell in view: drawing it, entering
+// into it and the one-step moves rely on that. Each case checks the whole screen against a
+// full redraw, which shows anything stale or drawn out of place.
+class CursorAfterLayoutTest : public ::testing::Test {
+ protected:
+  // Goto cell, then an entry there.
+  void Put(const std::string& cell, const std::string& entry) {
+    app.Push({Key::F5});
+    app.Type(cell + "\r" + entry + "\r");
+  }
+  void MenuOpenNew() {
+    app.Push({Key::F10});
+    app.Type("SON");
+  }
+  ::testing::AssertionResult ScreenAsRedrawn() const {
+    return SameScreen(ScreenBuffer(), app.RedrawnScreen());
+  }
+
+  TestApp app;
+};
+
+TEST_F(CursorAfterLayoutTest, OpenNewScrollsTheShrunkWindowToItsCursor) {
+  Put("A19", "'CURSOR HERE");
+  MenuOpenNew();
+  EXPECT_FALSE(app.Keys({Key::F6}));
+  Spreadsheet& first = app.sheet(1);
+  ASSERT_EQ(application.currentSheet, &first);
+  // Window 1 is rows 2-12 with 8 cell rows: A19 on the last of them, screen row 10.
+  EXPECT_EQ(first.visible, Block({1, 12}, {7, 19}));
+  EXPECT_EQ(app.TextAt(1, 10, 16), "19    CURSOR HER");
+  EXPECT_EQ(app.AttrAt(7, 10), Colour(ColourEntry::CellCursor));
+  EXPECT_EQ(app.TextAt(1, 11, 10), "A19 Text  ");
+  EXPECT_TRUE(ScreenAsRedrawn());
+  // Down scrolls the window one row on.
+  EXPECT_FALSE(app.Keys({Key::Down}));
+  EXPECT_EQ(app.TextAt(1, 9, 16), "19    CURSOR HER");
+  EXPECT_EQ(app.TextAt(1, 10, 16), "20              ");
+  EXPECT_EQ(app.AttrAt(7, 10), Colour(ColourEntry::CellCursor));
+  EXPECT_TRUE(ScreenAsRedrawn());
+}
+
+TEST_F(CursorAfterLayoutTest, EntryAfterOpenNewShowsInItsWindow) {
+  app.Push({Key::F5});
+  app.Type("A19\r");
+  MenuOpenNew();
+  app.Keys({Key::F6});
+  EXPECT_FALSE(app.Type("'typed into hidden A19\r"));
+  EXPECT_EQ(app.TextAt(1, 10, 16), "19    typed into");
+  EXPECT_EQ(app.TextAt(1, 11, 10), "A19 Text  ");
+  // Window 2 keeps its own picture: its cursor cell A1 alone is on its first grid row.
+  EXPECT_EQ(app.TextAt(1, 14, 16), "1               ");
+  EXPECT_EQ(app.AttrAt(7, 14), Colour(ColourEntry::Normal));
+  EXPECT_TRUE(ScreenAsRedrawn());
+}
+
+TEST_F(CursorAfterLayoutTest, NextSheetDrawsOnlyInsideTheWindow) {
+  Put("D9", "'D9 VALUE");
+  MenuOpenNew();
+  MenuOpenNew();
+  // Window 1 is rows 2-8 with 4 cell rows; F6 from the third sheet goes to the first.
+  EXPECT_FALSE(app.Keys({Key::F6}));
+  ASSERT_EQ(application.currentSheet, &app.sheet(1));
+  EXPECT_EQ(app.sheet(1).visible, Block({1, 6}, {7, 9}));
+  EXPECT_EQ(app.TextAt(37, 6, 10), "D9 VALUE  ");
+  EXPECT_EQ(app.TextAt(1, 7, 10), "D9 Text   ");
+  EXPECT_TRUE(ScreenAsRedrawn());
+  EXPECT_FALSE(app.Keys({Key::F6}));
+  EXPECT_TRUE(ScreenAsRedrawn());
+}
+
 }  // namespace
 }  // namespace quorex

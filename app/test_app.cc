@@ -47,4 +47,38 @@ std::string TestApp::TextAt(int x, int y, int length) const {
   return row.substr(x - 1, length);
 }
 
+VirtualScreen TestApp::RedrawnScreen() const {
+  VirtualScreen& buffer = ScreenBuffer();
+  const VirtualScreen shown = buffer;
+  application.RedrawScreen();
+  application.currentSheet->Activate();
+  application.currentSheet->DrawCell(application.currentSheet->cursor);
+  application.currentSheet->ShowCellInfo();
+  // The free-memory figure follows the machine, not the program: the shown one is kept.
+  const int figure = buffer.columns() - 5;
+  buffer.WriteRow(1, figure, shown.ReadRow(1, figure, buffer.columns()));
+  VirtualScreen redrawn = buffer;
+  buffer = shown;
+  return redrawn;
+}
+
+::testing::AssertionResult SameScreen(const VirtualScreen& shown, const VirtualScreen& expected) {
+  if (shown.rows() != expected.rows() || shown.columns() != expected.columns()) {
+    return ::testing::AssertionFailure()
+           << "size " << shown.rows() << " x " << shown.columns() << ", expected "
+           << expected.rows() << " x " << expected.columns();
+  }
+  for (int y = 1; y <= shown.rows(); ++y) {
+    for (int x = 1; x <= shown.columns(); ++x) {
+      if (shown.Cell(x, y) == expected.Cell(x, y)) continue;
+      return ::testing::AssertionFailure()
+             << "row " << y << " differs from column " << x << ":\n  shown    \""
+             << shown.RowText(y) << "\"\n  expected \"" << expected.RowText(y) << "\""
+             << "\n  attributes " << static_cast<int>(shown.Cell(x, y).attribute) << " and "
+             << static_cast<int>(expected.Cell(x, y).attribute);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace quorex

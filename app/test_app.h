@@ -9,6 +9,8 @@
 //   EXPECT_TRUE(app.Keys({Key::AltX})); // true: the loop ended by itself (a quit key)
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -60,6 +62,12 @@ class TestApp {
   // Text of row y from column x, `length` characters.
   std::string TextAt(int x, int y, int length) const;
 
+  // The screen a full redraw of the present state shows (the whole screen, the current
+  // sheet's marker and cursor cell, its cell information, the free-memory figure as shown);
+  // the screen buffer is left as it was. A screen equal to it shows nothing stale: no cell out
+  // of place, no second cursor bar.
+  VirtualScreen RedrawnScreen() const;
+
   ScriptedConsole& console() { return console_; }
   ScriptedTerminal& terminal() { return console_.terminal(); }
 
@@ -67,5 +75,9 @@ class TestApp {
   ScriptedConsole console_;
   AllocFailHandler previousHandler_;
 };
+
+// Success when the two screens hold the same characters and attributes; otherwise names the
+// first row that differs, with both versions of it.
+::testing::AssertionResult SameScreen(const VirtualScreen& shown, const VirtualScreen& expected);
 
 }  // namespace quorex

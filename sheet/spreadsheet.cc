@@ -150,6 +150,7 @@ void Spreadsheet::SetWindow(uint8_t number, uint8_t x1, uint8_t y1, uint8_t x2, 
   SetLeftColumn(visible.topLeft.col);
   SetTopRow(visible.topLeft.row);
   UpdateRightEdge();
+  BringCursorIntoView();
 }
 
 void Spreadsheet::LayoutFromLeft() {
@@ -235,6 +236,23 @@ void Spreadsheet::UpdateRightEdge() {
     noStrip = false;
     stripArea.x1 = static_cast<uint8_t>(e);
   }
+}
+
+bool Spreadsheet::BringCursorIntoView() {
+  const Block before = visible;
+  if (cursor.col > visible.bottomRight.col) {
+    SetRightColumn(cursor.col);
+  } else if (cursor.col < visible.topLeft.col) {
+    SetLeftColumn(cursor.col);
+  }
+  if (cursor.row > visible.bottomRight.row) {
+    SetBottomRow(cursor.row);
+  } else if (cursor.row < visible.topLeft.row) {
+    SetTopRow(cursor.row);
+  }
+  if (visible == before) return false;
+  UpdateRightEdge();
+  return true;
 }
 
 uint8_t Spreadsheet::ColumnWidth(uint16_t column) const {

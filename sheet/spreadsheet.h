@@ -67,7 +67,8 @@ class Spreadsheet {
 
   // Gives the sheet its window number and its window rectangle (inclusive screen columns and
   // rows from 1): the header row, gridRows = y2 - y1 - 2 cell rows, the status row and the
-  // contents row. Lays the visible range out again from the current left column and top row.
+  // contents row. Lays the visible range out again from the current left column and top row,
+  // then brings the cursor back into view (BringCursorIntoView) when the new size left it out.
   void SetWindow(uint8_t number, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 
   // Re-base the visible range on one edge and compute the opposite one (columns: packed from
@@ -82,6 +83,13 @@ class Spreadsheet {
   void LayoutFromRight();
   // Recomputes stripArea and noStrip after the visible columns changed.
   void UpdateRightEdge();
+  // Drawing and the one-step moves rely on the cursor cell being visible. When a change of
+  // the window or of the columns (a width change, a column deleted) left it outside the
+  // visible range, the range is re-based on the cursor: right of the window its column
+  // becomes the right column, left of it the left column; below the window its row becomes
+  // the bottom row, above it the top row; then UpdateRightEdge. Draws nothing: true when the
+  // range moved, and the caller redraws the grid or the window.
+  bool BringCursorIntoView();
 
   // Width of a column: its width-table entry, or defaultWidth when it has none.
   uint8_t ColumnWidth(uint16_t column) const;

@@ -202,6 +202,43 @@ TEST_F(LayoutTest, WindowNeverHasMoreRowsThanTheSheet) {
   EXPECT_EQ(small.visible.bottomRight.col, 7);
 }
 
+TEST_F(LayoutTest, CursorOutsideTheRangeIsBroughtIntoView) {
+  struct Case {
+    const char* what;
+    CellPos topLeft;  // the range before: left column and top row
+    CellPos cursor;
+    Block expected;
+  };
+  const Case cases[] = {
+      {"inside", {1, 1}, {3, 19}, Block({1, 1}, {7, 19})},
+      {"right", {1, 1}, {11, 1}, Block({5, 1}, {11, 19})},
+      {"left", {20, 1}, {3, 5}, Block({3, 1}, {9, 19})},
+      {"below", {1, 1}, {1, 30}, Block({1, 12}, {7, 30})},
+      {"above", {1, 40}, {2, 7}, Block({1, 7}, {7, 25})},
+      {"right and below", {1, 1}, {12, 100}, Block({6, 82}, {12, 100})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sheet.SetLeftColumn(c.topLeft.col);
+    sheet.SetTopRow(c.topLeft.row);
+    sheet.UpdateRightEdge();
+    sheet.cursor = c.cursor;
+    const bool inside = sheet.visible.Contains(c.cursor);
+    EXPECT_EQ(sheet.BringCursorIntoView(), !inside);
+    EXPECT_EQ(sheet.visible, c.expected);
+    EXPECT_EQ(ColumnStarts(sheet).front(), 7);
+    // The strip follows the new right column.
+    EXPECT_EQ(sheet.stripArea.x1, 77);
+  }
+}
+
+TEST_F(LayoutTest, SmallerWindowKeepsTheCursorInView) {
+  sheet.cursor = {1, 19};
+  sheet.SetWindow(1, 1, 2, 80, 12);  // 8 cell rows
+  EXPECT_EQ(sheet.visible, Block({1, 12}, {7, 19}));
+  EXPECT_EQ(sheet.RowY(19), sheet.gridArea.y2);
+}
+
 TEST_F(LayoutTest, ActivateAndDeactivateRedrawTheTitle) {
   sheet.Activate();
   EXPECT_EQ(console.RowText(2).substr(0, 4), "1\x04  ");
@@ -236,6 +273,14 @@ TEST_F(WideLayoutTest, WiderWindowLaterGrowsTheSlots) {
   EXPECT_EQ(sheet.columnSlots, 83);
   EXPECT_EQ(sheet.visible.bottomRight.col, 83);
   EXPECT_EQ(sheet.ColumnX(83), 7 + 82 * 3);
+}
+
+TEST_F(WideLayoutTest, NarrowerWindowKeepsTheCursorColumnInView) {
+  sheet.cursor = {11, 1};
+  ASSERT_TRUE(sheet.visible.Contains(sheet.cursor));
+  sheet.SetWindow(1, 1, 2, 80, 23);
+  EXPECT_EQ(sheet.visible, Block({5, 1}, {11, 19}));
+  EXPECT_EQ(sheet.ColumnX(11), 67);
 }
 
 }  // namespace
