@@ -186,7 +186,6 @@ TEST(ShutdownTest, ReleasesEverySheetAndTheMenus) {
   EXPECT_TRUE(application.optionsMenu.itemText().empty());
 }
 
-
 TEST(ResizeTest, NarrowerScreenKeepsTheCursorColumnInView) {
   TestApp app(25, 120);
   for (const char* cell : {"H1", "J1", "K1"}) {

@@ -112,7 +112,6 @@ TEST(QuitTest, QuitFromTheMenuEndsTheLoopWithoutAQuestion) {
   EXPECT_TRUE(app.sheet().changed);  // the save question comes at shutdown
 }
 
-
 TEST(ScreenLinesTest, TheCursorCellStaysInViewOnTheShorterScreen) {
   TestApp app(40, 80);
   app.Push({Key::F5});

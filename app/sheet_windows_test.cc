@@ -215,7 +215,6 @@ TEST(NextSheetTest, F6WithOneSheetDoesNothing) {
   EXPECT_EQ(ScreenBuffer().cells(), before.cells());
 }
 
-
 // Every layout of the windows keeps each sheet's cursor cell in view: drawing it, entering
 // into it and the one-step moves rely on that. Each case checks the whole screen against a
 // full redraw, which shows anything stale or drawn out of place.
