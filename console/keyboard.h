@@ -33,7 +33,7 @@ bool KeyPressed();
 void FlushKeys();
 
 // The keyboard-and-utilities start-up: installs the quiet allocation-failure handler and the
-// end-of-program hook that prints the fatal message. Runs once, before screenInfo.Init().
+// end-of-program hook that prints the fatal message. Runs once, before the terminal is opened.
 void InitKeyboard();
 
 }  // namespace quorex

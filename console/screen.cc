@@ -1,12 +1,9 @@
 // The screen state beside screenInfo: the screen buffer, whether the tall screen (the
-// terminal's full height) is selected, the resize handler, and the curses backend when the
-// console opened it itself.
+// terminal's full height) is selected, and the resize handler.
 #include "console/screen.h"
 
 #include <algorithm>
-#include <memory>
 
-#include "console/curses_terminal.h"
 #include "console/program_end.h"
 #include "console/terminal.h"
 
@@ -64,7 +61,6 @@ struct ScreenState {
   VirtualScreen buffer{25, 80};
   bool tall = false;
   ResizeHandler resizeHandler = nullptr;
-  std::unique_ptr<Terminal> ownTerminal;  // the curses backend, when Init opened it
 };
 
 ScreenState& State() {
@@ -87,16 +83,10 @@ void FollowTerminalSize(const Terminal& terminal) {
 
 }  // namespace
 
-void ScreenInfo::Init() {
+void ScreenInfo::Init(Terminal& terminal) {
   ScreenState& state = State();
-  Terminal* terminal = ActiveTerminal();
-  if (terminal == nullptr) {
-    state.ownTerminal = OpenCursesTerminal();
-    if (state.ownTerminal == nullptr) Fatal("Cannot open the terminal");
-    terminal = state.ownTerminal.get();
-    SetTerminal(terminal);
-  }
-  switch (terminal->colourMode()) {
+  SetTerminal(&terminal);
+  switch (terminal.colourMode()) {
     case ColourMode::Monochrome:
       adapter = 0;
       startMode = MonochromeMode;
@@ -111,8 +101,8 @@ void ScreenInfo::Init() {
       break;
   }
   // The program starts on the terminal's full height.
-  state.tall = terminal->Size().rows > 25;
-  FollowTerminalSize(*terminal);
+  state.tall = terminal.Size().rows > 25;
+  FollowTerminalSize(terminal);
   if (state.tall) startMode |= TallFlag;
   startCursor = state.tall ? TallUnderlineCursor : UnderlineCursor;
   blockCursor = (rows == 25 && adapter != 1) ? BlockCursor25 : BlockCursorTall;
@@ -130,11 +120,6 @@ void ScreenInfo::Done() {
   state.buffer.MoveCursor(1, 1);
   state.buffer.SetCursorShape(startCursor);
   if (Terminal* terminal = ActiveTerminal()) terminal->Restore();
-  // The backend object itself stays: Done may run from inside one of its reads (a terminal
-  // that went away ends the program through Fatal).
-  if (state.ownTerminal != nullptr && ActiveTerminal() == state.ownTerminal.get()) {
-    SetTerminal(nullptr);
-  }
 }
 
 void ColourSet::Init() {

@@ -16,6 +16,8 @@
 
 namespace quorex {
 
+class Terminal;
+
 // Screen geometry, display adapter class and cursor shapes.
 struct ScreenInfo {
   uint8_t rows = 25;         // text rows: 25, or the terminal's full height (at most 255)
@@ -25,10 +27,11 @@ struct ScreenInfo {
   uint16_t blockCursor = 0;  // the full-height shape: 13 with 25 rows, else 7
   uint16_t startMode = 0;    // 3 colour, 2 black-and-white, 7 monochrome; 100h: more than 25 rows
 
-  // Opens the terminal (the curses backend unless a backend is already active), fills the
-  // fields from it, fills colourSet and registers Done as an end-of-program hook. Ends the
-  // program through Fatal when no terminal can be opened.
-  void Init();
+  // Makes `terminal` the active backend (not owned: it must outlive the program's end, when
+  // Done restores it), fills the fields from it, fills colourSet and registers Done as an
+  // end-of-program hook. The program hands in the curses backend (app/main.cc), tests a
+  // scripted one.
+  void Init(Terminal& terminal);
   // Clears the screen, puts the cursor shape back to startCursor and restores the terminal.
   // Runs once at program end (normal or fatal), before the fatal message is printed.
   void Done();

@@ -4,7 +4,7 @@ namespace quorex {
 
 namespace {
 
-// The backend the console talks to; set by screenInfo.Init or a test fixture.
+// The backend the console talks to; set by screenInfo.Init.
 Terminal* activeTerminal = nullptr;
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The terminal backend interface: what the console needs from a real or scripted terminal.
 // A backend presents the virtual screen, delivers decoded key codes, rings the bell and
 // reports its size and colour abilities. The console holds one active backend at a time
-// (SetTerminal); the curses backend is opened by screenInfo.Init() when none is active, and
-// tests install a scripted one (console/test_console.h).
+// (SetTerminal), handed to it by screenInfo.Init(terminal): the program creates the curses
+// backend in app/main.cc, tests hand in a scripted one (console/test_console.h).
 #pragma once
 
 #include <cstdint>

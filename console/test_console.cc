@@ -4,12 +4,12 @@ namespace quorex {
 
 ScriptedConsole::ScriptedConsole(int rows, int columns, ColourMode mode)
     : terminal_(rows, columns, mode),
-      previousTerminal_(SetTerminal(&terminal_)),
+      previousTerminal_(ActiveTerminal()),
       savedInfo_(screenInfo),
       savedColours_(colourSet),
       savedScreen_(ScreenBuffer()),
       savedResizeHandler_(SetResizeHandler(nullptr)) {
-  screenInfo.Init();
+  screenInfo.Init(terminal_);
 }
 
 ScriptedConsole::~ScriptedConsole() {
