@@ -15,7 +15,6 @@
 #include "console/cell_prompts.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
-#include "formula/reference_shift.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -32,43 +31,6 @@ struct CopyPlan {
 // A position as a number that sorts in walk order: rows outer, columns inner.
 uint32_t WalkKey(int32_t col, int32_t row) {
   return static_cast<uint32_t>(row) << 16 | static_cast<uint32_t>(col);
-}
-
-// The outcome of copying one position.
-enum class Step { Nothing, Changed, Stored, OutOfMemory };
-
-// Copies the source position `from` onto `to`: the source cell is read first into `contents`
-// (so a cell copied onto itself is kept), then the destination emptied and, when there was a
-// source cell, given a copy of it with its formula references shifted as the plan says.
-Step CopyPosition(Spreadsheet& source, Spreadsheet& dest, const CopyPlan& plan, CellPos from,
-                  CellPos to, CellContents& contents) {
-  const Cell* cell = source.cells.CellAt(from);
-  const bool hasCell = cell != sharedEmptyCell;
-  if (hasCell && !CopyContents(*cell, contents)) return Step::OutOfMemory;
-
-  bool deleted = false;
-  dest.DeleteCell(to, deleted);
-  if (!hasCell) return deleted ? Step::Changed : Step::Nothing;
-  if (!dest.StoreCell(contents.kind, to, contents.error, contents.value, contents.text)) {
-    return Step::OutOfMemory;
-  }
-
-  if (plan.columnsLiterally && plan.rowsLiterally) return Step::Stored;
-  auto* formula = dynamic_cast<FormulaCell*>(dest.cells.CellAt(to));
-  if (formula == nullptr || !formula->IsFormula()) return Step::Stored;
-  if (!plan.columnsLiterally) {
-    ShiftColumns(*formula, int32_t{to.col} - from.col, source.maxColumn, source.maxRow);
-  }
-  if (!plan.rowsLiterally) {
-    ShiftRows(*formula, int32_t{to.row} - from.row, source.maxColumn, source.maxRow);
-  }
-  // A formula shown as its text may now be wider or narrower.
-  if (dest.formulaDisplay) {
-    dest.overflow.SetOverflow(
-        formula, formula->OverflowColumns(dest.cells, dest.formats, dest.widths, dest.lastUsed,
-                                          dest.maxColumn, dest.formulaDisplay));
-  }
-  return Step::Stored;
 }
 
 // Copies the block position by position, row by row, each row from left to right; positions
@@ -98,15 +60,16 @@ bool CopyCells(Spreadsheet& source, Spreadsheet& dest, const CopyPlan& plan) {
   std::vector<uint32_t> walk;  // the positions known at the start, in walk order
   std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> ahead;  // written later
   try {
-    for (Cell* cell = source.cells.FirstCell(); cell != nullptr; cell = source.cells.NextCell()) {
-      if (inside(cell->pos.col, cell->pos.row))
+    source.cells().VisitCells([&](const Cell* cell) {
+      if (inside(cell->pos.col, cell->pos.row)) {
         walk.push_back(WalkKey(cell->pos.col, cell->pos.row));
-    }
-    for (Cell* cell = dest.cells.FirstCell(); cell != nullptr; cell = dest.cells.NextCell()) {
+      }
+    });
+    dest.cells().VisitCells([&](const Cell* cell) {
       const int32_t col = cell->pos.col - dc;
       const int32_t row = cell->pos.row - dr;
       if (inside(col, row)) walk.push_back(WalkKey(col, row));
-    }
+    });
   } catch (const std::bad_alloc&) {
     ShowError("Out of memory");
     return false;
@@ -129,12 +92,13 @@ bool CopyCells(Spreadsheet& source, Spreadsheet& dest, const CopyPlan& plan) {
     previous = key;
     const CellPos from{static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)};
     const CellPos to{static_cast<uint16_t>(from.col + dc), static_cast<uint16_t>(from.row + dr)};
-    const Step step = CopyPosition(source, dest, plan, from, to, contents);
-    if (step == Step::OutOfMemory) break;
-    if (step == Step::Nothing) continue;
+    const Spreadsheet::CopyResult step =
+        dest.CopyCellFrom(source, from, to, plan.columnsLiterally, plan.rowsLiterally, contents);
+    if (step == Spreadsheet::CopyResult::OutOfMemory) break;
+    if (step == Spreadsheet::CopyResult::Nothing) continue;
     changed = true;
     // A cell written inside the block ahead of the walk is a source still to be read.
-    if (step == Step::Stored && &dest == &source && inside(to.col, to.row) &&
+    if (step == Spreadsheet::CopyResult::Stored && &dest == &source && inside(to.col, to.row) &&
         WalkKey(to.col, to.row) > key) {
       try {
         ahead.push(WalkKey(to.col, to.row));

@@ -7,8 +7,8 @@
 
 #include "app/application.h"
 #include "app/one_sheet_test.h"
-#include "cells/cell.h"
 #include "base/memory.h"
+#include "cells/cell.h"
 #include "console/keys.h"
 #include "sheet/spreadsheet.h"
 
@@ -37,9 +37,9 @@ class BlockCommandsTest : public OneSheetTest {
     return formula == nullptr ? "(no formula)" : std::string(formula->FormulaText().View());
   }
   int CellCount(int sheet = 0) const {
-    CellTable& cells = (sheet == 0 ? app.sheet() : app.sheet(sheet)).cells;
+    const CellTable& cells = (sheet == 0 ? app.sheet() : app.sheet(sheet)).cells();
     int n = 0;
-    for (Cell* c = cells.FirstCell(); c != nullptr; c = cells.NextCell()) ++n;
+    cells.VisitCells([&](const Cell*) { ++n; });
     return n;
   }
 };
@@ -182,7 +182,7 @@ TEST(BlockCopyFormulaTest, FormulaReferencesFollowUnlessCopiedLiterally) {
     local.Push({static_cast<KeyCode>(c.columns), static_cast<KeyCode>(c.rows)});
     local.RunLoop();
     const auto* formula =
-        dynamic_cast<const FormulaCell*>(local.sheet().cells.CellAt({c.col, c.row}));
+        dynamic_cast<const FormulaCell*>(local.sheet().cells().CellAt({c.col, c.row}));
     ASSERT_NE(formula, nullptr) << c.to << c.columns << c.rows;
     EXPECT_EQ(formula->FormulaText().View(), c.text) << c.to << c.columns << c.rows;
   }
@@ -258,7 +258,7 @@ TEST(BlockCopyMemoryTest, ACopyStoppedByLackOfMemoryKeepsWhatItCopied) {
       app.Push({Key::Esc, Key::Esc, Key::Esc});
       app.RunLoop();
     }
-    const CellTable& cells = app.sheet().cells;
+    const CellTable& cells = app.sheet().cells();
     // The copied cells are a prefix of A5, B5, C5, each with its value.
     bool gap = false;
     for (uint16_t col = 1; col <= 3; ++col) {

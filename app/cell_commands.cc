@@ -4,33 +4,15 @@
 #include <string_view>
 
 #include "app/application.h"
+#include "base/memory.h"
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
-#include "base/memory.h"
 #include "console/cell_prompts.h"
 #include "console/line_editor.h"
-#include "formula/formula_parser.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
-
-// Puts the new cell of the parsed entry at the cursor in place of the old one. When the new
-// cell cannot be stored (memory), the old one is stored again, so an entry never loses the
-// cell it was meant to replace. True when the sheet changed.
-bool StoreEntry(Spreadsheet& sheet, const TextBuffer& text) {
-  const CellPos pos = sheet.cursor;
-  CellContents old;  // what puts the replaced cell back
-  if (!CopyContents(*sheet.cells.CellAt(pos), old)) return false;  // nothing touched yet
-  bool deleted = false;
-  sheet.DeleteCell(pos, deleted);
-  if (sheet.StoreCell(static_cast<CellKind>(formulaParser.kind), pos, formulaParser.valueError,
-                      formulaParser.value, text)) {
-    return true;
-  }
-  if (!deleted) return false;
-  return !sheet.StoreCell(old.kind, pos, old.error, old.value, old.text);
-}
 
 // The cell-entry procedure shared by typing and Edit. The editor starts with `typed` (one
 // character) or, for Edit (typed 0), with the text that re-creates the cursor cell.
@@ -45,7 +27,7 @@ void RunCellEntry(const char* typed) {
   if (typed != nullptr) {
     filled = editor->text.Assign(std::string_view(typed, 1));
   } else {
-    const Cell* cell = sheet->cells.CellAt(sheet->cursor);
+    const Cell* cell = sheet->cells().CellAt(sheet->cursor);
     cell->EditText(sheet->maxDecimals, editor->text);
     filled = cell == sharedEmptyCell || editor->text.Length() != 0;
   }
@@ -62,14 +44,10 @@ void RunCellEntry(const char* typed) {
     editor->Edit(start);
     parsed = false;
     if (text.Length() != 0) {
-      // A fresh parse each time: the parser's state from a failed attempt must not carry over.
-      formulaParser.Init(sheet->cells, text, sheet->maxColumn, sheet->maxRow);
-      parsed = formulaParser.Parse();
-      if (parsed) {
-        changed = StoreEntry(*sheet, text);
-      } else {
-        start = formulaParser.position;
-      }
+      const Spreadsheet::EntryResult entry = sheet->EnterText(sheet->cursor, text);
+      parsed = entry.parsed;
+      changed = entry.changed;
+      if (!parsed) start = entry.errorPosition;
     }
   } while (text.Length() != 0 && !parsed);
 

@@ -6,10 +6,11 @@
 
 #include "app/application.h"
 #include "app/one_sheet_test.h"
-#include "cells/cell.h"
 #include "base/memory.h"
+#include "cells/cell.h"
 #include "console/keys.h"
 #include "sheet/spreadsheet.h"
+#include "sheet/spreadsheet_test_peer.h"
 
 namespace quorex {
 namespace {
@@ -160,7 +161,7 @@ TEST(CellEntryMemoryTest, NoMemoryForTheNewCellKeepsTheOldOne) {
       local.Push({'7', Key::Enter, Key::Esc, Key::Esc, Key::Esc});
       local.RunLoop();
     }
-    const Cell* cell = local.sheet().cells.CellAt({1, 1});
+    const Cell* cell = local.sheet().cells().CellAt({1, 1});
     ASSERT_EQ(cell->Kind(), CellKind::Value) << n;
     EXPECT_TRUE(cell->Value() == 5 || cell->Value() == 7) << n;
     if (cell->Value() == 7) {
@@ -199,7 +200,7 @@ TEST_F(CellCommandsTest, GotoInsideTheWindowMovesOnlyTheCursor) {
 }
 
 TEST_F(CellCommandsTest, GotoOutsideTheWindowPutsTheCellTopLeft) {
-  ASSERT_TRUE(app.sheet().widths.SetWidth(27, 15));  // AA
+  ASSERT_TRUE(SpreadsheetTestPeer(app.sheet()).widths().SetWidth(27, 15));  // AA
   app.Push({Key::F5});
   app.Type("Z100\r");
   const Spreadsheet& sheet = app.sheet();

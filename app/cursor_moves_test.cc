@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "sheet/spreadsheet.h"
+#include "sheet/spreadsheet_test_peer.h"
 
 namespace quorex {
 namespace {
@@ -181,7 +182,7 @@ TEST_F(CursorMovesTest, LeftPastTheLeftColumnScrollsByTheExposedColumn) {
 }
 
 TEST_F(CursorMovesTest, ColumnsWiderThanTheRestOfTheGridRedrawTheGrid) {
-  ASSERT_TRUE(s().widths.SetWidth(2, 74));
+  ASSERT_TRUE(SpreadsheetTestPeer(s()).widths().SetWidth(2, 74));
   Place(1, 1, 1, 1);
   ASSERT_EQ(s().visible.bottomRight.col, 1);
   MoveRight();

@@ -1,38 +1,19 @@
 // The format dialog and the format commands.
 #include "app/format_commands.h"
 
-#include <optional>
-
 #include "app/application.h"
 #include "app/cell_commands.h"
-#include "cells/cell.h"
 #include "console/prompts.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
 
-// The overflow width of a cell of the sheet, with the sheet's tables and flags.
-uint16_t OverflowWidth(const Spreadsheet& sheet, const Cell& cell) {
-  return cell.OverflowColumns(sheet.cells, sheet.formats, sheet.widths, sheet.lastUsed,
-                              sheet.maxColumn, sheet.formulaDisplay);
-}
-
-// A format changes how wide a number's text is, so the spans of the cells inside the block
-// are computed again. An empty position has no span of its own: a neighbour's text running
-// over it is left alone.
-void RefreshOverflow(Spreadsheet& sheet, const Block& block) {
-  for (Cell* cell = sheet.cells.FirstCell(); cell != nullptr; cell = sheet.cells.NextCell()) {
-    if (block.Contains(cell->pos)) sheet.overflow.SetOverflow(cell, OverflowWidth(sheet, *cell));
-  }
-}
-
 // What the block commands share: the formats of the block were changed (perhaps only part-way,
-// when memory ran out, which changes the table all the same), so the sheet is marked changed,
-// the spans follow and the grid is redrawn.
+// when memory ran out, which changes the table all the same), so the sheet is marked changed
+// and the grid is redrawn.
 void ShowBlockFormats(Spreadsheet& sheet) {
   sheet.SetChanged(true);
-  RefreshOverflow(sheet, sheet.block);
   sheet.DrawGrid();
   sheet.ShowMemory();
 }
@@ -63,16 +44,10 @@ void FormatCurrentCell() {
   if (sheet == nullptr) return;
   CellFormat format;
   if (!AskFormat(sheet->maxDecimals, format)) return;
-  const CellPos pos = sheet->cursor;
-  const std::optional<CellFormat> before = sheet->formats.FormatAt(pos);
   // A failed store that left the table as it was needs nothing more; one that changed it
   // part-way is shown like a stored one.
-  if (!sheet->formats.SetFormat(pos, pos, format) && sheet->formats.FormatAt(pos) == before) {
-    return;
-  }
+  if (!sheet->SetFormat(Block(sheet->cursor), format)) return;
   sheet->SetChanged(true);
-  Cell* cell = sheet->cells.CellAt(pos);
-  if (cell != sharedEmptyCell) sheet->overflow.SetOverflow(cell, OverflowWidth(*sheet, *cell));
   RedrawCursorRow(*sheet);
   sheet->ShowMemory();
 }
@@ -82,14 +57,14 @@ void FormatBlock() {
   if (sheet == nullptr || !sheet->blockMarked) return;
   CellFormat format;
   if (!AskFormat(sheet->maxDecimals, format)) return;
-  sheet->formats.SetFormat(sheet->block.topLeft, sheet->block.bottomRight, format);
+  sheet->SetFormat(sheet->block, format);
   ShowBlockFormats(*sheet);
 }
 
 void RestoreBlockFormat() {
   Spreadsheet* sheet = application.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
-  sheet->formats.ClearFormats(sheet->block.topLeft, sheet->block.bottomRight);
+  sheet->ClearFormats(sheet->block);
   ShowBlockFormats(*sheet);
 }
 

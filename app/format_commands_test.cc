@@ -19,7 +19,7 @@ namespace {
 class FormatCommandsTest : public OneSheetTest {
  protected:
   std::optional<CellFormat> FormatAt(uint16_t col, uint16_t row) const {
-    return app.sheet().formats.FormatAt({col, row});
+    return app.sheet().formats().FormatAt({col, row});
   }
 };
 

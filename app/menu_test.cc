@@ -93,12 +93,12 @@ TEST(MenuTreeTest, MonochromeOptionsMenuHasNoScreenLines) {
   app.Type("+A1\r");
   app.Keys({Key::Left});
   app.Type("7\r");
-  ASSERT_EQ(app.sheet().cells.CellAt({2, 1})->Value(), 5);
+  ASSERT_EQ(app.sheet().cells().CellAt({2, 1})->Value(), 5);
   app.Keys({Key::F10, 'O', 'S'});
   EXPECT_TRUE(StartsWith(MessageLine(app), "Recalc, Formula display, Autocalc"));
-  EXPECT_EQ(app.sheet().cells.CellAt({2, 1})->Value(), 5);
+  EXPECT_EQ(app.sheet().cells().CellAt({2, 1})->Value(), 5);
   app.Keys({Key::F10, 'O', 'S', 'R'});
-  EXPECT_EQ(app.sheet().cells.CellAt({2, 1})->Value(), 7);
+  EXPECT_EQ(app.sheet().cells().CellAt({2, 1})->Value(), 7);
   EXPECT_TRUE(Blank(MessageLine(app)));
 }
 
@@ -153,7 +153,7 @@ TEST(MenuRunTest, EscClimbsOneLevelAtATime) {
   app.Keys({Key::F10, 'S', 'O', Key::Esc, Key::Esc, Key::Esc});
   EXPECT_TRUE(Blank(MessageLine(app)));
   EXPECT_EQ(application.sheetCount, 1);
-  EXPECT_EQ(app.sheet().cells.CellAt({1, 1})->Kind(), CellKind::Value);
+  EXPECT_EQ(app.sheet().cells().CellAt({1, 1})->Kind(), CellKind::Value);
 }
 
 TEST(MenuRunTest, OtherKeysAreIgnored) {
@@ -162,7 +162,7 @@ TEST(MenuRunTest, OtherKeysAreIgnored) {
   app.Keys({Key::F10, 'x', Key::Enter, Key::Down, Key::Right, Key::F2, Key::Del, '1', ' '});
   EXPECT_TRUE(StartsWith(MessageLine(app), MainMenuText));
   EXPECT_EQ(app.sheet().cursor, cursor);
-  EXPECT_EQ(app.sheet().cells.CellAt({1, 1}), sharedEmptyCell);
+  EXPECT_EQ(app.sheet().cells().CellAt({1, 1}), sharedEmptyCell);
   // The menu was still waiting: a hot key after them works.
   app.Keys({Key::F10, 'x', Key::Enter, Key::Down, 'B'});
   EXPECT_TRUE(StartsWith(MessageLine(app), BlockMenuText));

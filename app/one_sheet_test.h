@@ -26,7 +26,7 @@ class OneSheetTest : public ::testing::Test {
   // The cell at (col, row) of the current sheet, or of the sheet-th sheet of the list.
   const Cell* At(uint16_t col, uint16_t row, int sheet = 0) const {
     const Spreadsheet& s = sheet == 0 ? app.sheet() : app.sheet(sheet);
-    return s.cells.CellAt({col, row});
+    return s.cells().CellAt({col, row});
   }
   // What the grid shows from the start of a cell in column 1 to 7, `width` characters.
   std::string Shown(int col, int row, int width = 10) const {

@@ -29,7 +29,7 @@ class OptionCommandsTest : public ::testing::Test {
     app.Type("5\r");
     ASSERT_EQ(B1()->Value(), 2);
   }
-  const Cell* B1() const { return app.sheet().cells.CellAt({2, 1}); }
+  const Cell* B1() const { return app.sheet().cells().CellAt({2, 1}); }
 
   TestApp app;
 };

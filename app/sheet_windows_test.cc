@@ -8,8 +8,8 @@
 
 #include "app/application.h"
 #include "app/test_app.h"
-#include "cells/text_buffer.h"
 #include "base/memory.h"
+#include "cells/text_buffer.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "sheet/spreadsheet.h"
@@ -161,7 +161,7 @@ TEST(CloseSheetTest, F4OnTheOnlySheetEmptiesIt) {
   EXPECT_FALSE(app.Keys({Key::F4}));
   EXPECT_EQ(application.sheetCount, 1);
   Spreadsheet& s = app.sheet();
-  EXPECT_EQ(s.cells.CellAt(CellPos{2, 3}), sharedEmptyCell);
+  EXPECT_EQ(s.cells().CellAt(CellPos{2, 3}), sharedEmptyCell);
   EXPECT_EQ(s.cursor, (CellPos{1, 1}));
   EXPECT_TRUE(s.fileName.empty());
   EXPECT_TRUE(s.isCurrent);
@@ -181,14 +181,14 @@ TEST(CloseSheetTest, WithoutMemoryTheOnlySheetKeepsItsCells) {
     EXPECT_TRUE(app.console().Run(CloseSheet));
   }
   EXPECT_EQ(application.currentSheet, sheet);
-  EXPECT_NE(sheet->cells.CellAt(CellPos{1, 1}), sharedEmptyCell);
+  EXPECT_NE(sheet->cells().CellAt(CellPos{1, 1}), sharedEmptyCell);
 }
 
 TEST(CloseSheetTest, MenuCloseNeedsMoreThanOneSheet) {
   TestApp app;
   StoreLabel(app.sheet(), CellPos{1, 1}, "kept");
   CloseFromMenu();
-  EXPECT_NE(app.sheet().cells.CellAt(CellPos{1, 1}), sharedEmptyCell);
+  EXPECT_NE(app.sheet().cells().CellAt(CellPos{1, 1}), sharedEmptyCell);
 }
 
 TEST(NextSheetTest, F6GoesRoundTheList) {

@@ -1,15 +1,17 @@
 // Putting cells into a sheet and taking them out, keeping the used extent (lastUsed), the
 // overflow spans and the formula index consistent with the cells.
 //
-// Invariants: every stored cell lies within (1, 1) .. lastUsed; a span in `overflow` covers
+// Invariants: every stored cell lies within (1, 1) .. lastUsed; a span in `overflow_` covers
 // its owner's row from the owner's column to its last column and no other cell's position;
-// every formula cell's position is in formulaIndex.
+// every formula cell's position is in formulaIndex_.
 #include <algorithm>
 #include <utility>
 
-#include "cells/cell.h"
 #include "base/memory.h"
+#include "cells/cell.h"
 #include "console/message_line.h"
+#include "formula/formula_parser.h"
+#include "formula/reference_shift.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -43,14 +45,14 @@ bool Spreadsheet::StoreCell(CellKind kind, CellPos pos, bool error, Real value,
   if (owned == nullptr) return false;
   // Listing the position first keeps the index complete; a listing left behind by a later
   // failure is dropped by the next recalculation.
-  if (owned->IsFormula() && !formulaIndex.Insert(pos)) return false;
+  if (owned->IsFormula() && !formulaIndex_.Insert(pos)) return false;
 
   // The span of another cell that runs over pos, and how far it ran before.
-  Cell* const other = overflow.OverflowOwner(pos);
+  Cell* const other = overflow_.OverflowOwner(pos);
   const uint16_t otherBefore = other != sharedEmptyCell ? OverflowOf(other) : 0;
 
   Cell* const cell = owned.get();
-  if (!cells.AddCell(owned)) return false;
+  if (!cells_.AddCell(owned)) return false;
   const CellPos oldLastUsed = lastUsed;
   lastUsed.col = std::max(lastUsed.col, pos.col);
   lastUsed.row = std::max(lastUsed.row, pos.row);
@@ -63,39 +65,39 @@ bool Spreadsheet::StoreCell(CellKind kind, CellPos pos, bool error, Real value,
       // The other cell is the left neighbour and loses its span: the new cell takes the span
       // over in place (replacing the span that covers pos needs no memory), or it goes.
       if (n > 0) {
-        overflow.SetOverflow(cell, n);
+        overflow_.SetOverflow(cell, n);
       } else {
-        overflow.RemoveOverflow(pos);
+        overflow_.RemoveOverflow(pos);
       }
       return true;
     }
-    overflow.SetOverflow(other, otherNow);  // shortens a span in place
+    overflow_.SetOverflow(other, otherNow);  // shortens a span in place
   }
-  if (n > 0 && !overflow.SetOverflow(cell, n)) {
+  if (n > 0 && !overflow_.SetOverflow(cell, n)) {
     // No memory for the new span: everything as before the call.
-    if (other != sharedEmptyCell) overflow.SetOverflow(other, otherBefore);
+    if (other != sharedEmptyCell) overflow_.SetOverflow(other, otherBefore);
     lastUsed = oldLastUsed;
-    owned = cells.RemoveCell(pos);
+    owned = cells_.RemoveCell(pos);
     return false;
   }
   return true;
 }
 
 void Spreadsheet::DeleteCell(CellPos pos, bool& deleted) {
-  Owned<Cell> cell = cells.RemoveCell(pos);
+  Owned<Cell> cell = cells_.RemoveCell(pos);
   if (cell == nullptr) {
     deleted = false;
     return;
   }
   // The span goes before its owner: finding it reads the owner's position.
-  overflow.RemoveOverflow(pos);
+  overflow_.RemoveOverflow(pos);
   cell.reset();
   if (pos.col > 1) {
     // A text to the left that stopped at the deleted cell may now run on into its position.
     const CellPos left{static_cast<uint16_t>(pos.col - 1), pos.row};
-    Cell* c = overflow.OverflowOwner(left);
-    if (c == sharedEmptyCell) c = cells.CellAt(left);
-    if (c != sharedEmptyCell) overflow.SetOverflow(c, OverflowOf(c));
+    Cell* c = overflow_.OverflowOwner(left);
+    if (c == sharedEmptyCell) c = cells_.CellAt(left);
+    if (c != sharedEmptyCell) overflow_.SetOverflow(c, OverflowOf(c));
   }
   deleted = true;
 }
@@ -113,7 +115,7 @@ void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
     DeleteCell(pendingPos, d);
     deleted = deleted || d;
   };
-  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
+  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
     if (!block.Contains(cell->pos)) continue;
     if (pending) deletePending();
     pending = true;
@@ -129,7 +131,7 @@ void Spreadsheet::UpdateExtent(CellPos pos) {
   if (colDone && rowDone) return;
   if (!colDone) lastUsed.col = 1;
   if (!rowDone) lastUsed.row = 1;
-  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
+  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
     if (!colDone && cell->pos.col > lastUsed.col) {
       lastUsed.col = cell->pos.col;
       colDone = cell->pos.col == pos.col;
@@ -144,29 +146,106 @@ void Spreadsheet::UpdateExtent(CellPos pos) {
 }
 
 void Spreadsheet::RebuildOverflow() {
-  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
-    if (!overflow.AddOverflow(cell, OverflowOf(cell))) {
+  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
+    if (!overflow_.AddOverflow(cell, OverflowOf(cell))) {
       // Without memory for its span the cell cannot be shown right: it is dropped, and the
       // remaining cells show their texts in their own columns only.
       const CellPos pos = cell->pos;
-      overflow.RemoveOverflow(pos);
-      Owned<Cell> dropped = cells.RemoveCell(pos);
+      overflow_.RemoveOverflow(pos);
+      Owned<Cell> dropped = cells_.RemoveCell(pos);
       break;
     }
-    Cell* owner = overflow.OverflowOwner(cell->pos);
-    if (owner != sharedEmptyCell && owner != cell) overflow.SetOverflow(owner, OverflowOf(owner));
+    Cell* owner = overflow_.OverflowOwner(cell->pos);
+    if (owner != sharedEmptyCell && owner != cell) overflow_.SetOverflow(owner, OverflowOf(owner));
   }
   RebuildFormulaIndex();
 }
 
-bool Spreadsheet::RebuildFormulaIndex() {
-  formulaIndex.Clear();
-  formulaIndexComplete_ = true;
-  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
-    if (cell->IsFormula() && !formulaIndex.Insert(cell->pos)) formulaIndexComplete_ = false;
+Spreadsheet::EntryResult Spreadsheet::EnterText(CellPos pos, TextBuffer& text) {
+  EntryResult result;
+  // A fresh parse each time: the parser's state from a failed attempt must not carry over.
+  formulaParser.Init(cells_, text, maxColumn, maxRow);
+  if (!formulaParser.Parse()) {
+    result.errorPosition = formulaParser.position;
+    return result;
   }
-  formulaIndex.Sort();
-  if (!formulaIndexComplete_) formulaIndex.Clear();
+  result.parsed = true;
+  CellContents old;                                            // what puts the replaced cell back
+  if (!CopyContents(*cells_.CellAt(pos), old)) return result;  // nothing touched yet
+  bool deleted = false;
+  DeleteCell(pos, deleted);
+  if (StoreCell(static_cast<CellKind>(formulaParser.kind), pos, formulaParser.valueError,
+                formulaParser.value, text)) {
+    result.changed = true;
+  } else if (deleted) {
+    result.changed = !StoreCell(old.kind, pos, old.error, old.value, old.text);
+  }
+  return result;
+}
+
+void Spreadsheet::RefreshSpans(const Block& block) {
+  // An empty position has no span of its own: only the block's cells are computed again.
+  if (block.topLeft == block.bottomRight) {
+    Cell* cell = cells_.CellAt(block.topLeft);
+    if (cell != sharedEmptyCell) overflow_.SetOverflow(cell, OverflowOf(cell));
+    return;
+  }
+  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
+    if (block.Contains(cell->pos)) overflow_.SetOverflow(cell, OverflowOf(cell));
+  }
+}
+
+bool Spreadsheet::SetFormat(const Block& block, CellFormat format) {
+  const uint64_t before = formats_.Changes();
+  const bool stored = formats_.SetFormat(block.topLeft, block.bottomRight, format);
+  if (formats_.Changes() == before) return stored;
+  RefreshSpans(block);
+  return true;
+}
+
+bool Spreadsheet::ClearFormats(const Block& block) {
+  const uint64_t before = formats_.Changes();
+  const bool cleared = formats_.ClearFormats(block.topLeft, block.bottomRight);
+  if (formats_.Changes() == before) return cleared;
+  RefreshSpans(block);
+  return true;
+}
+
+Spreadsheet::CopyResult Spreadsheet::CopyCellFrom(const Spreadsheet& source, CellPos from,
+                                                  CellPos to, bool columnsLiterally,
+                                                  bool rowsLiterally, CellContents& contents) {
+  const Cell* cell = source.cells_.CellAt(from);
+  const bool hasCell = cell != sharedEmptyCell;
+  if (hasCell && !CopyContents(*cell, contents)) return CopyResult::OutOfMemory;
+
+  bool deleted = false;
+  DeleteCell(to, deleted);
+  if (!hasCell) return deleted ? CopyResult::Emptied : CopyResult::Nothing;
+  if (contents.kind == CellKind::Formula) {
+    // Shifted before it is stored: a shift that runs out of memory part-way is never seen.
+    if (!columnsLiterally &&
+        !ShiftColumns(contents.text, int32_t{to.col} - from.col, source.maxColumn, source.maxRow)) {
+      return CopyResult::OutOfMemory;
+    }
+    if (!rowsLiterally &&
+        !ShiftRows(contents.text, int32_t{to.row} - from.row, source.maxColumn, source.maxRow)) {
+      return CopyResult::OutOfMemory;
+    }
+  }
+  if (!StoreCell(contents.kind, to, contents.error, contents.value, contents.text)) {
+    return CopyResult::OutOfMemory;
+  }
+  return CopyResult::Stored;
+}
+
+bool Spreadsheet::RebuildFormulaIndex() {
+  formulaIndex_.Clear();
+  formulaIndexComplete_ = true;
+  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
+    if (cell->IsFormula() && !formulaIndex_.Insert(cell->pos)) formulaIndexComplete_ = false;
+  }
+  formulaIndex_.Sort();
+  if (!formulaIndexComplete_) formulaIndex_.Clear();
   return formulaIndexComplete_;
 }
 

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "cells/cell.h"
 #include "base/memory.h"
+#include "cells/cell.h"
 #include "sheet/spreadsheet.h"
+#include "sheet/spreadsheet_test_peer.h"
 #include "sheet/test_sheet.h"
 
 namespace quorex {
@@ -15,7 +16,7 @@ class StorageTest : public SheetFixture {
  protected:
   // The owner of the span covering a position, by name ("" for none).
   std::string OwnerOf(std::string_view name) {
-    const Cell* owner = sheet.overflow.OverflowOwner(At(name));
+    const Cell* owner = sheet.overflow().OverflowOwner(At(name));
     if (owner == sharedEmptyCell) return "";
     return ColumnLetters(owner->pos.col) + RowText(owner->pos.row);
   }
@@ -23,7 +24,7 @@ class StorageTest : public SheetFixture {
   std::string RowOneOwners() {
     std::string owners;
     for (uint16_t c = 1; c <= 8; ++c) {
-      const Cell* owner = sheet.overflow.OverflowOwner(CellPos{c, 1});
+      const Cell* owner = sheet.overflow().OverflowOwner(CellPos{c, 1});
       owners += owner == sharedEmptyCell ? '.' : ColumnLetters(owner->pos.col)[0];
     }
     return owners;
@@ -32,7 +33,7 @@ class StorageTest : public SheetFixture {
   std::string State() {
     std::string state = RowOneOwners() + " " + std::to_string(sheet.lastUsed.col) + "," +
                         std::to_string(sheet.lastUsed.row) + " " +
-                        std::to_string(sheet.cells.Count());
+                        std::to_string(sheet.cells().Count());
     sheet.DrawGrid();
     for (int y = 3; y <= 4; ++y) state += "|" + console.RowText(y);
     return state;
@@ -53,7 +54,7 @@ TEST_F(StorageTest, EachKindIsStored) {
   TextBuffer none;
   EXPECT_FALSE(sheet.StoreCell(CellKind::Empty, At("B1"), false, 0, none));
   EXPECT_FALSE(sheet.StoreCell(static_cast<CellKind>(7), At("B1"), false, 0, none));
-  EXPECT_EQ(sheet.cells.Count(), 4);
+  EXPECT_EQ(sheet.cells().Count(), 4);
 }
 
 TEST_F(StorageTest, LastUsedGrowsWithEveryStore) {
@@ -90,7 +91,7 @@ TEST_F(StorageTest, DeletingACellLetsTheTextToTheLeftRunOn) {
   sheet.DeleteCell(At("B1"), deleted);
   EXPECT_TRUE(deleted);
   EXPECT_EQ(RowOneOwners(), "AAA.....");
-  EXPECT_EQ(sheet.cells.CellAt(At("B1")), sharedEmptyCell);
+  EXPECT_EQ(sheet.cells().CellAt(At("B1")), sharedEmptyCell);
   // The owner's own span goes with it.
   sheet.DeleteCell(At("A1"), deleted);
   EXPECT_TRUE(deleted);
@@ -104,7 +105,7 @@ TEST_F(StorageTest, DeletingAnEmptyPositionChangesNothing) {
   EXPECT_FALSE(deleted);
   sheet.DeleteCell(At("A1"), deleted);  // column 1 has no left neighbour
   EXPECT_TRUE(deleted);
-  EXPECT_EQ(sheet.cells.Count(), 0);
+  EXPECT_EQ(sheet.cells().Count(), 0);
 }
 
 TEST_F(StorageTest, DeleteBlockRemovesExactlyTheCellsInside) {
@@ -115,7 +116,7 @@ TEST_F(StorageTest, DeleteBlockRemovesExactlyTheCellsInside) {
   bool deleted = false;
   sheet.DeleteBlock(Block(At("B2"), At("D4")), deleted);
   EXPECT_TRUE(deleted);
-  EXPECT_EQ(sheet.cells.Count(), 4);
+  EXPECT_EQ(sheet.cells().Count(), 4);
   for (const char* name : {"A1", "E3", "C5", "A2"}) EXPECT_NE(CellAt(name), sharedEmptyCell);
   EXPECT_EQ(OwnerOf("C2"), "A2");
   EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 17), "Deleting block...");
@@ -132,9 +133,9 @@ TEST_F(StorageTest, DeleteBlockOfManyCells) {
   bool deleted = false;
   sheet.DeleteBlock(Block({11, 11}, {50, 50}), deleted);
   EXPECT_TRUE(deleted);
-  EXPECT_EQ(sheet.cells.Count(), 3600 - 1600);
-  EXPECT_EQ(sheet.cells.CellAt(CellPos{30, 30}), sharedEmptyCell);
-  EXPECT_EQ(sheet.cells.CellAt(CellPos{10, 30})->Value(), 300);
+  EXPECT_EQ(sheet.cells().Count(), 3600 - 1600);
+  EXPECT_EQ(sheet.cells().CellAt(CellPos{30, 30}), sharedEmptyCell);
+  EXPECT_EQ(sheet.cells().CellAt(CellPos{10, 30})->Value(), 300);
 }
 
 TEST_F(StorageTest, DeleteBlockWithoutCells) {
@@ -173,7 +174,9 @@ TEST_F(StorageTest, UpdateExtentInsideTheExtentChangesNothing) {
   EXPECT_EQ(sheet.lastUsed, (CellPos{3, 4}));
 }
 
-// For every allocation StoreCell makes, failing it leaves the sheet exactly as it was.
+// For every allocation an entry makes, failing it leaves the sheet exactly as it was: a new
+// cell that cannot be stored leaves the position empty or, when it replaced a cell, holding
+// that cell again.
 TEST_F(StorageTest, MemoryFailureLeavesTheSheetAsBefore) {
   const struct {
     const char* name;
@@ -183,6 +186,8 @@ TEST_F(StorageTest, MemoryFailureLeavesTheSheetAsBefore) {
       {"C1", "'another label long enough to run further on"},    // cuts A1 back, runs on
       {"B1", "A3*2"},                                            // a formula next to a span
       {"E2", "1"},
+      {"A1", "'a shorter label"},  // replaces the label that runs on
+      {"A2", "A1*2"},              // replaces a label by a formula
   };
   for (const auto& c : cases) {
     for (std::size_t n = 1;; ++n) {
@@ -194,27 +199,36 @@ TEST_F(StorageTest, MemoryFailureLeavesTheSheetAsBefore) {
       const std::string before = State();
       TextBuffer text;
       ASSERT_TRUE(text.Assign(c.text));
-      bool stored = false;
+      Spreadsheet::EntryResult entry;
       std::size_t failures = 0;
       {
         AllocFailureScope scope;
         scope.FailRequest(n);
-        formulaParser.Init(sheet.cells, text, sheet.maxColumn, sheet.maxRow);
-        const bool parsed = formulaParser.Parse();
-        ASSERT_TRUE(parsed);
-        stored = sheet.StoreCell(static_cast<CellKind>(formulaParser.kind), At(c.name),
-                                 formulaParser.valueError, formulaParser.value, text);
+        entry = sheet.EnterText(At(c.name), text);
         failures = scope.failures();
       }
+      ASSERT_TRUE(entry.parsed);
       if (failures == 0) {
-        EXPECT_TRUE(stored);
+        EXPECT_TRUE(entry.changed);
         break;
       }
-      EXPECT_FALSE(stored) << c.name << " request " << n;
+      EXPECT_FALSE(entry.changed) << c.name << " request " << n;
       EXPECT_EQ(State(), before) << c.name << " request " << n;
       ASSERT_LT(n, 20u);
     }
   }
+}
+
+TEST_F(StorageTest, ATextThatDoesNotParseChangesNothing) {
+  ASSERT_TRUE(Enter("A1", "5"));
+  TextBuffer text;
+  ASSERT_TRUE(text.Assign("1+*2"));
+  const Spreadsheet::EntryResult entry = sheet.EnterText(At("A1"), text);
+  EXPECT_FALSE(entry.parsed);
+  EXPECT_FALSE(entry.changed);
+  EXPECT_EQ(entry.errorPosition, 3);
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(CellAt("A1")->Value(), 5);
 }
 
 TEST_F(StorageTest, RebuildOverflowAfterCellsWereFiledDirectly) {
@@ -226,9 +240,9 @@ TEST_F(StorageTest, RebuildOverflowAfterCellsWereFiledDirectly) {
   TextBuffer formula;
   ASSERT_TRUE(formula.Assign("D1*3"));
   Owned<Cell> product = FormulaCell::Make(At("B3"), false, 0, formula);
-  ASSERT_TRUE(sheet.cells.AddCell(text));
-  ASSERT_TRUE(sheet.cells.AddCell(number));
-  ASSERT_TRUE(sheet.cells.AddCell(product));
+  ASSERT_TRUE(SpreadsheetTestPeer(sheet).cells().AddCell(text));
+  ASSERT_TRUE(SpreadsheetTestPeer(sheet).cells().AddCell(number));
+  ASSERT_TRUE(SpreadsheetTestPeer(sheet).cells().AddCell(product));
   sheet.lastUsed = At("D3");
   sheet.RebuildOverflow();
   EXPECT_EQ(RowOneOwners(), "AAA.....");
@@ -240,13 +254,13 @@ TEST_F(StorageTest, RebuildOverflowDropsACellWithoutMemoryForItsSpan) {
   TextBuffer label;
   ASSERT_TRUE(label.Assign("'a label long enough to run over"));
   Owned<Cell> text = TextCell::Make(At("A1"), label);
-  ASSERT_TRUE(sheet.cells.AddCell(text));
+  ASSERT_TRUE(SpreadsheetTestPeer(sheet).cells().AddCell(text));
   {
     AllocFailureScope scope;
     scope.FailAll();
     sheet.RebuildOverflow();
   }
-  EXPECT_EQ(sheet.cells.Count(), 0);
+  EXPECT_EQ(sheet.cells().Count(), 0);
   EXPECT_EQ(RowOneOwners(), "........");
 }
 

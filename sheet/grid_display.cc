@@ -52,15 +52,15 @@ std::string Spreadsheet::CellText(CellPos pos, uint8_t& colour) const {
   }
 
   const uint8_t width = ColumnWidth(pos.col);
-  const Cell* cell = cells.CellAt(pos);
+  const Cell* cell = cells_.CellAt(pos);
   if (cell->HasError()) {
     colour = highlighted ? Blinking(colour) : Colour(ColourEntry::ErrorValue);
     return JustifyText("ERROR", width, ErrorFormat.justify());
   }
   const CellDisplay shown =
-      cell->DisplayText(overflow, formats, widths, pos, formulaDisplay, 1, width);
+      cell->DisplayText(overflow_, formats_, widths_, pos, formulaDisplay, 1, width);
   if (!highlighted) colour = Colour(shown.colour);
-  const int justify = cell->Format(formats, formulaDisplay).justify();
+  const int justify = cell->Format(formats_, formulaDisplay).justify();
   const int rest = std::max(0, static_cast<int>(width) - static_cast<int>(shown.prefix.size()));
   return CutText(shown.prefix, width) + JustifyText(shown.text, rest, justify);
 }
@@ -154,7 +154,7 @@ void Spreadsheet::DrawTitle() const {
 }
 
 void Spreadsheet::ShowCellInfo() const {
-  const Cell* cell = cells.CellAt(cursor);
+  const Cell* cell = cells_.CellAt(cursor);
   std::string name = ColumnLetters(cursor.col) + RowText(cursor.row) + " ";
   name += cell->TypeName();
   WriteAt(LeftText(name, 19), statusArea.x1, statusArea.y1, Colour(ColourEntry::CellName));
@@ -197,16 +197,16 @@ void Spreadsheet::ToggleFormulaDisplay() {
   formulaDisplay = !formulaDisplay;
   DrawTitle();
   // Formula texts are usually wider or narrower than their values: their spans change.
-  for (Cell* cell = cells.FirstCell(); cell != nullptr; cell = cells.NextCell()) {
+  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
     if (!cell->IsFormula()) continue;
-    if (!overflow.SetOverflow(cell, OverflowOf(cell))) break;
+    if (!overflow_.SetOverflow(cell, OverflowOf(cell))) break;
   }
   DrawGrid();
   ShowMemory();
 }
 
 uint16_t Spreadsheet::OverflowOf(const Cell* cell) const {
-  return cell->OverflowColumns(cells, formats, widths, lastUsed, maxColumn, formulaDisplay);
+  return cell->OverflowColumns(cells_, formats_, widths_, lastUsed, maxColumn, formulaDisplay);
 }
 
 }  // namespace quorex

@@ -54,9 +54,9 @@ TEST_F(GridTest, DollarPrefixAndJustification) {
   ASSERT_TRUE(Enter("A1", "1234.5"));
   ASSERT_TRUE(Enter("A2", "'left"));
   ASSERT_TRUE(Enter("A3", "'mid"));
-  ASSERT_TRUE(sheet.formats.SetFormat(At("A1"), At("A1"), CellFormat(0x62)));
-  ASSERT_TRUE(sheet.formats.SetFormat(At("A2"), At("A2"), CellFormat(0x20)));
-  ASSERT_TRUE(sheet.formats.SetFormat(At("A3"), At("A3"), CellFormat(0x10)));
+  ASSERT_TRUE(sheet.SetFormat(Block(At("A1")), CellFormat(0x62)));
+  ASSERT_TRUE(sheet.SetFormat(Block(At("A2")), CellFormat(0x20)));
+  ASSERT_TRUE(sheet.SetFormat(Block(At("A3")), CellFormat(0x10)));
   sheet.DrawGrid();
   EXPECT_EQ(Shown("A1"), " $ 1234.50");
   EXPECT_EQ(Shown("A2"), "      left");
@@ -195,7 +195,7 @@ TEST_F(GridTest, FormulaDisplayShowsTextsAndRecomputesTheirSpans) {
   sheet.ToggleFormulaDisplay();
   EXPECT_EQ(Shown("A5"), "   42.0000");
   EXPECT_EQ(Shown("B5"), "          ");
-  EXPECT_EQ(sheet.overflow.OverflowOwner(At("B5")), sharedEmptyCell);
+  EXPECT_EQ(sheet.overflow().OverflowOwner(At("B5")), sharedEmptyCell);
 }
 
 TEST_F(GridTest, RedrawShowsTheWholeWindow) {

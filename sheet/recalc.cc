@@ -59,12 +59,12 @@ void PrefetchReferences(const CellTable& cells, std::string_view text) {
 
 uint64_t Spreadsheet::LayoutMark() const {
   // Each count only grows, and grows with every change of its table.
-  return cells.Changes() + widths.Changes() + formats.Changes() + overflow.Changes();
+  return cells_.Changes() + widths_.Changes() + formats_.Changes() + overflow_.Changes();
 }
 
 bool Spreadsheet::RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* record) {
   auto* formula = static_cast<FormulaCell*>(cell);
-  formulaParser.Init(cells, formula->FormulaText(), maxColumn, maxRow);
+  formulaParser.Init(cells_, formula->FormulaText(), maxColumn, maxRow);
   if (formulaParser.Parse()) {
     formula->SetResult(formulaParser.valueError, formulaParser.value);
   } else {
@@ -77,7 +77,7 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* reco
   // text while formulas are shown).
   const int width = formulaDisplay
                         ? formula->FormulaText().Length()
-                        : NumberWidthExact(formula->Value(), cell->Format(formats, false));
+                        : NumberWidthExact(formula->Value(), cell->Format(formats_, false));
   uint16_t n = 0;
   if (record != nullptr &&
       (record->width == FormulaIndex::AnyWidth || (width >= 0 && width == record->width))) {
@@ -89,20 +89,20 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* reco
     uint16_t recorded = width >= 0 && width < FormulaIndex::AnyWidth ? static_cast<uint16_t>(width)
                                                                      : FormulaIndex::NoWidth;
     if (width >= 0) {
-      n = TextOverflowColumns(pos, width, cells, widths, maxColumn);
+      n = TextOverflowColumns(pos, width, cells_, widths_, maxColumn);
     } else {
       // A result runs over nothing when it surely fits in its own column, or when the next
       // column holds a cell (or is the last one): then its text need not be made.
       const bool fits =
-          NumberWidthBound(formula->Value(), cell->Format(formats, false)) <= ColumnWidth(pos.col);
+          NumberWidthBound(formula->Value(), cell->Format(formats_, false)) <= ColumnWidth(pos.col);
       const bool blocked =
           !fits &&
           (pos.col + 1 >= maxColumn ||
-           cells.CellAt(CellPos{static_cast<uint16_t>(pos.col + 1), pos.row}) != sharedEmptyCell);
+           cells_.CellAt(CellPos{static_cast<uint16_t>(pos.col + 1), pos.row}) != sharedEmptyCell);
       n = fits || blocked ? 0 : OverflowOf(cell);
       if (blocked) recorded = FormulaIndex::AnyWidth;
     }
-    if (!overflow.SetOverflow(cell, n)) {
+    if (!overflow_.SetOverflow(cell, n)) {
       if (record != nullptr) record->width = FormulaIndex::NoWidth;
       return false;
     }
@@ -126,21 +126,21 @@ void Spreadsheet::Recalc(bool display) {
   ShowProgress("Recalculating cell values");
   if (!formulaIndexComplete_) RebuildFormulaIndex();
   if (formulaIndexComplete_) {
-    const bool trusted = formulaIndex.CellsMarked(cells.Removals());
-    const bool spansTrusted = formulaIndex.SpansMarked(LayoutMark());
+    const bool trusted = formulaIndex_.CellsMarked(cells_.Removals());
+    const bool spansTrusted = formulaIndex_.SpansMarked(LayoutMark());
     // Positions whose cell is no longer a formula leave the index on the way.
-    formulaIndex.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell* near, Cell* far) {
+    formulaIndex_.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell* near, Cell* far) {
       // A recorded cell is a formula cell: its text is asked for some formulas ahead, and the
       // cells it refers to when it comes nearer.
       if (trusted && far != nullptr) {
         __builtin_prefetch(static_cast<FormulaCell*>(far)->FormulaText().View().data());
       }
       if (trusted && near != nullptr) {
-        PrefetchReferences(cells, static_cast<FormulaCell*>(near)->FormulaText().View());
+        PrefetchReferences(cells_, static_cast<FormulaCell*>(near)->FormulaText().View());
       }
       if (!spansTrusted) entry.width = FormulaIndex::NoWidth;
       if (!trusted || entry.cell == nullptr || entry.cell->pos != pos) {
-        entry.cell = cells.CellAt(pos);
+        entry.cell = cells_.CellAt(pos);
         entry.width = FormulaIndex::NoWidth;  // another cell, or one seen for the first time
         if (!entry.cell->IsFormula()) return false;
       }
@@ -152,12 +152,12 @@ void Spreadsheet::Recalc(bool display) {
       return true;
     });
     // The spans this pass set are recorded with their widths: the marks include them.
-    formulaIndex.SetMarks(cells.Removals(), LayoutMark());
+    formulaIndex_.SetMarks(cells_.Removals(), LayoutMark());
   } else {
     // No memory for the index: every position of the used area is looked at.
     for (uint32_t r = 1; r <= lastUsed.row; ++r) {
       for (uint32_t c = 1; c <= lastUsed.col; ++c) {
-        Cell* cell = cells.CellAt(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
+        Cell* cell = cells_.CellAt(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
         if (cell->IsFormula()) RecalcCell(cell, display);
       }
     }

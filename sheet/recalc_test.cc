@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "cells/cell.h"
 #include "base/memory.h"
+#include "cells/cell.h"
 #include "sheet/spreadsheet.h"
+#include "sheet/spreadsheet_test_peer.h"
 #include "sheet/test_sheet.h"
 
 namespace quorex {
@@ -135,23 +136,24 @@ TEST_F(RecalcTest, SpansFollowTheResultsWidths) {
         if (blocked) {
           ASSERT_TRUE(Enter(std::string("C") + RowText(row), "'x"));
         }
-        ASSERT_TRUE(sheet.formats.SetFormat({2, row}, {2, row}, CellFormat(format)));
+        ASSERT_TRUE(
+            SpreadsheetTestPeer(sheet).formats().SetFormat({2, row}, {2, row}, CellFormat(format)));
       }
     }
   }
   ASSERT_TRUE(Enter("CRXN1", "1E30"));
   ASSERT_TRUE(Enter("CRXO1", "+CRXN1"));  // in the last column
   sheet.Recalc(false);
-  for (Cell* cell = sheet.cells.FirstCell(); cell != nullptr; cell = sheet.cells.NextCell()) {
-    if (!cell->IsFormula()) continue;
-    const uint16_t n = cell->OverflowColumns(sheet.cells, sheet.formats, sheet.widths,
+  sheet.cells().VisitCells([&](const Cell* cell) {
+    if (!cell->IsFormula()) return;
+    const uint16_t n = cell->OverflowColumns(sheet.cells(), sheet.formats(), sheet.widths(),
                                              sheet.lastUsed, sheet.maxColumn, false);
     for (uint32_t k = 0; k <= n + 1u && cell->pos.col + k <= 65535; ++k) {
       const CellPos pos{static_cast<uint16_t>(cell->pos.col + k), cell->pos.row};
-      const bool covered = sheet.overflow.OverflowOwner(pos) == cell;
+      const bool covered = sheet.overflow().OverflowOwner(pos) == cell;
       EXPECT_EQ(covered, n > 0 && k <= n) << cell->pos.row << " " << k;
     }
-  }
+  });
 }
 
 // A pass keeps the span of a result as wide as at the pass before, unless the cells, the
@@ -163,25 +165,27 @@ TEST_F(RecalcTest, SpansAndCellsKeptFromThePassBeforeFollowEveryChange) {
   ASSERT_TRUE(Enter("B1", "+A1*1"));  // 1000000000000.0000: runs over C1
   const auto spanOfB1 = [&] {
     uint16_t n = 0;
-    while (sheet.overflow.OverflowOwner({static_cast<uint16_t>(3 + n), 1}) == CellAt("B1")) ++n;
+    while (sheet.overflow().OverflowOwner({static_cast<uint16_t>(3 + n), 1}) == CellAt("B1")) ++n;
     return n;
   };
   const auto expected = [&] {
-    return CellAt("B1")->OverflowColumns(sheet.cells, sheet.formats, sheet.widths, sheet.lastUsed,
-                                         sheet.maxColumn, false);
+    return CellAt("B1")->OverflowColumns(sheet.cells(), sheet.formats(), sheet.widths(),
+                                         sheet.lastUsed, sheet.maxColumn, false);
   };
   sheet.Recalc(false);
   sheet.Recalc(false);
   EXPECT_EQ(spanOfB1(), 1);
 
-  ASSERT_TRUE(sheet.widths.SetWidth(2, 20));  // a wider column, spans left as they were
+  ASSERT_TRUE(SpreadsheetTestPeer(sheet).widths().SetWidth(
+      2, 20));  // a wider column, spans left as they were
   sheet.Recalc(false);
   EXPECT_EQ(spanOfB1(), 0);
-  sheet.widths.RemoveWidth(2);
+  SpreadsheetTestPeer(sheet).widths().RemoveWidth(2);
   sheet.Recalc(false);
   EXPECT_EQ(spanOfB1(), 1);
 
-  ASSERT_TRUE(sheet.formats.SetFormat({2, 1}, {2, 1}, CellFormat(0x2F)));  // 15 decimals
+  ASSERT_TRUE(SpreadsheetTestPeer(sheet).formats().SetFormat({2, 1}, {2, 1},
+                                                             CellFormat(0x2F)));  // 15 decimals
   sheet.Recalc(false);
   EXPECT_EQ(spanOfB1(), expected());
   EXPECT_EQ(spanOfB1(), 2);

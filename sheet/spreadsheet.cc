@@ -71,10 +71,10 @@ bool Spreadsheet::Init(uint32_t cellCountHint, uint16_t maxColumn, uint16_t maxR
   auto* positions = static_cast<uint8_t*>(Allocate(static_cast<std::size_t>(slots)));
   if (positions == nullptr) return false;
 
-  cells = std::move(newCells);
-  widths = std::move(newWidths);
-  overflow = std::move(newOverflow);
-  formats = std::move(newFormats);
+  cells_ = std::move(newCells);
+  widths_ = std::move(newWidths);
+  overflow_ = std::move(newOverflow);
+  formats_ = std::move(newFormats);
   columnX = positions;
   columnSlots = static_cast<uint8_t>(slots);
   this->maxColumn = maxColumn;
@@ -94,7 +94,7 @@ bool Spreadsheet::Init(uint32_t cellCountHint, uint16_t maxColumn, uint16_t maxR
   columnLetters = ColumnLettersFor(maxColumn);
   this->maxDecimals = maxDecimals;
   this->defaultWidth = defaultWidth;
-  formulaIndex.Clear();
+  formulaIndex_.Clear();
   formulaIndexComplete_ = true;
   initialised_ = true;
   return true;
@@ -104,13 +104,13 @@ void Spreadsheet::Done() {
   if (!initialised_) return;
   // Moving a table out leaves the member without chains; the moved-out table frees its
   // contents (every cell, for the cell table) as it goes.
-  { CellTable gone(std::move(cells)); }
-  { WidthTable gone(std::move(widths)); }
-  { OverflowTable gone(std::move(overflow)); }
-  { FormatTable gone(std::move(formats)); }
+  { CellTable gone(std::move(cells_)); }
+  { WidthTable gone(std::move(widths_)); }
+  { OverflowTable gone(std::move(overflow_)); }
+  { FormatTable gone(std::move(formats_)); }
   Release(columnX);
   columnX = nullptr;
-  formulaIndex.Clear();
+  formulaIndex_.Clear();
   initialised_ = false;
 }
 
@@ -256,7 +256,7 @@ bool Spreadsheet::BringCursorIntoView() {
 }
 
 uint8_t Spreadsheet::ColumnWidth(uint16_t column) const {
-  const uint8_t width = widths.WidthOf(column);
+  const uint8_t width = widths_.WidthOf(column);
   return width == 0 ? defaultWidth : width;
 }
 

@@ -12,20 +12,23 @@
 //   grid_display.cc  drawing of the grid, headers, title, status and contents rows
 //   cell_storage.cc  storing and deleting cells, the used extent, the overflow spans
 //   recalc.cc        recalculation of every formula in row order
-// None of the storage operations draws, sets `changed` or recalculates; their callers do.
+// The tables are the sheet's own: callers read them and change them through the storage
+// operations, which keep the spans, the extent and the formula index right. None of the
+// storage operations draws, sets `changed` or recalculates; their callers do.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "base/real.h"
 #include "cells/cell.h"
+#include "cells/cell_format.h"
 #include "cells/cell_pos.h"
 #include "cells/cell_table.h"
 #include "cells/format_table.h"
 #include "cells/overflow_table.h"
 #include "cells/text_buffer.h"
 #include "cells/width_table.h"
-#include "base/real.h"
 #include "console/screen.h"
 #include "sheet/formula_index.h"
 
@@ -139,6 +142,13 @@ class Spreadsheet {
 
   // ---- Storage (cell_storage.cc) ----
 
+  // The tables, to read. Every change goes through the operations below, which keep the
+  // spans, the extent and the formula index in step with the cells.
+  const CellTable& cells() const { return cells_; }
+  const OverflowTable& overflow() const { return overflow_; }
+  const WidthTable& widths() const { return widths_; }
+  const FormatTable& formats() const { return formats_; }
+
   // Creates a cell of `kind` (1 number, 2 label, 3 formula, 4 repeat: fill character is the
   // text's second character) at pos and enters it: lastUsed grows, the overflow spans are
   // brought up to date. A position holds one cell: the caller deletes the old one first.
@@ -156,6 +166,49 @@ class Spreadsheet {
   // Computes the overflow spans of every cell (after a load) and the formula index. A cell
   // whose span cannot be stored is dropped and the rebuild stops.
   void RebuildOverflow();
+
+  // What EnterText did.
+  struct EntryResult {
+    bool parsed = false;         // false: the text does not parse, and nothing changed
+    uint16_t errorPosition = 1;  // when it does not parse: where it stopped, from 1
+    bool changed = false;        // the sheet changed
+  };
+  // Cell entry's store: classifies and evaluates the text with this sheet's cells and limits
+  // (formula/formula_parser.h, which shows the message of a text that does not parse) and,
+  // when it parses, replaces the cell at pos by a new cell of the parsed kind. When the new
+  // cell cannot be stored (memory), the old one is stored again, so that an entry never loses
+  // the cell it was meant to replace; `changed` is then false, unless putting it back failed
+  // as well and the position was left empty.
+  EntryResult EnterText(CellPos pos, TextBuffer& text);
+
+  // Gives every position of the block the format (the format table cuts older ranges back)
+  // and brings the spans of the block's cells up to date, since a format changes how wide a
+  // number's text is; a neighbour's text running over an empty position of the block is left
+  // alone. False only when memory ran out with the table as it was; a store that ran out
+  // part-way (it may have left the block cleared of its older formats) counts as done.
+  bool SetFormat(const Block& block, CellFormat format);
+  // Takes every format off the block's positions (ranges reaching outside it keep their
+  // outside parts) and brings the spans up to date. Returns as SetFormat does.
+  bool ClearFormats(const Block& block);
+
+  // What CopyCellFrom did.
+  enum class CopyResult {
+    Nothing,      // neither position held a cell
+    Emptied,      // only the destination held one, and it is gone
+    Stored,       // the copy is in place
+    OutOfMemory,  // see CopyCellFrom
+  };
+  // Copies the cell at `from` of `source` (this sheet or another) onto `to` of this sheet:
+  // the source cell is read first into `contents`, a scratch the caller may keep from one
+  // call to the next (so a cell copied onto itself is kept), then `to` is emptied and, when
+  // there was a source cell, given a copy of it. A formula's references are shifted by the
+  // distance from `from` to `to` with the source's limits (formula/reference_shift.h), its
+  // columns unless columnsLiterally and its rows unless rowsLiterally, before it is stored.
+  // OutOfMemory when the source could not be read (nothing changed) or when the shifted text
+  // or the copy could not be made: `to` is then left empty, as a failed store leaves it, and
+  // never holds a half-shifted formula.
+  CopyResult CopyCellFrom(const Spreadsheet& source, CellPos from, CellPos to,
+                          bool columnsLiterally, bool rowsLiterally, CellContents& contents);
 
   // ---- Recalculation (recalc.cc) ----
 
@@ -197,22 +250,19 @@ class Spreadsheet {
   uint8_t* columnX = nullptr;  // columnSlots start positions, index 0 the left column
   bool formulaDisplay = false;
   bool autoCalc = false;
-  CellTable cells;  // the cells, owned; not Valid before Init and after Done
-  OverflowTable overflow;
-  WidthTable widths;
-  FormatTable formats;
   Spreadsheet* next = nullptr;  // the next sheet of the list, not touched by Init
-
-  // Positions of the formula cells in row-major order (a superset: entries whose cell is no
-  // longer a formula are dropped by the next recalculation). Every formula cell that enters
-  // the sheet through StoreCell or RebuildOverflow is listed.
-  FormulaIndex formulaIndex;
 
   // Positions drawn by DrawCell since the sheet was made; read by tests and measurements to
   // see how much a change redraws.
   mutable uint64_t drawnCells = 0;
 
  private:
+  // Tests reach the tables directly to build states the operations never make
+  // (sheet/spreadsheet_test_peer.h).
+  friend class SpreadsheetTestPeer;
+
+  // Brings the spans of the cells inside the block up to date.
+  void RefreshSpans(const Block& block);
   // Makes room for `slots` column positions; false (old array kept) when memory ran out.
   bool ReserveColumnSlots(uint8_t slots);
   // The overflow width of a cell with this sheet's tables and flags.
@@ -229,6 +279,15 @@ class Spreadsheet {
   // Lists every formula cell of the table in the index; false (and the index marked
   // incomplete) when memory ran out.
   bool RebuildFormulaIndex();
+
+  CellTable cells_;  // the cells, owned; not Valid before Init and after Done
+  OverflowTable overflow_;
+  WidthTable widths_;
+  FormatTable formats_;
+  // Positions of the formula cells in row-major order (a superset: entries whose cell is no
+  // longer a formula are dropped by the next recalculation). Every formula cell that enters
+  // the sheet through StoreCell or RebuildOverflow is listed.
+  FormulaIndex formulaIndex_;
 
   bool initialised_ = false;
   // False after the formula index could not be built (memory): recalculation then scans the

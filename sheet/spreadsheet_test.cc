@@ -6,6 +6,7 @@
 
 #include "base/memory.h"
 #include "console/test_console.h"
+#include "sheet/spreadsheet_test_peer.h"
 #include "sheet/test_sheet.h"
 
 namespace quorex {
@@ -27,7 +28,7 @@ TEST(SpreadsheetInit, StandardLimitsGiveTheStandardGeometry) {
   EXPECT_EQ(sheet.gridWidth, 74);
   EXPECT_EQ(sheet.columnSlots, 24);
   EXPECT_EQ(sheet.columnLetters, 4);
-  EXPECT_EQ(sheet.cells.BucketCount(), 100u);
+  EXPECT_EQ(sheet.cells().BucketCount(), 100u);
   EXPECT_EQ(sheet.cursor, (CellPos{1, 1}));
   EXPECT_EQ(sheet.lastUsed, (CellPos{1, 1}));
   EXPECT_FALSE(sheet.isCurrent || sheet.changed || sheet.autoCalc || sheet.formulaDisplay ||
@@ -44,7 +45,7 @@ TEST(SpreadsheetInit, CellTableSizedFromTheDeclaredCellCount) {
   for (const auto& c : cases) {
     Spreadsheet sheet;
     ASSERT_TRUE(sheet.Init(c.hint));
-    EXPECT_EQ(sheet.cells.BucketCount(), c.chains) << c.hint;
+    EXPECT_EQ(sheet.cells().BucketCount(), c.chains) << c.hint;
   }
 }
 
@@ -113,7 +114,7 @@ TEST_F(LayoutTest, RightColumnPacksFromTheLeftEdge) {
 }
 
 TEST_F(LayoutTest, ColumnAsWideAsTheGridShowsAlone) {
-  ASSERT_TRUE(sheet.widths.SetWidth(2, 74));
+  ASSERT_TRUE(SpreadsheetTestPeer(sheet).widths().SetWidth(2, 74));
   sheet.SetLeftColumn(2);
   EXPECT_EQ(sheet.visible.topLeft.col, 2);
   EXPECT_EQ(sheet.visible.bottomRight.col, 2);
@@ -127,8 +128,8 @@ TEST_F(LayoutTest, ColumnAsWideAsTheGridShowsAlone) {
 
 TEST_F(LayoutTest, LeftColumnMovesLeftWhenRoomIsLeft) {
   // Columns C..I take 70 of 74 positions; B (4 wide) fits in front of them.
-  ASSERT_TRUE(sheet.widths.SetWidth(2, 4));
-  ASSERT_TRUE(sheet.widths.SetWidth(10, 20));
+  ASSERT_TRUE(SpreadsheetTestPeer(sheet).widths().SetWidth(2, 4));
+  ASSERT_TRUE(SpreadsheetTestPeer(sheet).widths().SetWidth(10, 20));
   sheet.SetLeftColumn(3);
   EXPECT_EQ(sheet.visible.topLeft.col, 2);
   EXPECT_EQ(sheet.visible.bottomRight.col, 9);
@@ -159,7 +160,7 @@ TEST_F(LayoutTest, LastColumnsOfTheSheet) {
 }
 
 TEST_F(LayoutTest, ColumnsEndingAtTheGridEdgeLeaveNoStrip) {
-  ASSERT_TRUE(sheet.widths.SetWidth(8, 4));
+  ASSERT_TRUE(SpreadsheetTestPeer(sheet).widths().SetWidth(8, 4));
   sheet.SetLeftColumn(1);
   sheet.UpdateRightEdge();
   EXPECT_EQ(sheet.visible.bottomRight.col, 8);
@@ -257,7 +258,8 @@ TEST_F(WideLayoutTest, SlotsFollowTheGridWidthAndTheWidestColumnStays) {
   EXPECT_EQ(sheet.gridArea.x2, 132);
   EXPECT_EQ(sheet.gridRows, 34);
   EXPECT_EQ(sheet.visible.bottomRight.col, 12);
-  for (uint16_t c = 1; c <= 50; ++c) ASSERT_TRUE(sheet.widths.SetWidth(c, 3));
+  for (uint16_t c = 1; c <= 50; ++c)
+    ASSERT_TRUE(SpreadsheetTestPeer(sheet).widths().SetWidth(c, 3));
   sheet.SetLeftColumn(1);
   EXPECT_EQ(sheet.visible.bottomRight.col, 42);
   EXPECT_EQ(sheet.ColumnX(42), 7 + 41 * 3);
@@ -267,7 +269,8 @@ TEST_F(WideLayoutTest, SlotsFollowTheGridWidthAndTheWidestColumnStays) {
 }
 
 TEST_F(WideLayoutTest, WiderWindowLaterGrowsTheSlots) {
-  for (uint16_t c = 1; c <= 90; ++c) ASSERT_TRUE(sheet.widths.SetWidth(c, 3));
+  for (uint16_t c = 1; c <= 90; ++c)
+    ASSERT_TRUE(SpreadsheetTestPeer(sheet).widths().SetWidth(c, 3));
   // The terminal grows to its widest: the window follows.
   sheet.SetWindow(1, 1, 2, 255, 38);
   EXPECT_EQ(sheet.columnSlots, 83);

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_conv.h"
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
-#include "base/text_conv.h"
 #include "console/cell_prompts.h"
 #include "console/screen.h"
 #include "console/test_console.h"
@@ -47,22 +47,17 @@ class SheetFixture : public ::testing::Test {
     return found.pos;
   }
 
-  // Enters a text at a cell as cell entry does: parsed, the old cell deleted, the new one
-  // stored. False when the text does not parse or the store fails.
+  // Enters a text at a cell as cell entry does (Spreadsheet::EnterText). False when the text
+  // does not parse or the store fails.
   bool Enter(std::string_view name, std::string_view text) {
     TextBuffer buffer;
     EXPECT_TRUE(buffer.Assign(text));
-    formulaParser.Init(sheet.cells, buffer, sheet.maxColumn, sheet.maxRow);
-    if (!formulaParser.Parse()) return false;
-    const CellPos pos = At(name);
-    bool deleted = false;
-    sheet.DeleteCell(pos, deleted);
-    return sheet.StoreCell(static_cast<CellKind>(formulaParser.kind), pos, formulaParser.valueError,
-                           formulaParser.value, buffer);
+    const Spreadsheet::EntryResult entry = sheet.EnterText(At(name), buffer);
+    return entry.parsed && entry.changed;
   }
 
   // The cell at a named position.
-  Cell* CellAt(std::string_view name) { return sheet.cells.CellAt(At(name)); }
+  Cell* CellAt(std::string_view name) { return sheet.cells().CellAt(At(name)); }
 
   // What the grid shows at a visible position, exactly the column's width.
   std::string Shown(std::string_view name) {

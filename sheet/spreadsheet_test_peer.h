@@ -1,0 +1,28 @@
+// SpreadsheetTestPeer: a test's direct hold on a sheet's own tables, for the states the
+// sheet's operations never make on their own: a column width or a format changed with the
+// spans left as they were (to see recalculation catch up), cells filed straight into the
+// table as a load files them. Tests only; the program changes a sheet through its operations.
+#pragma once
+
+#include "cells/cell_table.h"
+#include "cells/format_table.h"
+#include "cells/overflow_table.h"
+#include "cells/width_table.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+class SpreadsheetTestPeer {
+ public:
+  explicit SpreadsheetTestPeer(Spreadsheet& sheet) : sheet_(sheet) {}
+
+  CellTable& cells() { return sheet_.cells_; }
+  OverflowTable& overflow() { return sheet_.overflow_; }
+  WidthTable& widths() { return sheet_.widths_; }
+  FormatTable& formats() { return sheet_.formats_; }
+
+ private:
+  Spreadsheet& sheet_;
+};
+
+}  // namespace quorex
