@@ -121,7 +121,7 @@ TEST(ScreenLinesTest, TheCursorCellStaysInViewOnTheShorterScreen) {
   ASSERT_EQ(screenInfo.rows, 25);
   EXPECT_EQ(app.sheet().visible, Block({1, 12}, {7, 30}));
   EXPECT_FALSE(app.Type("5\r"));
-  EXPECT_EQ(app.sheet().cells.CellAt({1, 30})->Value(), 5);
+  EXPECT_EQ(app.sheet().cells().CellAt({1, 30})->Value(), 5);
   EXPECT_EQ(app.TextAt(1, 21, 16), "30        5.0000");
   EXPECT_EQ(app.AttrAt(7, 21), Colour(ColourEntry::CellCursor));
   EXPECT_TRUE(SameScreen(ScreenBuffer(), app.RedrawnScreen()));
