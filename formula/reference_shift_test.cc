@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "base/memory.h"
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
-#include "base/memory.h"
 #include "formula/formula_parser.h"
 
 namespace quorex {
@@ -134,6 +134,148 @@ TEST(ReferenceShiftTest, RunningOutOfMemoryStopsWhereTheTextMustGrow) {
   scope.FailAll();
   EXPECT_FALSE(ShiftColumns(text, 1, MaxColumns, MaxRows));
   EXPECT_EQ(text.View(), "AA1+Z1*100000000");
+}
+
+// The text ShiftLineReferences makes for a change of one column or row of a full-size sheet.
+std::string LineShifted(std::string_view formula, LineAxis axis, LineChange change, uint16_t line) {
+  TextBuffer text;
+  EXPECT_TRUE(text.Assign(formula));
+  TextBuffer shifted;
+  const LineShift shift{axis, change, line, axis == LineAxis::Column ? MaxColumns : MaxRows};
+  switch (ShiftLineReferences(text, shift, MaxColumns, MaxRows, shifted)) {
+    case LineShiftResult::Unchanged:
+      EXPECT_EQ(shifted.Length(), 0) << formula;
+      return std::string(text.View());
+    case LineShiftResult::Shifted:
+      EXPECT_NE(shifted.View(), text.View()) << formula;
+      return std::string(shifted.View());
+    case LineShiftResult::NoMemory:
+      break;
+  }
+  ADD_FAILURE() << formula;
+  return {};
+}
+
+struct LineCase {
+  LineAxis axis;
+  LineChange change;
+  uint16_t line;
+  const char* before;
+  const char* after;
+};
+
+template <std::size_t N>
+void ExpectLineShifts(const LineCase (&cases)[N]) {
+  for (const LineCase& c : cases) {
+    EXPECT_EQ(LineShifted(c.before, c.axis, c.change, c.line), c.after) << c.before;
+  }
+}
+
+TEST(LineReferenceShiftTest, ReferencesKeepNamingTheSameCells) {
+  constexpr LineAxis C = LineAxis::Column, R = LineAxis::Row;
+  constexpr LineChange Ins = LineChange::Insert, Del = LineChange::Delete;
+  const LineCase cases[] = {
+      // Insert before B: references from B on move, A stays.
+      {C, Ins, 2, "A1+1", "A1+1"},
+      {C, Ins, 2, "A1+B1+C1", "A1+C1+D1"},
+      {C, Ins, 2, "b7*z1", "C7*AA1"},  // rewritten letters in upper case
+      {C, Ins, 2, "a7*b1", "a7*C1"},   // the unmoved one exactly as written
+      {R, Ins, 5, "A4+A5+A10", "A4+A6+A11"},
+      {R, Ins, 1, "B9*2", "B10*2"},
+      {R, Ins, 10, "A09+A10", "A09+A11"},
+      // Delete C: after it one back, into it off the sheet.
+      {C, Del, 3, "A3+B3", "A3+B3"},
+      {C, Del, 3, "C3", "?OFF?"},
+      {C, Del, 3, "D3*2", "C3*2"},
+      {C, Del, 3, "C3+D3", "?OFF?+C3"},
+      {R, Del, 3, "A3+A4", "?OFF?+A3"},
+      // The last line pushed off by an insert.
+      {C, Ins, 2, "CRXO1", "?OFF?"},
+      {R, Ins, 2, "A65535+1", "?OFF?+1"},
+      // A number's exponent is no reference.
+      {C, Ins, 1, "1E5+E5", "1E5+F5"},
+      {R, Del, 2, "2.5e3*A3", "2.5e3*A2"},
+      // Formulas without references, and the mark itself.
+      {C, Ins, 1, "1+2*3", "1+2*3"},
+      {C, Ins, 1, "?OFF?+A1", "?OFF?+B1"},
+  };
+  ExpectLineShifts(cases);
+}
+
+TEST(LineReferenceShiftTest, BlocksMoveCornerByCorner) {
+  constexpr LineAxis C = LineAxis::Column, R = LineAxis::Row;
+  constexpr LineChange Ins = LineChange::Insert, Del = LineChange::Delete;
+  const LineCase cases[] = {
+      // Deleting column B.
+      {C, Del, 2, "A1..B5", "A1..A5"},
+      {C, Del, 2, "B1..C5", "B1..B5"},
+      {C, Del, 2, "A1..C5", "A1..B5"},
+      {C, Del, 2, "B1..B5", "?OFF?"},  // wholly in the deleted column
+      {C, Del, 2, "1+B1 .. B5*2", "1+?OFF?*2"},
+      {C, Del, 2, "C1:D5", "B1:C5"},
+      {R, Del, 3, "A1..A3", "A1..A2"},
+      {R, Del, 3, "A3..A5", "A3..A4"},
+      {R, Del, 3, "A1..A9", "A1..A8"},
+      {R, Del, 3, "B3..D3", "?OFF?"},
+      // Inserting: a block spanning the point grows, one after it moves, one before stays.
+      {C, Ins, 2, "A1..C1", "A1..D1"},
+      {C, Ins, 2, "B1..C1", "C1..D1"},
+      {C, Ins, 3, "A1..B1", "A1..B1"},
+      {C, Ins, 2, "A1..B1", "A1..C1"},  // ending at the insertion point: it grows too
+      {R, Ins, 5, "A1..A4", "A1..A4"},
+      {R, Ins, 5, "A5..A9", "A6..A10"},
+      // The far corner clipped at the last row: whole-column sums keep working.
+      {R, Ins, 2, "A1..A65535", "A1..A65535"},
+      {R, Ins, 2, "A3..A65535", "A4..A65535"},
+      {R, Ins, 2, "A65535..A65535", "?OFF?"},
+      // Corners written in reverse order move as the smaller and the larger one.
+      {C, Ins, 2, "A5..C1", "A5..D1"},
+      {R, Del, 3, "C1..A5", "C1..A4"},
+      // A second block after a first.
+      {C, Del, 2, "A1..B2+C1..D2", "A1..A2+B1..C2"},
+  };
+  ExpectLineShifts(cases);
+}
+
+TEST(LineReferenceShiftTest, ShiftedBlockSumsTheSameCells) {
+  // A1..C1 over 1, 2, 3; column B deleted: the sum reads 1 and 3 from A1..B1.
+  CellTable cells;
+  for (uint16_t col = 1; col <= 2; ++col) {
+    Owned<Cell> cell(New<ValueCell>(CellPos{col, 1}, false, col == 1 ? 1.0L : 3.0L));
+    ASSERT_TRUE(cells.AddCell(cell));
+  }
+  TextBuffer text;
+  ASSERT_TRUE(text.Assign("A1..C1"));
+  TextBuffer shifted;
+  ASSERT_EQ(
+      ShiftLineReferences(text, LineShift{LineAxis::Column, LineChange::Delete, 2, MaxColumns},
+                          MaxColumns, MaxRows, shifted),
+      LineShiftResult::Shifted);
+  FormulaParser parser;
+  parser.reportError = nullptr;
+  parser.Init(cells, shifted, MaxColumns, MaxRows);
+  ASSERT_TRUE(parser.Parse());
+  EXPECT_EQ(parser.value, 4);
+  EXPECT_EQ(text.View(), "A1..C1");  // the old text untouched
+}
+
+TEST(LineReferenceShiftTest, NoMemoryLeavesTheOldTextAlone) {
+  TextBuffer text;
+  ASSERT_TRUE(text.Assign("Z1+Z1*100000000"));
+  const LineShift shift{LineAxis::Column, LineChange::Insert, 1, MaxColumns};
+  for (std::size_t n = 1;; ++n) {
+    TextBuffer shifted;
+    AllocFailureScope scope;
+    scope.FailRequest(n);
+    const LineShiftResult result = ShiftLineReferences(text, shift, MaxColumns, MaxRows, shifted);
+    EXPECT_EQ(text.View(), "Z1+Z1*100000000");
+    if (scope.failures() == 0) {
+      EXPECT_EQ(result, LineShiftResult::Shifted);
+      EXPECT_EQ(shifted.View(), "AA1+AA1*100000000");
+      break;
+    }
+    EXPECT_EQ(result, LineShiftResult::NoMemory) << n;
+  }
 }
 
 }  // namespace

@@ -65,11 +65,18 @@ uint64_t Spreadsheet::LayoutMark() const {
 bool Spreadsheet::RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* record) {
   auto* formula = static_cast<FormulaCell*>(cell);
   formulaParser.Init(cells_, formula->FormulaText(), maxColumn, maxRow);
-  if (formulaParser.Parse()) {
+  // One syntax message a pass: after the first formula that no longer parses, the others
+  // become error values without a message each.
+  const FormulaParser::ErrorReporter reporter = formulaParser.reportError;
+  if (syntaxShown_) formulaParser.reportError = nullptr;
+  const bool parsed = formulaParser.Parse();
+  formulaParser.reportError = reporter;
+  if (parsed) {
     formula->SetResult(formulaParser.valueError, formulaParser.value);
   } else {
-    // The text no longer parses (a reference shifted off the sheet, a damaged file): the
-    // parser has shown its message, and the cell shows an error value.
+    // The text no longer parses (a reference into a deleted line, a damaged file): the cell
+    // shows an error value.
+    syntaxShown_ = true;
     formula->SetResult(true, 0);
   }
   const CellPos pos = cell->pos;
@@ -122,8 +129,10 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* reco
   return true;
 }
 
-void Spreadsheet::Recalc(bool display) {
+bool Spreadsheet::Recalc(bool display) {
   ShowProgress("Recalculating cell values");
+  syntaxShown_ = false;
+  bool spansStored = true;
   if (!formulaIndexComplete_) RebuildFormulaIndex();
   if (formulaIndexComplete_) {
     const bool trusted = formulaIndex_.CellsMarked(cells_.Removals());
@@ -145,7 +154,7 @@ void Spreadsheet::Recalc(bool display) {
         if (!entry.cell->IsFormula()) return false;
       }
       if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) {
-        RecalcCell(entry.cell, display, &entry);
+        spansStored = RecalcCell(entry.cell, display, &entry) && spansStored;
       } else {
         entry.width = FormulaIndex::NoWidth;
       }
@@ -158,12 +167,13 @@ void Spreadsheet::Recalc(bool display) {
     for (uint32_t r = 1; r <= lastUsed.row; ++r) {
       for (uint32_t c = 1; c <= lastUsed.col; ++c) {
         Cell* cell = cells_.CellAt(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
-        if (cell->IsFormula()) RecalcCell(cell, display);
+        if (cell->IsFormula()) spansStored = RecalcCell(cell, display) && spansStored;
       }
     }
   }
   if (display) ShowMemory();
   ClearProgress();
+  return spansStored;
 }
 
 }  // namespace quorex

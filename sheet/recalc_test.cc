@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/memory.h"
 #include "cells/cell.h"
@@ -79,6 +80,22 @@ TEST_F(RecalcTest, TextThatNoLongerParsesBecomesAnErrorValue) {
   EXPECT_TRUE(CellAt("B1")->HasError());
   EXPECT_EQ(Shown("B1"), "  ERROR   ");
   ASSERT_EQ(Messages().size(), 1u);
+  sheet.Recalc(false);
+  EXPECT_EQ(Messages().size(), 2u);
+}
+
+TEST_F(RecalcTest, SeveralBrokenFormulasShowOneMessageAPass) {
+  ASSERT_TRUE(Enter("A1", "2"));
+  for (const char* name : {"B1", "B2", "C5", "D9"}) {
+    ASSERT_TRUE(Enter(name, "+A1*3"));
+    ASSERT_TRUE(static_cast<FormulaCell*>(CellAt(name))->FormulaText().Assign("?OFF?*3"));
+  }
+  ASSERT_TRUE(Enter("B3", "+A1+1"));
+  sheet.Recalc(true);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Expected expression"});
+  for (const char* name : {"B1", "B2", "C5", "D9"}) EXPECT_TRUE(CellAt(name)->HasError()) << name;
+  EXPECT_EQ(ValueAt("B3"), 3);
+  // Every pass shows its one message again.
   sheet.Recalc(false);
   EXPECT_EQ(Messages().size(), 2u);
 }

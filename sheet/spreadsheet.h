@@ -215,9 +215,11 @@ class Spreadsheet {
   // Evaluates every formula once, rows outer and columns inner, each seeing the results
   // computed earlier in this pass, and refreshes its overflow span. With display true the
   // recomputed cells (and their overflow into the window) are redrawn where visible and the
-  // free memory is shown. A formula whose text no longer parses has its message shown and
-  // becomes an error value. Shows "Recalculating cell values" meanwhile.
-  void Recalc(bool display);
+  // free memory is shown. A formula whose text no longer parses becomes an error value; the
+  // first such formula of the pass has its message shown, the others none. Shows
+  // "Recalculating cell values" meanwhile. False when some formula's span could not be
+  // stored (memory): that formula then shows its result in its own column only.
+  bool Recalc(bool display);
 
   // ---- Fields ----
 
@@ -290,6 +292,8 @@ class Spreadsheet {
   FormulaIndex formulaIndex_;
 
   bool initialised_ = false;
+  // True once a formula of the current recalculation pass has shown its syntax message.
+  bool syntaxShown_ = false;
   // False after the formula index could not be built (memory): recalculation then scans the
   // whole used area instead.
   bool formulaIndexComplete_ = true;
