@@ -4,7 +4,8 @@
 // formulas and repeats in turn). Loading is header, widths, formats and cells into fresh
 // tables; the tables are destroyed outside the timing. The goal sheet is saved as built (in
 // row order, so the cells lie in memory in another order than the table visits them) and as
-// loaded from its file. bytes_per_second is the file's size
+// loaded from its file; a save to a file goes through the program's writer (temporary file,
+// fsync, rename). bytes_per_second is the file's size
 // over the time; heap_per_cell the heap the loaded tables take per cell (allocator overhead
 // included).
 #include <benchmark/benchmark.h>
@@ -16,14 +17,15 @@
 #include <memory>
 #include <string>
 
+#include "base/memory.h"
+#include "base/safe_file.h"
+#include "base/text_conv.h"
 #include "cells/cell.h"
 #include "cells/cell_table.h"
 #include "cells/format_table.h"
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
 #include "cells/width_table.h"
-#include "base/memory.h"
-#include "base/text_conv.h"
 
 namespace quorex {
 namespace {
@@ -109,6 +111,15 @@ void Save(ObjectStream& out, Tables& t) {
   if (out.status() != StreamStatus::Ok) std::abort();
 }
 
+// Saves through the program's file writer: a temporary file, fsync, rename.
+void SaveToFile(const std::string& name, Tables& t) {
+  SafeFile file;
+  if (!file.Open(name, WriteMode::Replace).ok()) std::abort();
+  ObjectStream out(file);
+  Save(out, t);
+  if (!file.Commit().ok()) std::abort();
+}
+
 std::unique_ptr<Tables> Load(ObjectStream& in) {
   if (!ReadSheetMagic(in)) std::abort();
   const SheetHeader header = ReadSheetHeader(in);
@@ -132,8 +143,7 @@ void SaveBench(benchmark::State& state, std::unique_ptr<Tables> (*make)(), Where
   const std::string name = FileName();
   for (auto _ : state) {
     if (where == Where::File) {
-      ObjectStream out(name, StreamMode::Create);
-      Save(out, *t);
+      SaveToFile(name, *t);
     } else {
       ObjectStream out;
       Save(out, *t);
@@ -153,8 +163,7 @@ void LoadBench(benchmark::State& state, std::unique_ptr<Tables> (*make)(), Where
   {
     const std::unique_ptr<Tables> t = make();
     cells = t->cells.Count();
-    ObjectStream out(name, StreamMode::Create);
-    Save(out, *t);
+    SaveToFile(name, *t);
     Save(memory, *t);
   }
   double heapPerCell = 0;
@@ -162,7 +171,7 @@ void LoadBench(benchmark::State& state, std::unique_ptr<Tables> (*make)(), Where
     const std::size_t before = mallinfo2().uordblks;
     std::unique_ptr<Tables> t;
     if (where == Where::File) {
-      ObjectStream in(name, StreamMode::Open);
+      ObjectStream in(name);
       t = Load(in);
     } else {
       ObjectStream in(memory.Bytes());

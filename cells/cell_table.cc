@@ -59,19 +59,23 @@ void CellTable::Clear() {
   RemoveAll();
 }
 
-void CellTable::Load(ObjectStream& stream, int32_t count) {
+int32_t CellTable::Load(ObjectStream& stream, int32_t count) {
   // The smallest stored cell takes 7 bytes (type id, position, fill character).
   constexpr std::size_t SmallestCell = 7;
   const std::size_t room = stream.Remaining() / SmallestCell;
   Reserve(static_cast<int32_t>(std::min<std::size_t>(count < 0 ? 0 : count, room)));
+  int32_t dropped = 0;
   for (int32_t i = 0; i < count && stream.status() == StreamStatus::Ok; ++i) {
     Owned<Cell> cell = stream.GetObject();
-    if (stream.status() != StreamStatus::Ok) return;  // its bytes did not all read
+    if (stream.status() != StreamStatus::Ok) return dropped;  // its bytes did not all read
     if (cell == nullptr) {
       stream.Error(StreamStatus::GetError, 0);  // a null object among the cells
-      return;
+      return dropped;
     }
-    if (cell->pos.col == 0 || cell->pos.row == 0) continue;  // names no cell: dropped
+    if (cell->pos.col == 0 || cell->pos.row == 0) {  // names no cell: dropped
+      ++dropped;
+      continue;
+    }
     curCell = cell.get();
     curPos = cell->pos;
     switch (AddUnique()) {
@@ -79,12 +83,14 @@ void CellTable::Load(ObjectStream& stream, int32_t count) {
         cell.release();
         break;
       case AddResult::Present:  // a second cell for one position: dropped
+        ++dropped;
         break;
       case AddResult::NoMemory:
         stream.Error(StreamStatus::NoMemory, 0);
-        return;
+        return dropped;
     }
   }
+  return dropped;
 }
 
 void CellTable::Store(ObjectStream& stream) {

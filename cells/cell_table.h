@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
+#include "base/memory.h"
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
 #include "cells/hash_table.h"
-#include "base/memory.h"
 
 namespace quorex {
 
@@ -73,8 +73,9 @@ class CellTable final : public HashTable {
   // still hold, never for more). Stops at the first stream error (a cell whose
   // bytes did not read whole is not kept); a cell that cannot be filed sets stream error
   // 203; a null object (type id 0) sets -5. A cell at column 0 or row 0, or at a position
-  // that already holds a cell, is dropped and the load goes on.
-  void Load(ObjectStream& stream, int32_t count);
+  // that already holds a cell, is dropped and the load goes on. Returns the number of cells
+  // dropped so.
+  int32_t Load(ObjectStream& stream, int32_t count);
   // Writes every cell, in iteration order.
   void Store(ObjectStream& stream);
 

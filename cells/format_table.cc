@@ -56,7 +56,8 @@ std::optional<CellFormat> FormatTable::FormatAt(CellPos pos) const {
   return EntryOf(node)->format;
 }
 
-void FormatTable::Load(ObjectStream& stream, int32_t count) {
+int32_t FormatTable::Load(ObjectStream& stream, int32_t count) {
+  int32_t dropped = 0;
   for (int32_t i = 0; i < count && stream.status() == StreamStatus::Ok; ++i) {
     CellPos topLeft, bottomRight;
     topLeft.col = stream.ReadWord();
@@ -64,16 +65,18 @@ void FormatTable::Load(ObjectStream& stream, int32_t count) {
     bottomRight.col = stream.ReadWord();
     bottomRight.row = stream.ReadWord();
     const CellFormat format(stream.ReadByte());
-    if (stream.status() != StreamStatus::Ok) return;
+    if (stream.status() != StreamStatus::Ok) break;
     if (topLeft.col == 0 || topLeft.row == 0 || bottomRight.col < topLeft.col ||
         bottomRight.row < topLeft.row) {
-      continue;  // damaged: dropped
+      ++dropped;  // damaged: dropped
+      continue;
     }
     if (!SetFormat(topLeft, bottomRight, format)) {
       stream.Error(StreamStatus::NoMemory, 0);
-      return;
+      break;
     }
   }
+  return dropped;
 }
 
 void FormatTable::Store(ObjectStream& stream) {

@@ -42,8 +42,8 @@ class FormatTable final : public EntryTable<FormatRange> {
 
   // Reads `count` ranges and stores each with SetFormat. Stops at the first stream error; a
   // range that cannot be stored sets stream error 203. A range with a corner at column or
-  // row 0, or with reversed corners, is dropped.
-  void Load(ObjectStream& stream, int32_t count);
+  // row 0, or with reversed corners, is dropped. Returns the number of ranges dropped.
+  int32_t Load(ObjectStream& stream, int32_t count);
   // Writes every range in list order.
   void Store(ObjectStream& stream);
 

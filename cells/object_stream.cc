@@ -1,7 +1,8 @@
-// Invariants: a stream goes one way. A file stream has handle >= 0 while open and `base`
-// its buffer of baseSize bytes: when reading, [readCursor, readLimit) are the bytes read ahead
-// and not handed out; when writing, [base, writeCursor) the bytes not yet written and
-// [writeCursor, writeLimit) the free room. A memory stream reads [readCursor, readLimit) of
+// Invariants: a stream goes one way. A file stream reads (handle >= 0 while open) or writes
+// through a sink (sink set until Done); `base` is its buffer of baseSize bytes: when reading,
+// [readCursor, readLimit) are the bytes read ahead and not handed out; when writing,
+// [base, writeCursor) the bytes not yet handed to the sink and [writeCursor, writeLimit) the
+// free room. A memory stream reads [readCursor, readLimit) of
 // its caller's bytes, or appends to its own block `base` of baseSize bytes. The window of the
 // other direction is empty. Once status_ is not 0 both windows are empty, so the inline fast
 // paths move no byte and the slow paths do nothing.
@@ -69,13 +70,20 @@ bool RegisterType(uint16_t typeId, const std::type_info& type, LoadObjectFunc lo
   return true;
 }
 
-ObjectStream::ObjectStream(std::string_view fileName, StreamMode mode) {
+ObjectStream::ObjectStream(std::string_view fileName) {
   const std::string name(fileName);
-  const int flags = mode == StreamMode::Create ? O_RDWR | O_CREAT | O_TRUNC : O_RDWR;
-  writing = mode == StreamMode::Create;
-  handle = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+  // Not blocking: a FIFO without a writer opens at once, and is refused below.
+  handle = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (handle < 0) {
     Error(StreamStatus::OpenError, static_cast<uint16_t>(errno));
+    return;
+  }
+  struct stat info {};
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    ::close(handle);
+    handle = -1;
+    Error(StreamStatus::OpenError, static_cast<uint16_t>(error));
     return;
   }
   base = static_cast<uint8_t*>(Allocate(BufferSize));
@@ -84,12 +92,18 @@ ObjectStream::ObjectStream(std::string_view fileName, StreamMode mode) {
     return;
   }
   baseSize = BufferSize;
-  if (writing) {
-    writeCursor = base;
-    writeLimit = base + BufferSize;
-  } else {
-    readCursor = readLimit = base;
+  readCursor = readLimit = base;
+}
+
+ObjectStream::ObjectStream(ByteSink& out) : sink(&out), writing(true) {
+  base = static_cast<uint8_t*>(Allocate(BufferSize));
+  if (base == nullptr) {
+    Error(StreamStatus::NoMemory, 0);
+    return;
   }
+  baseSize = BufferSize;
+  writeCursor = base;
+  writeLimit = base + BufferSize;
 }
 
 ObjectStream::ObjectStream() : writing(true), isMemory(true), ownsMemory(true) {}
@@ -104,8 +118,11 @@ ObjectStream::~ObjectStream() {
 
 void ObjectStream::Done() {
   if (isMemory) return;
+  if (sink != nullptr) {
+    if (status_ == StreamStatus::Ok) FlushWrites();
+    sink = nullptr;
+  }
   if (handle >= 0) {
-    if (writing) FlushWrites();
     ::close(handle);
     handle = -1;
   }
@@ -126,22 +143,8 @@ void ObjectStream::Error(StreamStatus code, uint16_t info) {
 }
 
 void ObjectStream::FlushWrites() {
-  const uint8_t* next = base;
-  while (next < writeCursor && status_ == StreamStatus::Ok) {
-    const ssize_t n = ::write(handle, next, static_cast<std::size_t>(writeCursor - next));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == ENOSPC) {
-        Error(StreamStatus::WriteError, 0);
-      } else {
-        Error(StreamStatus::SystemError, static_cast<uint16_t>(errno));
-      }
-    } else if (n == 0) {
-      Error(StreamStatus::WriteError, 0);
-    } else {
-      next += n;
-    }
-  }
+  const auto n = static_cast<std::size_t>(writeCursor - base);
+  if (n > 0 && !sink->Write(base, n)) Error(StreamStatus::WriteError, 0);
   writeCursor = base;
   writeLimit = status_ == StreamStatus::Ok ? base + baseSize : writeCursor;
 }
@@ -203,8 +206,8 @@ void ObjectStream::WriteMore(const void* in, std::size_t n) {
     Write(bytes, n);
     return;
   }
-  if (isMemory || handle < 0 || !writing) {
-    Error(StreamStatus::SystemError, isMemory || handle >= 0 ? EBADF : 0);
+  if (sink == nullptr) {
+    Error(StreamStatus::SystemError, EBADF);
     return;
   }
   while (n > 0 && status_ == StreamStatus::Ok) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "base/byte_sink.h"
 #include "base/memory.h"
 #include "base/real.h"
 
@@ -33,19 +34,21 @@ enum class StreamStatus : int16_t {
   WriteError = -4,   // fewer bytes were written than given (disk full, or no memory)
   GetError = -5,     // GetObject met a type id of no registered kind (errorInfo: the id)
   PutError = -6,     // PutObject was given an object of an unregistered kind
+  TooLong = -7,      // a stored text is longer than a text may be (errorInfo: its length)
   NoMemory = 203,    // memory ran out while rebuilding what was read
-};
-
-enum class StreamMode : uint8_t {
-  Create,  // a new file, or an existing one emptied, for saving
-  Open,    // an existing file opened for reading and writing, for loading
 };
 
 class ObjectStream {
  public:
-  // A stream over the named file. When opening fails the status is OpenError and nothing can be
-  // read or written. A Create stream is only written, an Open stream only read.
-  ObjectStream(std::string_view fileName, StreamMode mode);
+  // A stream reading the named file (a POSIX path used as given), opened for reading only.
+  // Only a regular file is read: a missing or unreadable file, a directory, a device or a
+  // FIFO gives the status OpenError at once (errorInfo: the error number), without waiting,
+  // and nothing can be read.
+  explicit ObjectStream(std::string_view fileName);
+  // A stream writing through `sink` (which must outlive it), in pieces of up to 64 KiB; a
+  // failing write of the sink sets WriteError. The bytes still buffered go out at Done. No
+  // memory for the buffer sets NoMemory.
+  explicit ObjectStream(ByteSink& sink);
   // An empty memory stream to write into; Bytes() then gives what was written.
   ObjectStream();
   // A memory stream reading the given bytes (not copied: they must outlive the stream).
@@ -55,8 +58,9 @@ class ObjectStream {
   ObjectStream(const ObjectStream&) = delete;
   ObjectStream& operator=(const ObjectStream&) = delete;
 
-  // Writes what is still buffered and closes the file; a failing write sets the status.
-  // The status stays readable afterwards. A memory stream keeps its bytes.
+  // Writes what is still buffered (to the sink) and closes the file; a failing write sets the
+  // status. The status stays readable afterwards. A memory stream keeps its bytes. A sink is
+  // not finished here: its owner commits it (base/safe_file.h) and counts that result too.
   void Done();
 
   StreamStatus status() const { return status_; }
@@ -147,6 +151,7 @@ class ObjectStream {
   StreamStatus status_ = StreamStatus::Ok;
   uint16_t errorInfo_ = 0;
   int handle = -1;
+  ByteSink* sink = nullptr;  // where a writing file stream's bytes go
   bool writing = false;
   bool isMemory = false;
   bool ownsMemory = false;  // a memory stream being written: `base` is its block

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cells/cell.h"
 #include "base/memory.h"
+#include "base/safe_file.h"
+#include "cells/cell.h"
 
 namespace quorex {
 namespace {
@@ -124,16 +125,19 @@ TEST(ObjectStreamTest, RegisteringIsOnceForEachIdAndKind) {
 
 TEST_F(StreamFileTest, WrittenFileReadsBack) {
   {
-    ObjectStream out(name, StreamMode::Create);
+    SafeFile file;
+    ASSERT_TRUE(file.Open(name, WriteMode::Replace).ok());
+    ObjectStream out(file);
     ASSERT_EQ(out.status(), StreamStatus::Ok);
     for (int i = 0; i < 100000; ++i) out.WriteLong(i);  // more than one buffer
     out.Done();
     EXPECT_EQ(out.status(), StreamStatus::Ok);
+    EXPECT_TRUE(file.Commit().ok());
   }
   struct stat info {};
   ASSERT_EQ(::stat(name.c_str(), &info), 0);
   EXPECT_EQ(info.st_size, 400000);
-  ObjectStream in(name, StreamMode::Open);
+  ObjectStream in(name);
   ASSERT_EQ(in.status(), StreamStatus::Ok);
   EXPECT_EQ(in.Remaining(), 400000u);
   EXPECT_EQ(in.ReadLong(), 0);
@@ -144,42 +148,91 @@ TEST_F(StreamFileTest, WrittenFileReadsBack) {
   EXPECT_EQ(in.status(), StreamStatus::ReadError);
 }
 
-TEST_F(StreamFileTest, CreateEmptiesAnExistingFile) {
-  {
-    ObjectStream out(name, StreamMode::Create);
-    out.WriteLong(1);
+// A sink that takes `room` bytes and then refuses.
+class FullSink : public ByteSink {
+ public:
+  explicit FullSink(std::size_t room) : room_(room) {}
+  bool Write(const void*, std::size_t n) override {
+    if (n > room_) return false;
+    room_ -= n;
+    return true;
   }
-  { ObjectStream out(name, StreamMode::Create); }
-  struct stat info {};
-  ASSERT_EQ(::stat(name.c_str(), &info), 0);
-  EXPECT_EQ(info.st_size, 0);
+
+ private:
+  std::size_t room_;
+};
+
+TEST(ObjectStreamSinkTest, AFailingSinkIsAWriteError) {
+  for (const std::size_t room : {std::size_t{0}, std::size_t{100}, std::size_t{65536}}) {
+    FullSink sink(room);
+    ObjectStream out(sink);
+    for (int i = 0; i < 40000; ++i) out.WriteLong(i);
+    out.Done();  // the bytes still buffered go out here
+    EXPECT_EQ(out.status(), StreamStatus::WriteError) << room;
+  }
+  FullSink roomy(1 << 20);
+  ObjectStream out(roomy);
+  for (int i = 0; i < 40000; ++i) out.WriteLong(i);
+  out.Done();
+  EXPECT_EQ(out.status(), StreamStatus::Ok);
+  out.WriteLong(1);  // nothing is written after Done
+  EXPECT_NE(out.status(), StreamStatus::Ok);
 }
 
-TEST_F(StreamFileTest, FilesThatCannotBeOpened) {
-  ObjectStream missing(name, StreamMode::Open);
+TEST_F(StreamFileTest, OnlyRegularFilesAreRead) {
+  ObjectStream missing(name);
   EXPECT_EQ(missing.status(), StreamStatus::OpenError);
   EXPECT_EQ(missing.errorInfo(), ENOENT);
   EXPECT_EQ(missing.ReadWord(), 0);
   EXPECT_EQ(missing.status(), StreamStatus::OpenError);
 
-  ObjectStream notMade(dir + "/no/such/dir", StreamMode::Create);
-  EXPECT_EQ(notMade.status(), StreamStatus::OpenError);
+  ObjectStream directory(dir);
+  EXPECT_EQ(directory.status(), StreamStatus::OpenError);
+  EXPECT_EQ(directory.errorInfo(), EISDIR);
 
-  if (::geteuid() != 0) {  // root may write any file
-    { ObjectStream out(name, StreamMode::Create); }
-    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
-    ObjectStream readOnly(name, StreamMode::Open);  // loading asks for write access too
-    EXPECT_EQ(readOnly.status(), StreamStatus::OpenError);
+  // A FIFO without a writer is refused at once instead of waiting for one.
+  const std::string fifo = dir + "/PIPE";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    ObjectStream pipe(fifo);
+    EXPECT_EQ(pipe.status(), StreamStatus::OpenError);
   }
+  std::remove(fifo.c_str());
+  ObjectStream device("/dev/zero");
+  EXPECT_EQ(device.status(), StreamStatus::OpenError);
 }
 
-TEST(ObjectStreamFullDiskTest, AFullDiskIsAShortWrite) {
+TEST_F(StreamFileTest, AReadOnlyFileIsRead) {
+  {
+    SafeFile file;
+    ASSERT_TRUE(file.Open(name, WriteMode::Replace).ok());
+    file.Write("\x01\x02", 2);
+    ASSERT_TRUE(file.Commit().ok());
+  }
+  ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+  ObjectStream in(name);
+  EXPECT_EQ(in.status(), StreamStatus::Ok);
+  EXPECT_EQ(in.ReadWord(), 0x0201);
+}
+
+TEST(ObjectStreamFullDiskTest, AFullDiskIsAWriteError) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  ObjectStream out("/dev/full", StreamMode::Create);
+  SafeFile file;
+  ASSERT_TRUE(file.Open("/dev/full", WriteMode::Direct).ok());
+  ObjectStream out(file);
   ASSERT_EQ(out.status(), StreamStatus::Ok);
-  out.WriteLong(1);
-  out.Done();  // the buffered bytes go out here
+  for (int i = 0; i < 40000; ++i) out.WriteLong(i);  // more than the stream's buffer
+  out.Done();
   EXPECT_EQ(out.status(), StreamStatus::WriteError);
+  EXPECT_EQ(file.Commit().status, FileStatus::DiskFull);
+
+  // A few bytes wait in the file's own buffer: the failure shows at Commit.
+  SafeFile small;
+  ASSERT_TRUE(small.Open("/dev/full", WriteMode::Direct).ok());
+  ObjectStream few(small);
+  few.WriteLong(1);
+  few.Done();
+  EXPECT_EQ(small.Commit().status, FileStatus::DiskFull);
 }
 
 }  // namespace

@@ -49,11 +49,12 @@ void WriteSheet(ObjectStream& stream, CellPos lastUsed, WidthTable& widths, Form
   cells.Store(stream);
 }
 
-void ReadSheetSections(ObjectStream& stream, const SheetHeader& header, WidthTable& widths,
-                       FormatTable& formats, CellTable& cells) {
-  widths.Load(stream, header.widthCount);
-  formats.Load(stream, header.formatCount);
-  cells.Load(stream, header.cellCount);
+int32_t ReadSheetSections(ObjectStream& stream, const SheetHeader& header, WidthTable& widths,
+                          FormatTable& formats, CellTable& cells) {
+  int32_t dropped = widths.Load(stream, header.widthCount);
+  dropped += formats.Load(stream, header.formatCount);
+  dropped += cells.Load(stream, header.cellCount);
+  return dropped;
 }
 
 }  // namespace quorex

@@ -44,8 +44,9 @@ SheetHeader ReadSheetHeader(ObjectStream& stream);
 void WriteSheet(ObjectStream& stream, CellPos lastUsed, WidthTable& widths, FormatTable& formats,
                 CellTable& cells);
 // Reads the three sections after the header into the (empty) tables, each with its count
-// from the header; the tables stop at the first stream error, keeping what was read.
-void ReadSheetSections(ObjectStream& stream, const SheetHeader& header, WidthTable& widths,
-                       FormatTable& formats, CellTable& cells);
+// from the header; the tables stop at the first stream error, keeping what was read. Returns
+// the number of entries dropped because the sheet must not hold them (see the tables' Load).
+int32_t ReadSheetSections(ObjectStream& stream, const SheetHeader& header, WidthTable& widths,
+                          FormatTable& formats, CellTable& cells);
 
 }  // namespace quorex

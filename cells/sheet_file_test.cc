@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/memory.h"
+#include "base/safe_file.h"
 #include "cells/cell.h"
 #include "cells/cell_table.h"
 #include "cells/format_table.h"
@@ -44,6 +45,7 @@ struct Sheet {
   WidthTable widths{10, 10};
   FormatTable formats;
   CellTable cells;
+  int32_t dropped = 0;  // entries the last Load dropped
 
   void Put(Owned<Cell> cell) { ASSERT_TRUE(cells.AddCell(cell)); }
 
@@ -60,7 +62,7 @@ struct Sheet {
     if (!ReadSheetMagic(in)) return NotASheet;
     const SheetHeader header = ReadSheetHeader(in);
     lastUsed = header.lastUsed;
-    ReadSheetSections(in, header, widths, formats, cells);
+    dropped = ReadSheetSections(in, header, widths, formats, cells);
     return in.status();
   }
 };
@@ -190,6 +192,7 @@ TEST_F(SheetFileTest, DamagedEntriesAreDroppedAndTheRestLoads) {
                       value(3, 1, 0x80, 0xFF, 0xFF);   // -infinity: an error value
   Sheet loaded;
   EXPECT_EQ(loaded.Load(header + widths + ranges + cells), StreamStatus::Ok);
+  EXPECT_EQ(loaded.dropped, 3 + 2 + 3);
   EXPECT_EQ(loaded.widths.Count(), 1);
   EXPECT_EQ(loaded.widths.ColumnWidth(4), 74);
   EXPECT_EQ(loaded.formats.Count(), 1);
@@ -251,7 +254,7 @@ TEST_F(SheetFileTest, ATextLongerThanABufferHoldsIsRefused) {
   Bytes text = {0xE9, 0x03, 1, 0, 1, 0, 0xFF, 0xFF};
   text.resize(text.size() + 65535, 'z');
   Sheet loaded;
-  EXPECT_EQ(loaded.Load(header + text), StreamStatus::NoMemory);
+  EXPECT_EQ(loaded.Load(header + text), StreamStatus::TooLong);
   EXPECT_EQ(loaded.cells.Count(), 0);
 }
 
@@ -262,14 +265,17 @@ TEST_F(SheetFileTest, ASavedFileOnDisk) {
   Sheet sheet;
   sheet.Put(MakeOwned<ValueCell>(CellPos{4, 4}, false, 12.5L));
   {
-    ObjectStream out(name, StreamMode::Create);
+    SafeFile file;
+    ASSERT_TRUE(file.Open(name, WriteMode::Replace).ok());
+    ObjectStream out(file);
     WriteSheet(out, {4, 4}, sheet.widths, sheet.formats, sheet.cells);
     out.Done();
     EXPECT_EQ(out.status(), StreamStatus::Ok);
+    EXPECT_TRUE(file.Commit().ok());
   }
   Sheet loaded;
   {
-    ObjectStream in(name, StreamMode::Open);
+    ObjectStream in(name);
     ASSERT_TRUE(ReadSheetMagic(in));
     const SheetHeader header = ReadSheetHeader(in);
     ReadSheetSections(in, header, loaded.widths, loaded.formats, loaded.cells);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cells/object_stream.h"
 #include "base/memory.h"
+#include "cells/object_stream.h"
 
 namespace quorex {
 
@@ -118,6 +118,10 @@ void TextBuffer::SetChar(int pos, char ch) {
 
 bool TextBuffer::Load(ObjectStream& stream) {
   const uint16_t n = stream.ReadWord();
+  if (n > MaxLength) {
+    stream.Error(StreamStatus::TooLong, n);
+    return false;
+  }
   if (!Grow(n)) {
     stream.Skip(n);
     return false;

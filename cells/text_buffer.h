@@ -61,7 +61,8 @@ class TextBuffer {
 
   // Reads the stored form: a 16-bit length n, then n characters. When the room cannot be
   // had, the n characters are read and dropped so that the stream stays in step, and false
-  // is returned with the buffer unchanged.
+  // is returned with the buffer unchanged. A length over MaxLength sets the stream's status
+  // TooLong and gives false.
   bool Load(ObjectStream& stream);
   // Writes the 16-bit length, then the characters.
   void Store(ObjectStream& stream) const;

@@ -30,17 +30,22 @@ uint8_t WidthTable::ColumnWidth(uint16_t col) const {
   return width == 0 ? defaultWidth : width;
 }
 
-void WidthTable::Load(ObjectStream& stream, int32_t count) {
+int32_t WidthTable::Load(ObjectStream& stream, int32_t count) {
+  int32_t dropped = 0;
   for (int32_t i = 0; i < count && stream.status() == StreamStatus::Ok; ++i) {
     const uint16_t col = stream.ReadWord();
     const uint8_t width = stream.ReadByte();
-    if (stream.status() != StreamStatus::Ok) return;
-    if (col == 0 || width < MinWidth || width > MaxWidth) continue;  // damaged: dropped
+    if (stream.status() != StreamStatus::Ok) break;
+    if (col == 0 || width < MinWidth || width > MaxWidth) {  // damaged: dropped
+      ++dropped;
+      continue;
+    }
     if (!SetWidth(col, width)) {
       stream.Error(StreamStatus::NoMemory, 0);
-      return;
+      break;
     }
   }
+  return dropped;
 }
 
 void WidthTable::Store(ObjectStream& stream) {

@@ -43,8 +43,8 @@ class WidthTable final : public EntryTable<WidthEntry> {
 
   // Reads `count` entries (column, width) and stores them. Stops at the first stream error;
   // an entry that cannot be stored sets stream error 203. An entry for column 0 or with a
-  // width outside MinWidth to MaxWidth is dropped.
-  void Load(ObjectStream& stream, int32_t count);
+  // width outside MinWidth to MaxWidth is dropped. Returns the number of entries dropped.
+  int32_t Load(ObjectStream& stream, int32_t count);
   // Writes column and width of every entry, in iteration order.
   void Store(ObjectStream& stream);
 
