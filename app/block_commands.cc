@@ -125,7 +125,7 @@ void DeleteMarkedBlock() {
   sheet->blockMarked = false;  // the grid redraw below shows it
   sheet->UpdateExtent(sheet->lastUsed);
   sheet->SetChanged(true);
-  if (sheet->autoCalc) sheet->Recalc(false);
+  if (sheet->autoCalc) sheet->Recalc(false, ShowError);
   sheet->ShowMemory();
   sheet->DrawGrid();
 }
@@ -158,7 +158,7 @@ void CopyBlock() {
     if (number == 0) source->blockMarked = false;  // the grid redraw below shows it
     dest->UpdateExtent(dest->lastUsed);
     dest->SetChanged(true);
-    if (dest->autoCalc) dest->Recalc(false);
+    if (dest->autoCalc) dest->Recalc(false, ShowError);
     dest->DrawGrid();
     dest->ShowMemory();
     if (number != 0) CancelBlockMark(*source);

@@ -9,6 +9,7 @@
 #include "cells/text_buffer.h"
 #include "console/cell_prompts.h"
 #include "console/line_editor.h"
+#include "console/message_line.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -45,15 +46,18 @@ void RunCellEntry(const char* typed) {
     parsed = false;
     if (text.Length() != 0) {
       const Spreadsheet::EntryResult entry = sheet->EnterText(sheet->cursor, text);
-      parsed = entry.parsed;
+      parsed = entry.parsed();
       changed = entry.changed;
-      if (!parsed) start = entry.errorPosition;
+      if (!parsed) {
+        ShowError(entry.message());
+        start = entry.errorPosition;
+      }
     }
   } while (text.Length() != 0 && !parsed);
 
   if (changed) {
     sheet->SetChanged(true);
-    if (sheet->autoCalc) sheet->Recalc(true);
+    if (sheet->autoCalc) sheet->Recalc(true, ShowError);
     RedrawCursorRow(*sheet);
   }
   editor->area.Clear();
@@ -83,7 +87,7 @@ void DeleteCurrentCell() {
   if (!deleted) return;
   sheet->UpdateExtent(sheet->cursor);
   sheet->SetChanged(true);
-  if (sheet->autoCalc) sheet->Recalc(true);
+  if (sheet->autoCalc) sheet->Recalc(true, ShowError);
   RedrawCursorRow(*sheet);
   sheet->ShowMemory();
 }

@@ -2,6 +2,7 @@
 #include "app/option_commands.h"
 
 #include "app/application.h"
+#include "console/message_line.h"
 #include "console/screen.h"
 #include "sheet/spreadsheet.h"
 
@@ -14,7 +15,7 @@ void ScreenLines() {
 }
 
 void RecalcSheet() {
-  if (application.currentSheet != nullptr) application.currentSheet->Recalc(true);
+  if (application.currentSheet != nullptr) application.currentSheet->Recalc(true, ShowError);
 }
 
 void FormulaDisplay() {
@@ -26,7 +27,7 @@ void ToggleAutocalc() {
   if (sheet == nullptr) return;
   sheet->autoCalc = !sheet->autoCalc;
   sheet->DrawTitle();
-  if (sheet->autoCalc) sheet->Recalc(true);
+  if (sheet->autoCalc) sheet->Recalc(true, ShowError);
 }
 
 void Quit() { application.quitRequested = true; }

@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "sheet/spreadsheet.h"
+#include "sheet/spreadsheet_test_peer.h"
 
 namespace quorex {
 namespace {
@@ -43,6 +44,35 @@ TEST_F(OptionCommandsTest, RecalcByKeyAndMenu) {
   app.Keys({Key::F10, 'O', 'R'});
   EXPECT_EQ(B1()->Value(), 12);
   EXPECT_EQ(ShownB1(app), "   12.0000");
+}
+
+TEST_F(OptionCommandsTest, RecalcStopsOnTheErrorLineOnceAPassForFormulasThatNoLongerParse) {
+  StaleFormula();  // B1 holds +A1*2
+  app.Keys({Key::Right, Key::Down});
+  app.Type("+A1\r");  // B2
+  ASSERT_TRUE(app.sheet().cells().CellAt({2, 2})->IsFormula());
+  // As references into a deleted line leave them.
+  CellTable& cells = SpreadsheetTestPeer(app.sheet()).cells();
+  auto* b1 = static_cast<FormulaCell*>(cells.CellAt({2, 1}));
+  auto* b2 = static_cast<FormulaCell*>(cells.CellAt({2, 2}));
+  ASSERT_TRUE(b1->FormulaText().Assign("A1*#REF"));
+  ASSERT_TRUE(b2->FormulaText().Assign("(A1"));
+  const std::string legend = app.RowText(25);
+  const int bells = app.console().Bells();
+
+  // One ESC ends the pass's one message (other keys are passed over); the second formula
+  // shows none.
+  app.Keys({Key::F9, 'x', Key::Esc});
+  EXPECT_EQ(app.console().Bells(), bells + 1);
+  EXPECT_EQ(app.RowText(25), legend);
+  EXPECT_TRUE(b1->HasError());
+  EXPECT_TRUE(b2->HasError());
+  EXPECT_EQ(ShownB1(app), "  ERROR   ");
+  // The message comes while the pass is under way (the keys run out there), every pass.
+  app.Keys({Key::F9});
+  EXPECT_NE(app.RowText(25).find("Expected expression. Press ESC."), std::string::npos);
+  EXPECT_EQ(app.RowText(24).substr(0, 28), "Recalculating cell values...");
+  EXPECT_EQ(app.console().Bells(), bells + 2);
 }
 
 TEST_F(OptionCommandsTest, FormulaDisplayShowsTheTextAndAnF) {

@@ -39,11 +39,11 @@ void ParseOn(benchmark::State& state, CellTable& cells, const char* formula) {
   TextBuffer text;
   if (!text.Assign(formula)) std::abort();
   FormulaParser parser;
-  parser.reportError = nullptr;
   for (auto _ : state) {
     parser.Init(cells, text, MaxColumns, MaxRows);
-    if (!parser.Parse()) state.SkipWithError("syntax error");
-    benchmark::DoNotOptimize(parser.value);
+    const ParseResult result = parser.Parse();
+    if (!result.ok()) state.SkipWithError("syntax error");
+    benchmark::DoNotOptimize(result.value);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -92,12 +92,12 @@ void BM_ProductSpread(benchmark::State& state) {
     if (!texts[i].Assign(ColumnLetters(col) + RowText(row) + "*2+1")) std::abort();
   }
   FormulaParser parser;
-  parser.reportError = nullptr;
   std::size_t i = 0;
   for (auto _ : state) {
     parser.Init(cells, texts[i], MaxColumns, MaxRows);
-    if (!parser.Parse()) state.SkipWithError("syntax error");
-    benchmark::DoNotOptimize(parser.value);
+    const ParseResult result = parser.Parse();
+    if (!result.ok()) state.SkipWithError("syntax error");
+    benchmark::DoNotOptimize(result.value);
     i = (i + 1) & (texts.size() - 1);
   }
   state.SetItemsProcessed(state.iterations());

@@ -24,6 +24,9 @@
 namespace quorex {
 namespace {
 
+// Stands in for the error line: the benchmark's formulas all parse.
+void IgnoreMessage(std::string_view) {}
+
 std::string Name(int col, int row) {
   return ColumnLetters(static_cast<uint16_t>(col)) + RowText(static_cast<uint16_t>(row));
 }
@@ -31,7 +34,6 @@ std::string Name(int col, int row) {
 // A sheet in one full window on the scripted console, filled cell by cell through StoreCell.
 struct BenchSheet {
   BenchSheet() {
-    formulaParser.reportError = nullptr;
     sheet.Init();
     sheet.SetWindow(1, 1, 2, 80, 23);
     sheet.isCurrent = true;
@@ -54,8 +56,8 @@ struct BenchSheet {
 };
 
 void RunPasses(benchmark::State& state, BenchSheet& bench, int formulas) {
-  bench.sheet.Recalc(false);
-  for (auto _ : state) bench.sheet.Recalc(false);
+  bench.sheet.Recalc(false, IgnoreMessage);
+  for (auto _ : state) bench.sheet.Recalc(false, IgnoreMessage);
   state.counters["formulas"] = formulas;
   state.counters["formulas/s"] =
       benchmark::Counter(static_cast<double>(formulas) * static_cast<double>(state.iterations()),

@@ -10,6 +10,11 @@ namespace quorex {
 // colour 13, beeps, discards keys until ESC, then puts the bottom row back exactly as it was.
 void ShowError(std::string_view message);
 
+// A procedure that shows an error message and waits until the user has acknowledged it, as
+// ShowError does. Code below the application that must tell the user of errors as it meets
+// them takes one from its caller, so that its signature says it may wait for a key.
+using ShowErrorAndWait = void (*)(std::string_view message);
+
 // Shows message + "..." at column 1 of row rows - 1 in colour 26 and presents it at once.
 void ShowProgress(std::string_view message);
 

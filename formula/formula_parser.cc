@@ -19,7 +19,6 @@
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
 #include "console/cell_prompts.h"
-#include "console/message_line.h"
 #include "formula/decimal_number.h"
 
 namespace quorex {
@@ -28,17 +27,6 @@ namespace {
 // The function names, in the order the scanner tries them and the order of `Function`.
 constexpr std::string_view kFunctionNames[] = {
     "@ABS", "@ATAN", "@COS", "@EXP", "@LN", "@ROUND", "@SIN", "@SQRT", "@SQR", "@TRUNC",
-};
-
-// The syntax error messages, numbered from 1.
-constexpr std::string_view kSyntaxErrors[] = {
-    "Parser stack overflow",
-    "Bad cell range",
-    "Expected expression",
-    "Expected operator",
-    "Expected open paren",
-    "Expected cell",
-    "Expected operator or closed paren",
 };
 
 // The bound of ln(base) * exponent for a power and of x for @EXP: e^11356 is still a finite
@@ -97,13 +85,6 @@ FormulaParser formulaParser;
 std::string_view FunctionName(Function function) {
   return kFunctionNames[static_cast<std::size_t>(function)];
 }
-
-std::string_view SyntaxErrorMessage(int errorNumber) {
-  if (errorNumber < 1 || errorNumber > static_cast<int>(std::size(kSyntaxErrors))) return {};
-  return kSyntaxErrors[errorNumber - 1];
-}
-
-FormulaParser::FormulaParser() : reportError(&ShowError) {}
 
 inline Real FormulaParser::CellValue(CellPos pos) {
   const Cell* cell = cells->CellAt(pos);
@@ -188,7 +169,7 @@ inline bool FormulaParser::Reduce(Rule rule, StackEntry* rhs) {
       break;
     case Rule::BlockSum:  // H -> cell range cell
       result = BlockSum(rhs[0].cell, rhs[2].cell);
-      if (errorNumber != 0) return false;
+      if (error != SyntaxError::None) return false;
       break;
     case Rule::CellValue:  // K -> cell
       result = CellValue(rhs[0].cell);
@@ -215,17 +196,16 @@ inline bool FormulaParser::Reduce(Rule rule, StackEntry* rhs) {
   return true;
 }
 
-bool FormulaParser::Parse() {
+ParseResult FormulaParser::Parse() {
   std::string_view s = text->View();
-  kind = 0;
-  value = 0;
+  ParseResult result;
   if (s.size() == 2 && s[0] == '\\') {
-    kind = static_cast<uint8_t>(CellKind::Repeat);
-    return true;
+    result.kind = CellKind::Repeat;
+    return result;
   }
   if (!s.empty() && (s[0] == '\'' || s[0] == ' ')) {
-    kind = static_cast<uint8_t>(CellKind::Text);
-    return true;
+    result.kind = CellKind::Text;
+    return result;
   }
   if (!s.empty() && s[0] == '+') {
     text->Delete(1, 1);
@@ -245,7 +225,7 @@ bool FormulaParser::Parse() {
     const Action& action = kActions[state][static_cast<std::size_t>(token)];
     if (action.kind == Action::Shift) {
       if (height == StackSize) {
-        errorNumber = 1;
+        error = SyntaxError::StackOverflow;
         break;
       }
       state = action.argument;
@@ -266,20 +246,21 @@ bool FormulaParser::Parse() {
       stack[base].state = static_cast<uint8_t>(state);
     } else if (action.kind == Action::Accept) {
       top = static_cast<uint8_t>(height);
-      kind = static_cast<uint8_t>(hasReference ? CellKind::Formula : CellKind::Value);
-      valueError = mathError;
-      value = mathError ? 0 : stack[height - 1].value;
-      return true;
+      result.kind = hasReference ? CellKind::Formula : CellKind::Value;
+      result.valueError = mathError;
+      result.value = mathError ? 0 : stack[height - 1].value;
+      return result;
     } else {
-      errorNumber = action.argument;
+      error = static_cast<SyntaxError>(action.argument);
       if (action.back) position = static_cast<uint16_t>(position - tokenLength);
       break;
     }
   }
   top = static_cast<uint8_t>(height);
-  if (errorNumber == 2) position = static_cast<uint16_t>(position - tokenLength);
-  if (reportError != nullptr) reportError(SyntaxErrorMessage(errorNumber));
-  return false;
+  if (error == SyntaxError::BadCellRange) position = static_cast<uint16_t>(position - tokenLength);
+  result.error = error;
+  result.position = position;
+  return result;
 }
 
 void FormulaParser::ScanOperand(std::size_t i, StackEntry& slot) {
@@ -335,7 +316,7 @@ Real FormulaParser::BlockSum(CellPos first, CellPos second) {
   // A single row needs its columns in order, a single column its rows, a rectangle both:
   // in every shape that is the same pair of conditions.
   if (first.col > second.col || first.row > second.row) {
-    errorNumber = 2;
+    error = SyntaxError::BadCellRange;
     return 0;
   }
   // A visit over the table costs about what a lookup of one position does, and the sparse

@@ -7,7 +7,8 @@
 // the caller and reads a cell table that belongs to the sheet. Its stack is a fixed array
 // inside the object and tokens are read straight from the text, so no memory is requested
 // while parsing. The program has one instance, `formulaParser`, used in turn by cell entry
-// and by recalculation.
+// and by recalculation. It shows nothing: a syntax error comes back in the result, and the
+// caller that owns the screen shows its message.
 #pragma once
 
 #include <array>
@@ -15,13 +16,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cells/cell_pos.h"
 #include "base/real.h"
+#include "cells/cell.h"
+#include "cells/cell_pos.h"
 #include "formula/parse_tables.h"
+#include "formula/syntax_error.h"
 
 namespace quorex {
 
-class Cell;
 class CellTable;
 class TextBuffer;
 
@@ -31,9 +33,20 @@ enum class Function : uint8_t { Abs, Atan, Cos, Exp, Ln, Round, Sin, Sqrt, Sqr, 
 // The name of a function in upper case, such as "@SQRT".
 std::string_view FunctionName(Function function);
 
-// The message of syntax error 1 to 7 ("Parser stack overflow" ... "Expected operator or
-// closed paren"); empty for any other number.
-std::string_view SyntaxErrorMessage(int errorNumber);
+// What Parse made of a text. Without a syntax error: the cell kind the entry makes (Value,
+// Text, Formula or Repeat), and for a value or formula its value or an error value (an
+// arithmetic error gives valueError true and value 0). With one: the error and `position`,
+// where the editor's cursor goes (from 1); kind is then Empty.
+struct ParseResult {
+  CellKind kind = CellKind::Empty;
+  bool valueError = false;
+  Real value = 0;
+  SyntaxError error = SyntaxError::None;
+  uint16_t position = 0;
+
+  bool ok() const { return error == SyntaxError::None; }
+  std::string_view message() const { return SyntaxErrorMessage(error); }
+};
 
 // One entry of the parser stack: a state and the value of what it stands for (a number or
 // subexpression, a cell reference, or a function). The state comes last so that the entry
@@ -50,12 +63,8 @@ class FormulaParser {
  public:
   static constexpr int StackSize = 10;
 
-  // Shows a syntax error's message; ShowError, or a stand-in that tests install.
-  using ErrorReporter = void (*)(std::string_view message);
-
-  // Readies the parser for one text: stores the four and clears position (to 1), top,
-  // errorNumber, mathError, hasReference and valueError. The table and the text must live
-  // until Parse returns.
+  // Readies the parser for one text: stores the four and clears the state of the last parse.
+  // The table and the text must live until Parse returns.
   void Init(const CellTable& cells, TextBuffer& text, uint16_t maxColumn, uint16_t maxRow) {
     this->cells = &cells;
     this->text = &text;
@@ -63,30 +72,14 @@ class FormulaParser {
     this->maxRow = maxRow;
     position = 1;
     top = 0;
-    errorNumber = 0;
+    error = SyntaxError::None;
     mathError = false;
     hasReference = false;
-    valueError = false;
   }
 
-  // Classifies, parses and evaluates the text. Returns true when there was no syntax error:
-  // `kind` (1 value, 2 text, 3 formula, 4 repeat), `value` and `valueError` are then set
-  // (an arithmetic error gives valueError true and value 0). Returns false on a syntax error:
-  // errorNumber (1 to 7) names it, its message has been shown through `reportError`, and
-  // `position` is where the editor's cursor goes; kind, value and valueError are then not to
-  // be used. A leading '+' is removed from the text itself.
-  bool Parse();
-
-  // Results.
-  uint16_t position = 1;    // scanning position in the text, from 1
-  uint8_t errorNumber = 0;  // 0, or the syntax error 1 to 7
-  bool valueError = false;  // the result is an error value
-  uint8_t kind = 0;         // the cell kind the entry makes
-  Real value = 0;           // the result
-
-  ErrorReporter reportError;  // ShowError unless a test replaced it
-
-  FormulaParser();
+  // Classifies, parses and evaluates the text (see ParseResult). A leading '+' is removed
+  // from the text itself.
+  ParseResult Parse();
 
  private:
   // Reads the look-ahead token at `position` into token and tokenLength, and its value (of a
@@ -117,6 +110,8 @@ class FormulaParser {
   const CellTable* cells = nullptr;
   uint16_t maxColumn = 0;
   uint16_t maxRow = 0;
+  uint16_t position = 1;  // scanning position in the text, from 1
+  SyntaxError error = SyntaxError::None;
   StackEntry current;  // the value of a token scanned while the stack is full
   uint8_t top = 0;
   std::array<StackEntry, StackSize> stack;

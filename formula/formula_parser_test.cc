@@ -21,9 +21,6 @@
 namespace quorex {
 namespace {
 
-std::vector<std::string> shownMessages;
-void RecordMessage(std::string_view message) { shownMessages.emplace_back(message); }
-
 // What one parse gave.
 struct Outcome {
   bool ok = false;
@@ -33,17 +30,12 @@ struct Outcome {
   uint8_t errorNumber = 0;
   uint16_t position = 0;
   std::string text;     // the text after the parse
-  std::string message;  // the message shown, if any
+  std::string message;  // the syntax error's message, if any
 };
 
-// A sheet's cell table with a few cells, and a parser whose messages are recorded.
+// A sheet's cell table with a few cells, and a parser.
 class FormulaParserTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    shownMessages.clear();
-    parser.reportError = &RecordMessage;
-  }
-
   void PutValue(CellPos pos, Real value, bool error = false) {
     Owned<Cell> cell(New<ValueCell>(pos, error, value));
     ASSERT_TRUE(cells.AddCell(cell));
@@ -66,21 +58,23 @@ class FormulaParserTest : public ::testing::Test {
   }
 
   Outcome Run(std::string_view entry, uint16_t maxColumn = MaxColumns, uint16_t maxRow = MaxRows) {
-    shownMessages.clear();
     TextBuffer text;
     EXPECT_TRUE(text.Assign(entry));
     parser.Init(cells, text, maxColumn, maxRow);
+    const ParseResult result = parser.Parse();
     Outcome out;
-    out.ok = parser.Parse();
-    out.kind = parser.kind;
-    out.value = parser.value;
-    out.valueError = parser.valueError;
-    out.errorNumber = parser.errorNumber;
-    out.position = parser.position;
+    out.ok = result.ok();
+    out.kind = static_cast<uint8_t>(result.kind);
+    out.value = result.value;
+    out.valueError = result.valueError;
+    out.errorNumber = static_cast<uint8_t>(result.error);
+    out.position = result.position;
     out.text = std::string(text.View());
-    EXPECT_LE(shownMessages.size(), 1u) << entry;
-    if (!shownMessages.empty()) out.message = shownMessages.front();
-    EXPECT_EQ(out.ok, shownMessages.empty()) << entry;
+    out.message = std::string(result.message());
+    EXPECT_EQ(out.ok, out.message.empty()) << entry;
+    if (!out.ok) {
+      EXPECT_EQ(result.kind, CellKind::Empty) << entry;
+    }
     return out;
   }
 
@@ -224,23 +218,8 @@ TEST_F(FormulaParserTest, ReportsSyntaxErrorsWithTheCursorPlace) {
     EXPECT_FALSE(out.ok) << c.text;
     EXPECT_EQ(out.errorNumber, c.errorNumber) << c.text;
     EXPECT_EQ(out.position, c.position) << c.text;
-    EXPECT_EQ(out.message, SyntaxErrorMessage(c.errorNumber)) << c.text;
+    EXPECT_EQ(out.message, SyntaxErrorMessage(static_cast<SyntaxError>(c.errorNumber))) << c.text;
   }
-}
-
-TEST_F(FormulaParserTest, SyntaxErrorMessages) {
-  const char* messages[] = {
-      "Parser stack overflow",
-      "Bad cell range",
-      "Expected expression",
-      "Expected operator",
-      "Expected open paren",
-      "Expected cell",
-      "Expected operator or closed paren",
-  };
-  for (int n = 1; n <= 7; ++n) EXPECT_EQ(SyntaxErrorMessage(n), messages[n - 1]);
-  EXPECT_EQ(SyntaxErrorMessage(0), "");
-  EXPECT_EQ(SyntaxErrorMessage(8), "");
 }
 
 TEST_F(FormulaParserTest, StackHoldsTenEntries) {
@@ -698,33 +677,22 @@ TEST_F(FormulaParserTest, AgreesWithTheStepByStepParseOnRandomTokens) {
   EXPECT_GT(accepted, 1000);  // the sample reaches the accepting paths often enough
 }
 
-TEST(FormulaParserScreenTest, SyntaxErrorIsShownOnTheErrorLine) {
+TEST(FormulaParserScreenTest, ASyntaxErrorComesBackWithoutTouchingScreenOrKeys) {
   ScriptedConsole console;
   CellTable cells;
   TextBuffer text;
   ASSERT_TRUE(text.Assign("1 2"));
   FormulaParser parser;
   parser.Init(cells, text, MaxColumns, MaxRows);
-  // No key: the error line waits for ESC, and the test sees it.
-  EXPECT_FALSE(console.Run([&] { parser.Parse(); }));
-  EXPECT_NE(console.RowText(25).find("Expected operator. Press ESC."), std::string::npos);
-  EXPECT_EQ(console.Bells(), 1);
-}
-
-TEST(FormulaParserScreenTest, EscapeEndsTheErrorAndParseReportsIt) {
-  ScriptedConsole console;
-  CellTable cells;
-  TextBuffer text;
-  ASSERT_TRUE(text.Assign("(1"));
-  FormulaParser parser;
-  parser.Init(cells, text, MaxColumns, MaxRows);
   const std::string before = console.RowText(25);
-  console.PushKeys({Key::Esc});
-  bool ok = true;
-  EXPECT_TRUE(console.Run([&] { ok = parser.Parse(); }));
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(parser.errorNumber, 7);
+  ParseResult result;
+  // No key is queued: a parse that waited for one would end the run.
+  EXPECT_TRUE(console.Run([&] { result = parser.Parse(); }));
+  EXPECT_EQ(result.error, SyntaxError::ExpectedOperator);
+  EXPECT_EQ(result.message(), "Expected operator");
+  EXPECT_EQ(result.position, 3);
   EXPECT_EQ(console.RowText(25), before);
+  EXPECT_EQ(console.Bells(), 0);
 }
 
 }  // namespace

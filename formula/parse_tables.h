@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "formula/syntax_error.h"
+
 namespace quorex {
 
 // Kinds of the look-ahead token.
@@ -105,7 +107,7 @@ struct alignas(8) Action {
 
 constexpr Action ShiftTo(int state) { return {Action::Shift, static_cast<uint8_t>(state), false}; }
 constexpr Action ReduceBy(Rule rule) { return {Action::Reduce, static_cast<uint8_t>(rule), false}; }
-constexpr Action Fail(int error, bool back = false) {
+constexpr Action Fail(SyntaxError error, bool back = false) {
   return {Action::Error, static_cast<uint8_t>(error), back};
 }
 inline constexpr Action AcceptAll{Action::Accept, 0, false};
@@ -136,8 +138,10 @@ inline constexpr ActionRow kActionRows[] = {
       {TK::Function, ShiftTo(11)},
       {TK::Minus, ShiftTo(5)},
       {TK::OpenParen, ShiftTo(9)}},
-     Fail(3, true)},
-    {{1}, {{TK::End, AcceptAll}, {TK::Plus, ShiftTo(12)}, {TK::Minus, ShiftTo(13)}}, Fail(4, true)},
+     Fail(SyntaxError::ExpectedExpression, true)},
+    {{1},
+     {{TK::End, AcceptAll}, {TK::Plus, ShiftTo(12)}, {TK::Minus, ShiftTo(13)}},
+     Fail(SyntaxError::ExpectedOperator, true)},
     {{2}, {{TK::Times, ShiftTo(14)}, {TK::Divide, ShiftTo(15)}}, ReduceBy(Rule::EFromT)},
     {{3}, {}, ReduceBy(Rule::TFromF)},
     {{4}, {{TK::Power, ShiftTo(16)}}, ReduceBy(Rule::FFromG)},
@@ -146,17 +150,17 @@ inline constexpr ActionRow kActionRows[] = {
       {TK::Cell, ShiftTo(7)},
       {TK::Function, ShiftTo(11)},
       {TK::OpenParen, ShiftTo(9)}},
-     Fail(3)},
+     Fail(SyntaxError::ExpectedExpression)},
     {{6}, {}, ReduceBy(Rule::GFromH)},
     {{7}, {{TK::Range, ShiftTo(18)}}, ReduceBy(Rule::CellValue)},
     {{8}, {}, ReduceBy(Rule::HFromK)},
     {{10}, {}, ReduceBy(Rule::Number)},
-    {{11}, {{TK::OpenParen, ShiftTo(20)}}, Fail(5)},
+    {{11}, {{TK::OpenParen, ShiftTo(20)}}, Fail(SyntaxError::ExpectedOpenParen)},
     {{17}, {}, ReduceBy(Rule::Negate)},
-    {{18}, {{TK::Cell, ShiftTo(26)}}, Fail(6)},
+    {{18}, {{TK::Cell, ShiftTo(26)}}, Fail(SyntaxError::ExpectedCell)},
     {{19},
      {{TK::Plus, ShiftTo(12)}, {TK::Minus, ShiftTo(13)}, {TK::CloseParen, ShiftTo(27)}},
-     Fail(7)},
+     Fail(SyntaxError::ExpectedOperatorOrCloseParen)},
     {{21}, {{TK::Times, ShiftTo(14)}, {TK::Divide, ShiftTo(15)}}, ReduceBy(Rule::Add)},
     {{22}, {{TK::Times, ShiftTo(14)}, {TK::Divide, ShiftTo(15)}}, ReduceBy(Rule::Subtract)},
     {{23}, {}, ReduceBy(Rule::Multiply)},
@@ -166,7 +170,7 @@ inline constexpr ActionRow kActionRows[] = {
     {{27}, {}, ReduceBy(Rule::Parens)},
     {{28},
      {{TK::Plus, ShiftTo(12)}, {TK::Minus, ShiftTo(13)}, {TK::CloseParen, ShiftTo(29)}},
-     Fail(7)},
+     Fail(SyntaxError::ExpectedOperatorOrCloseParen)},
     {{29}, {}, ReduceBy(Rule::Call)},
 };
 

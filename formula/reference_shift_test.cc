@@ -93,10 +93,8 @@ TEST(ReferenceShiftTest, OffSheetFormulaIsASyntaxErrorNotAnotherCell) {
   ASSERT_TRUE(ShiftColumns(text, -1, MaxColumns, MaxRows));
   CellTable cells;
   FormulaParser parser;
-  parser.reportError = nullptr;
   parser.Init(cells, text, MaxColumns, MaxRows);
-  EXPECT_FALSE(parser.Parse());
-  EXPECT_EQ(parser.errorNumber, 3);
+  EXPECT_EQ(parser.Parse().error, SyntaxError::ExpectedExpression);
 }
 
 TEST(ReferenceShiftTest, ShiftedFormulaParsesToTheMovedCells) {
@@ -110,8 +108,9 @@ TEST(ReferenceShiftTest, ShiftedFormulaParsesToTheMovedCells) {
   EXPECT_EQ(text.View(), "B2*2");
   FormulaParser parser;
   parser.Init(cells, text, MaxColumns, MaxRows);
-  ASSERT_TRUE(parser.Parse());
-  EXPECT_EQ(parser.value, 10);
+  const ParseResult result = parser.Parse();
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value, 10);
 }
 
 TEST(ReferenceShiftTest, WorksOnTheFormulaCellText) {
@@ -252,10 +251,10 @@ TEST(LineReferenceShiftTest, ShiftedBlockSumsTheSameCells) {
                           MaxColumns, MaxRows, shifted),
       LineShiftResult::Shifted);
   FormulaParser parser;
-  parser.reportError = nullptr;
   parser.Init(cells, shifted, MaxColumns, MaxRows);
-  ASSERT_TRUE(parser.Parse());
-  EXPECT_EQ(parser.value, 4);
+  const ParseResult result = parser.Parse();
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value, 4);
   EXPECT_EQ(text.View(), "A1..C1");  // the old text untouched
 }
 

@@ -1,8 +1,8 @@
 // Parses arbitrary texts against a small sheet, then shifts their references by a delta taken
 // from the input and parses the result again. Stops on any broken promise of the parser: a
-// kind other than 1 to 4, an error value that is not 0, a value that is not finite, an error
-// number outside 1 to 7, a cursor place outside the text, a message that does not match the
-// error; and of the shifting: a failure although memory lasts, or a text that changes
+// kind other than value, text, formula or repeat, an error value that is not 0, a value that
+// is not finite, an error outside the seven, a cursor place outside the text, an error
+// without a message; and of the shifting: a failure although memory lasts, or a text that changes
 // although it holds no letter.
 #include <cmath>
 #include <cstddef>
@@ -24,13 +24,6 @@ using namespace quorex;
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
-}
-
-std::string_view lastMessage;
-int messages = 0;
-void RecordMessage(std::string_view message) {
-  lastMessage = message;
-  ++messages;
 }
 
 // A few cells of every kind near the top-left corner: numbers, a huge number, an error value,
@@ -60,20 +53,20 @@ CellTable& Sheet() {
 
 void ParseAndCheck(TextBuffer& text, uint16_t maxColumn, uint16_t maxRow) {
   FormulaParser parser;
-  parser.reportError = &RecordMessage;
-  messages = 0;
   parser.Init(Sheet(), text, maxColumn, maxRow);
-  const bool ok = parser.Parse();
-  if (ok) {
-    Check(messages == 0);
-    Check(parser.kind >= 1 && parser.kind <= 4);
-    Check(std::isfinite(parser.value));
-    if (parser.valueError || parser.kind == 2 || parser.kind == 4) Check(parser.value == 0);
+  const ParseResult result = parser.Parse();
+  if (result.ok()) {
+    Check(result.kind >= CellKind::Value && result.kind <= CellKind::Repeat);
+    Check(std::isfinite(result.value));
+    if (result.valueError || result.kind == CellKind::Text || result.kind == CellKind::Repeat) {
+      Check(result.value == 0);
+    }
   } else {
-    Check(messages == 1);
-    Check(parser.errorNumber >= 1 && parser.errorNumber <= 7);
-    Check(lastMessage == SyntaxErrorMessage(parser.errorNumber));
-    Check(parser.position >= 1 && parser.position <= text.Length() + 1);
+    Check(result.kind == CellKind::Empty);
+    Check(result.error >= SyntaxError::StackOverflow &&
+          result.error <= SyntaxError::ExpectedOperatorOrCloseParen);
+    Check(!result.message().empty());
+    Check(result.position >= 1 && result.position <= text.Length() + 1);
   }
 }
 

@@ -165,17 +165,17 @@ Spreadsheet::EntryResult Spreadsheet::EnterText(CellPos pos, TextBuffer& text) {
   EntryResult result;
   // A fresh parse each time: the parser's state from a failed attempt must not carry over.
   formulaParser.Init(cells_, text, maxColumn, maxRow);
-  if (!formulaParser.Parse()) {
-    result.errorPosition = formulaParser.position;
+  const ParseResult parsed = formulaParser.Parse();
+  if (!parsed.ok()) {
+    result.error = parsed.error;
+    result.errorPosition = parsed.position;
     return result;
   }
-  result.parsed = true;
   CellContents old;                                            // what puts the replaced cell back
   if (!CopyContents(*cells_.CellAt(pos), old)) return result;  // nothing touched yet
   bool deleted = false;
   DeleteCell(pos, deleted);
-  if (StoreCell(static_cast<CellKind>(formulaParser.kind), pos, formulaParser.valueError,
-                formulaParser.value, text)) {
+  if (StoreCell(parsed.kind, pos, parsed.valueError, parsed.value, text)) {
     result.changed = true;
   } else if (deleted) {
     result.changed = !StoreCell(old.kind, pos, old.error, old.value, old.text);

@@ -207,7 +207,7 @@ TEST_F(StorageTest, MemoryFailureLeavesTheSheetAsBefore) {
         entry = sheet.EnterText(At(c.name), text);
         failures = scope.failures();
       }
-      ASSERT_TRUE(entry.parsed);
+      ASSERT_TRUE(entry.parsed());
       if (failures == 0) {
         EXPECT_TRUE(entry.changed);
         break;
@@ -224,10 +224,10 @@ TEST_F(StorageTest, ATextThatDoesNotParseChangesNothing) {
   TextBuffer text;
   ASSERT_TRUE(text.Assign("1+*2"));
   const Spreadsheet::EntryResult entry = sheet.EnterText(At("A1"), text);
-  EXPECT_FALSE(entry.parsed);
+  EXPECT_FALSE(entry.parsed());
   EXPECT_FALSE(entry.changed);
+  EXPECT_EQ(entry.message(), "Expected expression");
   EXPECT_EQ(entry.errorPosition, 3);
-  EXPECT_EQ(Messages().size(), 1u);
   EXPECT_EQ(CellAt("A1")->Value(), 5);
 }
 
@@ -246,7 +246,7 @@ TEST_F(StorageTest, RebuildOverflowAfterCellsWereFiledDirectly) {
   sheet.lastUsed = At("D3");
   sheet.RebuildOverflow();
   EXPECT_EQ(RowOneOwners(), "AAA.....");
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(CellAt("B3")->Value(), 6);
 }
 

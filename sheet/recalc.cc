@@ -62,20 +62,18 @@ uint64_t Spreadsheet::LayoutMark() const {
   return cells_.Changes() + widths_.Changes() + formats_.Changes() + overflow_.Changes();
 }
 
-bool Spreadsheet::RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* record) {
+bool Spreadsheet::RecalcCell(Cell* cell, bool display, ShowErrorAndWait showError,
+                             FormulaIndex::Entry* record) {
   auto* formula = static_cast<FormulaCell*>(cell);
   formulaParser.Init(cells_, formula->FormulaText(), maxColumn, maxRow);
-  // One syntax message a pass: after the first formula that no longer parses, the others
-  // become error values without a message each.
-  const FormulaParser::ErrorReporter reporter = formulaParser.reportError;
-  if (syntaxShown_) formulaParser.reportError = nullptr;
-  const bool parsed = formulaParser.Parse();
-  formulaParser.reportError = reporter;
-  if (parsed) {
-    formula->SetResult(formulaParser.valueError, formulaParser.value);
+  const ParseResult parsed = formulaParser.Parse();
+  if (parsed.ok()) {
+    formula->SetResult(parsed.valueError, parsed.value);
   } else {
     // The text no longer parses (a reference into a deleted line, a damaged file): the cell
-    // shows an error value.
+    // shows an error value. One syntax message a pass: after the first formula that no
+    // longer parses, the others become error values without a message each.
+    if (!syntaxShown_) showError(parsed.message());
     syntaxShown_ = true;
     formula->SetResult(true, 0);
   }
@@ -129,7 +127,7 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* reco
   return true;
 }
 
-bool Spreadsheet::Recalc(bool display) {
+bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
   ShowProgress("Recalculating cell values");
   syntaxShown_ = false;
   bool spansStored = true;
@@ -154,7 +152,7 @@ bool Spreadsheet::Recalc(bool display) {
         if (!entry.cell->IsFormula()) return false;
       }
       if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) {
-        spansStored = RecalcCell(entry.cell, display, &entry) && spansStored;
+        spansStored = RecalcCell(entry.cell, display, showError, &entry) && spansStored;
       } else {
         entry.width = FormulaIndex::NoWidth;
       }
@@ -167,7 +165,7 @@ bool Spreadsheet::Recalc(bool display) {
     for (uint32_t r = 1; r <= lastUsed.row; ++r) {
       for (uint32_t c = 1; c <= lastUsed.col; ++c) {
         Cell* cell = cells_.CellAt(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
-        if (cell->IsFormula()) spansStored = RecalcCell(cell, display) && spansStored;
+        if (cell->IsFormula()) spansStored = RecalcCell(cell, display, showError) && spansStored;
       }
     }
   }

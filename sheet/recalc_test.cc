@@ -22,7 +22,7 @@ TEST_F(RecalcTest, OnePassFollowsReferencesDownward) {
   ASSERT_TRUE(Enter("A2", "+A1+1"));
   ASSERT_TRUE(Enter("A3", "+A2+1"));
   ASSERT_TRUE(Enter("A1", "5"));
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(ValueAt("A2"), 6);
   EXPECT_EQ(ValueAt("A3"), 7);
 }
@@ -33,10 +33,10 @@ TEST_F(RecalcTest, ReferencesUpwardSettleOnlyAfterASecondPass) {
   ASSERT_TRUE(Enter("A1", "+A2+1"));
   EXPECT_EQ(ValueAt("A1"), 3);
   ASSERT_TRUE(Enter("A3", "5"));
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(ValueAt("A2"), 6);
   EXPECT_EQ(ValueAt("A1"), 3);
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(ValueAt("A1"), 7);
 }
 
@@ -47,7 +47,7 @@ TEST_F(RecalcTest, RowsOuterColumnsInnerWhateverTheEntryOrder) {
   ASSERT_TRUE(Enter("A2", "+B1+1"));
   ASSERT_TRUE(Enter("B1", "+C9+1"));
   ASSERT_TRUE(Enter("C9", "4"));
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(ValueAt("B1"), 5);
   EXPECT_EQ(ValueAt("A2"), 6);
   EXPECT_EQ(ValueAt("B2"), 60);
@@ -61,7 +61,7 @@ TEST_F(RecalcTest, ErrorsPropagate) {
   ASSERT_TRUE(Enter("B3", "+A2"));
   ASSERT_TRUE(Enter("B4", "1/0"));  // a value cell holding an error value
   ASSERT_TRUE(Enter("B5", "+B4+1"));
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   sheet.DrawGrid();
   for (const char* name : {"B1", "B2", "B3", "B4", "B5"}) {
     EXPECT_TRUE(CellAt(name)->HasError()) << name;
@@ -76,11 +76,11 @@ TEST_F(RecalcTest, TextThatNoLongerParsesBecomesAnErrorValue) {
   // As a reference shifted off the sheet leaves it.
   auto* formula = static_cast<FormulaCell*>(CellAt("B1"));
   ASSERT_TRUE(formula->FormulaText().Assign("A1*#REF"));
-  sheet.Recalc(true);
+  sheet.Recalc(true, RecordMessage);
   EXPECT_TRUE(CellAt("B1")->HasError());
   EXPECT_EQ(Shown("B1"), "  ERROR   ");
   ASSERT_EQ(Messages().size(), 1u);
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(Messages().size(), 2u);
 }
 
@@ -91,12 +91,12 @@ TEST_F(RecalcTest, SeveralBrokenFormulasShowOneMessageAPass) {
     ASSERT_TRUE(static_cast<FormulaCell*>(CellAt(name))->FormulaText().Assign("?OFF?*3"));
   }
   ASSERT_TRUE(Enter("B3", "+A1+1"));
-  sheet.Recalc(true);
+  sheet.Recalc(true, RecordMessage);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Expected expression"});
   for (const char* name : {"B1", "B2", "C5", "D9"}) EXPECT_TRUE(CellAt(name)->HasError()) << name;
   EXPECT_EQ(ValueAt("B3"), 3);
   // Every pass shows its one message again.
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(Messages().size(), 2u);
 }
 
@@ -107,7 +107,7 @@ TEST_F(RecalcTest, DisplayRedrawsRecomputedCellsToTheRightEdge) {
   ASSERT_TRUE(Enter("A1", "7"));
   sheet.DrawGrid();
   MarkGrid();
-  sheet.Recalc(true);
+  sheet.Recalc(true, RecordMessage);
   EXPECT_EQ(WrittenCells(), "B2 C2 D2 E2 F2 G2");
   EXPECT_EQ(Shown("B2"), "    7.0000");
   EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
@@ -120,7 +120,7 @@ TEST_F(RecalcTest, WithoutDisplayNothingIsDrawn) {
   ASSERT_TRUE(Enter("A1", "1"));
   ASSERT_TRUE(Enter("B2", "+A1"));
   MarkGrid();
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(WrittenCells(), "");
   EXPECT_EQ(console.CharAt(80, 1), ' ');
 }
@@ -133,7 +133,7 @@ TEST_F(RecalcTest, CellOutsideTheWindowIsDrawnOnlyWhereItsResultRunsIn) {
   sheet.SetLeftColumn(3);
   sheet.DrawGrid();
   MarkGrid();
-  sheet.Recalc(true);
+  sheet.Recalc(true, RecordMessage);
   EXPECT_EQ(WrittenCells(), "C2 D2 E2 F2 G2 H2 I2");
   EXPECT_EQ(Shown("C2"), "000000.000");
 }
@@ -160,7 +160,7 @@ TEST_F(RecalcTest, SpansFollowTheResultsWidths) {
   }
   ASSERT_TRUE(Enter("CRXN1", "1E30"));
   ASSERT_TRUE(Enter("CRXO1", "+CRXN1"));  // in the last column
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   sheet.cells().VisitCells([&](const Cell* cell) {
     if (!cell->IsFormula()) return;
     const uint16_t n = cell->OverflowColumns(sheet.cells(), sheet.formats(), sheet.widths(),
@@ -189,55 +189,55 @@ TEST_F(RecalcTest, SpansAndCellsKeptFromThePassBeforeFollowEveryChange) {
     return CellAt("B1")->OverflowColumns(sheet.cells(), sheet.formats(), sheet.widths(),
                                          sheet.lastUsed, sheet.maxColumn, false);
   };
-  sheet.Recalc(false);
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(spanOfB1(), 1);
 
   ASSERT_TRUE(SpreadsheetTestPeer(sheet).widths().SetWidth(
       2, 20));  // a wider column, spans left as they were
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(spanOfB1(), 0);
   SpreadsheetTestPeer(sheet).widths().RemoveWidth(2);
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(spanOfB1(), 1);
 
   ASSERT_TRUE(SpreadsheetTestPeer(sheet).formats().SetFormat({2, 1}, {2, 1},
                                                              CellFormat(0x2F)));  // 15 decimals
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(spanOfB1(), expected());
   EXPECT_EQ(spanOfB1(), 2);
 
   ASSERT_TRUE(Enter("C1", "'x"));  // cuts the span back
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(spanOfB1(), 0);
   bool deleted = false;
   sheet.DeleteCell(At("C1"), deleted);
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(spanOfB1(), expected());
   EXPECT_EQ(spanOfB1(), 2);
 
   // A result too large to measure quickly, held back by its neighbour whatever its width.
   ASSERT_TRUE(Enter("A1", "1E30"));
   ASSERT_TRUE(Enter("C1", "'x"));
-  sheet.Recalc(false);
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(spanOfB1(), 0);
   sheet.DeleteCell(At("C1"), deleted);
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(spanOfB1(), expected());
   EXPECT_EQ(spanOfB1(), 4);
 
   // A formula replaced by another at the same place: the new cell is the one computed.
   ASSERT_TRUE(Enter("B1", "+A1*2"));
   ASSERT_TRUE(Enter("A1", "1"));
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(ValueAt("B1"), 2);
   EXPECT_EQ(spanOfB1(), expected());
   EXPECT_EQ(spanOfB1(), 1);  // 2.000000000000000
 }
 
 TEST_F(RecalcTest, EmptySheetShowsAndClearsTheProgressMessage) {
-  sheet.Recalc(true);
+  sheet.Recalc(true, RecordMessage);
   EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
             "Recalculating cell values...");
   EXPECT_EQ(console.RowText(24), std::string(80, ' '));
@@ -253,12 +253,12 @@ TEST_F(RecalcTest, ReplacedAndDeletedFormulasAreLeftAlone) {
   sheet.DeleteCell(At("A3"), deleted);
   ASSERT_TRUE(Enter("A3", "9"));
   ASSERT_TRUE(Enter("A1", "2"));
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(CellAt("A2")->Kind(), CellKind::Text);
   EXPECT_EQ(ValueAt("A3"), 9);
   ASSERT_TRUE(Enter("A3", "+A1*4"));
   ASSERT_TRUE(Enter("A1", "3"));
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(ValueAt("A3"), 12);
 }
 
@@ -269,7 +269,7 @@ TEST_F(RecalcTest, SheetUsedUpToItsLastCell) {
   ASSERT_TRUE(Enter("A65535", "+A1*3"));
   ASSERT_TRUE(Enter("A1", "10"));
   EXPECT_EQ(sheet.lastUsed, (CellPos{65535, 65535}));
-  sheet.Recalc(false);
+  sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(ValueAt("CRXO65535"), 11);
   EXPECT_EQ(ValueAt("CRXO1"), 4);  // before CRXO65535 in the pass
   EXPECT_EQ(ValueAt("A65535"), 30);
@@ -284,12 +284,12 @@ TEST_F(RecalcTest, WithoutMemoryForTheIndexThePassScansTheUsedArea) {
     AllocFailureScope scope;
     scope.FailAll();
     sheet.RebuildOverflow();  // the index cannot be made again
-    sheet.Recalc(false);      // nor during the pass
+    sheet.Recalc(false, RecordMessage);  // nor during the pass
   }
   EXPECT_EQ(ValueAt("C1"), 6);
   EXPECT_EQ(ValueAt("B3"), 7);
   ASSERT_TRUE(Enter("A1", "1"));
-  sheet.Recalc(false);  // memory is back: the index is made again
+  sheet.Recalc(false, RecordMessage);  // memory is back: the index is made again
   EXPECT_EQ(ValueAt("B3"), 3);
 }
 

@@ -29,7 +29,9 @@
 #include "cells/overflow_table.h"
 #include "cells/text_buffer.h"
 #include "cells/width_table.h"
+#include "console/message_line.h"
 #include "console/screen.h"
+#include "formula/syntax_error.h"
 #include "sheet/formula_index.h"
 
 namespace quorex {
@@ -169,16 +171,20 @@ class Spreadsheet {
 
   // What EnterText did.
   struct EntryResult {
-    bool parsed = false;         // false: the text does not parse, and nothing changed
-    uint16_t errorPosition = 1;  // when it does not parse: where it stopped, from 1
-    bool changed = false;        // the sheet changed
+    SyntaxError error = SyntaxError::None;  // not None: the text does not parse, nothing changed
+    uint16_t errorPosition = 1;             // when it does not parse: where it stopped, from 1
+    bool changed = false;                   // the sheet changed
+
+    bool parsed() const { return error == SyntaxError::None; }
+    // The message the caller shows when the text does not parse.
+    std::string_view message() const { return SyntaxErrorMessage(error); }
   };
   // Cell entry's store: classifies and evaluates the text with this sheet's cells and limits
-  // (formula/formula_parser.h, which shows the message of a text that does not parse) and,
-  // when it parses, replaces the cell at pos by a new cell of the parsed kind. When the new
-  // cell cannot be stored (memory), the old one is stored again, so that an entry never loses
-  // the cell it was meant to replace; `changed` is then false, unless putting it back failed
-  // as well and the position was left empty.
+  // (formula/formula_parser.h; a text that does not parse comes back with its error, which
+  // this shows nowhere) and, when it parses, replaces the cell at pos by a new cell of the parsed
+  // kind. When the new cell cannot be stored (memory), the old one is stored again, so that an
+  // entry never loses the cell it was meant to replace; `changed` is then false, unless putting it
+  // back failed as well and the position was left empty.
   EntryResult EnterText(CellPos pos, TextBuffer& text);
 
   // Gives every position of the block the format (the format table cuts older ranges back)
@@ -216,10 +222,11 @@ class Spreadsheet {
   // computed earlier in this pass, and refreshes its overflow span. With display true the
   // recomputed cells (and their overflow into the window) are redrawn where visible and the
   // free memory is shown. A formula whose text no longer parses becomes an error value; the
-  // first such formula of the pass has its message shown, the others none. Shows
+  // first such formula of the pass has its syntax error's message given to showError at
+  // once (which waits for the user before the pass goes on), the others none. Shows
   // "Recalculating cell values" meanwhile. False when some formula's span could not be
   // stored (memory): that formula then shows its result in its own column only.
-  bool Recalc(bool display);
+  bool Recalc(bool display, ShowErrorAndWait showError);
 
   // ---- Fields ----
 
@@ -270,10 +277,13 @@ class Spreadsheet {
   // The overflow width of a cell with this sheet's tables and flags.
   uint16_t OverflowOf(const Cell* cell) const;
   // Evaluates one formula cell, stores its result, refreshes its span and, with display,
-  // redraws it and the window's positions to its right. False when the span could not be
-  // stored (nothing redrawn). record, when given, is the cell's index entry: a result as wide
-  // as its recorded width keeps the recorded span, and a span set anew is recorded there.
-  bool RecalcCell(Cell* cell, bool display, FormulaIndex::Entry* record = nullptr);
+  // redraws it and the window's positions to its right. A text that does not parse has its
+  // message given to showError, unless one was given this pass. False when the span could
+  // not be stored (nothing redrawn). record, when given, is the cell's index entry: a result
+  // as wide as its recorded width keeps the recorded span, and a span set anew is recorded
+  // there.
+  bool RecalcCell(Cell* cell, bool display, ShowErrorAndWait showError,
+                  FormulaIndex::Entry* record = nullptr);
   // A mark that changes with every change of the cells, column widths, formats or spans:
   // while it stays the same, a span set for a display width is still the one that width
   // gets.

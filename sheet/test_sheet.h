@@ -17,7 +17,6 @@
 #include "console/cell_prompts.h"
 #include "console/screen.h"
 #include "console/test_console.h"
-#include "formula/formula_parser.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -25,21 +24,17 @@ namespace quorex {
 class SheetFixture : public ::testing::Test {
  protected:
   explicit SheetFixture(int rows = 25, int columns = 80) : console(rows, columns) {
-    savedReporter = formulaParser.reportError;
-    formulaParser.reportError = [](std::string_view message) {
-      Messages().push_back(std::string(message));
-    };
     Messages().clear();
     EXPECT_TRUE(sheet.Init());
     sheet.SetWindow(1, 1, 2, static_cast<uint8_t>(columns), static_cast<uint8_t>(rows - 2));
   }
-  ~SheetFixture() override { formulaParser.reportError = savedReporter; }
 
-  // Syntax-error messages the parser reported.
+  // The messages given to RecordMessage, which stands in for the error line in Recalc.
   static std::vector<std::string>& Messages() {
     static std::vector<std::string> messages;
     return messages;
   }
+  static void RecordMessage(std::string_view message) { Messages().emplace_back(message); }
 
   static CellPos At(std::string_view name) {
     const CellName found = ParseCellName(name, 1, MaxColumns, MaxRows);
@@ -53,7 +48,7 @@ class SheetFixture : public ::testing::Test {
     TextBuffer buffer;
     EXPECT_TRUE(buffer.Assign(text));
     const Spreadsheet::EntryResult entry = sheet.EnterText(At(name), buffer);
-    return entry.parsed && entry.changed;
+    return entry.parsed() && entry.changed;
   }
 
   // The cell at a named position.
@@ -102,7 +97,6 @@ class SheetFixture : public ::testing::Test {
 
   ScriptedConsole console;
   Spreadsheet sheet;
-  FormulaParser::ErrorReporter savedReporter;
 };
 
 }  // namespace quorex
