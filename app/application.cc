@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "app/cell_commands.h"
 #include "app/commands.h"
@@ -17,6 +16,7 @@
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/message_line.h"
+#include "console/overlay.h"
 #include "console/program_end.h"
 #include "console/screen.h"
 #include "console/virtual_screen.h"
@@ -213,29 +213,25 @@ void InstallApplicationHooks() {
 }
 
 void RelayoutScreen() {
-  Spreadsheet* last = LastSheet();
-  if (last == nullptr || application.currentSheet == nullptr) return;
-  // The message line and the bottom row may hold a menu, a prompt or an error that is still
-  // waiting for its key: they are carried over to the new screen. Their old places follow
-  // from the old layout (the last window ends just above the message line).
-  VirtualScreen& buffer = ScreenBuffer();
-  const int oldMessageRow = last->contentsArea.y2 + 1;
-  const std::vector<ScreenCell> messageLine = buffer.ReadRow(oldMessageRow, 1, buffer.columns());
-  const std::vector<ScreenCell> bottomRow = buffer.ReadRow(oldMessageRow + 1, 1, buffer.columns());
-  const int cursorX = buffer.cursorX();
-  const bool cursorOnMessageLine = buffer.cursorY() == oldMessageRow;
+  if (LastSheet() == nullptr || application.currentSheet == nullptr) return;
   ShowWindows();
-  buffer.WriteRow(screenInfo.rows - 1, 1, messageLine);
-  if (!bottomRow.empty()) buffer.WriteRow(screenInfo.rows, 1, bottomRow);
-  if (cursorOnMessageLine) buffer.MoveCursor(cursorX, screenInfo.rows - 1);
+  // What waits on the message line and the bottom row (a menu, a prompt and its field, a
+  // question, the error line) is drawn again at its new place.
+  RedrawOverlays();
 }
 
 void AskQuit() {
-  const int y = application.currentSheet->contentsArea.y2 + 1;
-  WriteAt(QuitQuestion, 1, y, QuitColour);
-  if (GetKeyUpper() == 'Y') application.quitRequested = true;
-  WriteAt(std::string(sizeof(QuitQuestion) - 1, ' '), 1, y, QuitColour);
-  GotoXY(1, y);
+  // The row below the current window's contents row, found again after a size change.
+  const auto row = [] { return application.currentSheet->contentsArea.y2 + 1; };
+  WriteAt(QuitQuestion, 1, row(), QuitColour);
+  KeyCode key;
+  {
+    const ScopedOverlay shown([&] { WriteAt(QuitQuestion, 1, row(), QuitColour); });
+    key = GetKeyUpper();
+  }
+  if (key == 'Y') application.quitRequested = true;
+  WriteAt(std::string(sizeof(QuitQuestion) - 1, ' '), 1, row(), QuitColour);
+  GotoXY(1, row());
 }
 
 }  // namespace quorex

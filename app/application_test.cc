@@ -204,5 +204,63 @@ TEST(ResizeTest, NarrowerScreenKeepsTheCursorColumnInView) {
   EXPECT_TRUE(SameScreen(ScreenBuffer(), app.RedrawnScreen()));
 }
 
+// The screen of the program started at rows x columns after `keys` (the keys run out while
+// it waits for the next one), with the free-memory figure blanked.
+VirtualScreen ScreenAfter(int rows, int columns, const std::vector<KeyCode>& keys) {
+  TestApp app(rows, columns);
+  for (KeyCode key : keys) app.Push({key});
+  app.RunLoop();
+  VirtualScreen screen = ScreenBuffer();
+  screen.Fill(columns - 5, 1, columns, 1, Colour(ColourEntry::Normal));
+  return screen;
+}
+
+// A resize in the many-lines mode while something waits on the message line or the bottom
+// row: the screen is then exactly the one the program shows when started at the new size,
+// and after the closing keys too.
+TEST(ResizeTest, WhatWaitsOnTheMessageLineMovesWithIt) {
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;     // up to the wait
+    std::vector<KeyCode> closing;  // what ends it
+  };
+  const std::vector<Case> cases = {
+      {"the Block menu", {'/', 'B'}, {Key::Esc}},
+      {"the main menu after ESC from the Block menu", {'/', 'B', Key::Esc}, {Key::Esc}},
+      {"a prompt with its text", {Key::F5, 'C', '1'}, {'2', Key::Enter}},
+      {"a yes/no question", {Key::F10, 'F'}, {'N'}},
+      {"the error line over a cell entry", {'1', ' ', '2', Key::Enter}, {Key::Esc}},
+      {"the quit question", {Key::Esc}, {'N'}},
+  };
+  for (const Case& c : cases) {
+    for (int rows : {30, 50}) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(rows) + " rows");
+      std::vector<KeyCode> all = c.keys;
+      all.insert(all.end(), c.closing.begin(), c.closing.end());
+      const VirtualScreen waiting = ScreenAfter(rows, 80, c.keys);
+      const VirtualScreen closed = ScreenAfter(rows, 80, all);
+
+      // The keys run out while it waits (the run then ends there), or after the closing
+      // keys.
+      for (bool closing : {false, true}) {
+        TestApp app(40, 80);
+        for (KeyCode key : c.keys) app.Push({key});
+        app.console().PushResize(rows, 80);
+        if (closing) {
+          for (KeyCode key : c.closing) app.Push({key});
+        }
+        EXPECT_FALSE(app.RunLoop());
+        ASSERT_EQ(screenInfo.rows, rows);
+        VirtualScreen& shown = ScreenBuffer();
+        shown.Fill(75, 1, 80, 1, Colour(ColourEntry::Normal));
+        const VirtualScreen& expected = closing ? closed : waiting;
+        EXPECT_TRUE(SameScreen(shown, expected)) << (closing ? "closed" : "waiting");
+        EXPECT_EQ(shown.cursorX(), expected.cursorX());
+        EXPECT_EQ(shown.cursorY(), expected.cursorY());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorex

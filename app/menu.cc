@@ -12,6 +12,7 @@
 
 #include "app/application.h"
 #include "console/keyboard.h"
+#include "console/overlay.h"
 #include "console/screen.h"
 
 namespace quorex {
@@ -125,20 +126,25 @@ void Menu::Run() {
   Menu* shown = this;
   while (shown != nullptr && shown->itemText_ != nullptr) {
     shown->Draw();
-    Menu* nextMenu = shown;
-    for (;;) {
-      KeyCode key = GetKeyUpper();
-      if (key == Key::Esc) {
-        nextMenu = shown == this ? nullptr : shown->parent_;
-        break;
+    MenuItem* item = nullptr;
+    {
+      // While it waits for its key the menu line is drawn again after a size change; not
+      // while a chosen command runs.
+      const ScopedOverlay drawn([shown] { shown->Draw(); });
+      for (;;) {
+        KeyCode key = GetKeyUpper();
+        if (key == Key::Esc) break;
+        if (key < 0x20 || key > 0x7E) continue;
+        std::size_t p = shown->hotKeys().find(static_cast<char>(key));
+        if (p == std::string_view::npos) continue;
+        item = shown->Item(p + 1);
+        if (item != nullptr) break;
       }
-      if (key < 0x20 || key > 0x7E) continue;
-      std::size_t p = shown->hotKeys().find(static_cast<char>(key));
-      if (p == std::string_view::npos) continue;
-      MenuItem* item = shown->Item(p + 1);
-      if (item == nullptr) continue;
+    }
+    Menu* nextMenu = shown == this ? nullptr : shown->parent_;
+    if (item != nullptr) {
+      nextMenu = shown;
       item->Execute(nextMenu);
-      break;
     }
     shown = nextMenu;
   }

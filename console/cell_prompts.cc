@@ -18,7 +18,7 @@ uint16_t AskColumn(std::string_view prompt, uint16_t maxColumn, uint16_t maxLeng
     BlankMessageLine();
     return 0;
   }
-  WritePrompt(std::string(prompt) + ": ");
+  const PromptLine shown(std::string(prompt) + ": ");
   uint16_t column = 0;
   for (;;) {
     editor->Edit(0);
@@ -48,7 +48,7 @@ CellAnswer AskCell(std::string_view prompt, uint16_t maxColumn, uint16_t maxRow,
     BlankMessageLine();
     return {};
   }
-  WritePrompt(std::string(prompt) + ": ");
+  const PromptLine shown(std::string(prompt) + ": ");
   CellAnswer answer;
   for (;;) {
     editor->Edit(0);

@@ -44,127 +44,135 @@ LineEditor::LineEditor(uint8_t left, int16_t right, int16_t row, uint16_t maxLen
       maxLength(maxLength == 0 ? MaxTextLength : maxLength),
       upperCase(upperCase) {}
 
+void LineEditor::LayOut() {
+  columns_ = screenInfo.columns;
+  rows_ = screenInfo.rows;
+  r_ = Min(right > 0 ? right : columns_ + right, columns_);
+  y_ = Max(1, Min(row > 0 ? row : rows_ + row, rows_));
+  if (y_ == rows_ && r_ == columns_) --r_;  // the bottom-right screen position is never written
+  // Room for a mark at either end and one character between them.
+  r_ = Max(r_, fieldLeft_ + 2);
+  e_ = r_;
+  l_ = fieldLeft_;
+  area.Init(static_cast<uint8_t>(fieldLeft_), static_cast<uint8_t>(y_), static_cast<uint8_t>(r_),
+            static_cast<uint8_t>(y_), Colour(ColourEntry::EditField));
+  area.Clear();
+  s_ = Max(1, p_ - e_ + l_);  // the cursor lands on the last column when the text is too long
+}
+
+void LineEditor::DrawField() {
+  const int length = text.Length();
+  const auto follow = [&] {
+    if (p_ > length) e_ = r_;
+    if (p_ < s_ || p_ > s_ + (e_ - l_)) s_ = Max(1, p_ - e_ + l_);
+    if (s_ == 2 && l_ != fieldLeft_) {
+      l_ = fieldLeft_;
+      s_ = 1;
+    }
+    if (s_ <= 1) {
+      l_ = fieldLeft_;
+    } else if (l_ == fieldLeft_) {
+      ++s_;
+      l_ = fieldLeft_ + 1;
+    }
+    if (s_ + (e_ - l_) < length) {
+      if (e_ == r_) {
+        if (l_ != fieldLeft_) ++s_;
+        e_ = r_ - 1;
+      }
+    } else {
+      e_ = r_;
+    }
+  };
+  follow();
+  // A right mark that appears under the cursor (the cursor on the field's last column, the
+  // text running on past it) pushes the text one more column left.
+  if (p_ > s_ + (e_ - l_)) follow();
+
+  if (l_ != fieldLeft_) {
+    WriteAt(std::string_view(&LeftMark, 1), fieldLeft_, y_, Colour(ColourEntry::EditMark));
+  }
+  const std::string_view all = text.View();
+  const std::string_view shown = static_cast<std::size_t>(s_) <= all.size()
+                                     ? all.substr(s_ - 1, e_ - l_ + 1)
+                                     : std::string_view();
+  WriteAt(FillText(shown, ' ', e_ - l_ + 1), l_, y_, Colour(ColourEntry::EditField));
+  if (e_ != r_) WriteAt(std::string_view(&RightMark, 1), r_, y_, Colour(ColourEntry::EditMark));
+  GotoXY(l_ + p_ - s_, y_);
+}
+
+void LineEditor::Redraw(void* self) {
+  LineEditor& editor = *static_cast<LineEditor*>(self);
+  editor.LayOut();
+  editor.DrawField();
+}
+
 void LineEditor::Edit(int start) {
   escaped = false;
   // A field starts on the screen and leaves room for its marks within 255 columns.
-  const int fieldLeft = Max(1, Min(left, 253));
-  int rows = 0, columns = 0;  // the screen size the field was laid out for
-  int r = 0, y = 0, e = 0, l = fieldLeft, s = 1;
-  int p = start < 1 || start > text.Length() ? text.Length() + 1 : start;
-  bool insert = true;
-
-  // Resolves the field's right column and row for the current screen size and blanks it.
-  const auto layOut = [&] {
-    columns = screenInfo.columns;
-    rows = screenInfo.rows;
-    r = Min(right > 0 ? right : columns + right, columns);
-    y = Max(1, Min(row > 0 ? row : rows + row, rows));
-    if (y == rows && r == columns) --r;  // the bottom-right screen position is never written
-    // Room for a mark at either end and one character between them.
-    r = Max(r, fieldLeft + 2);
-    e = r;
-    l = fieldLeft;
-    area.Init(static_cast<uint8_t>(fieldLeft), static_cast<uint8_t>(y), static_cast<uint8_t>(r),
-              static_cast<uint8_t>(y), Colour(ColourEntry::EditField));
-    area.Clear();
-    s = Max(1, p - e + l);  // the cursor lands on the last column when the text is too long
-  };
-  layOut();
+  fieldLeft_ = Max(1, Min(left, 253));
+  p_ = start < 1 || start > text.Length() ? text.Length() + 1 : start;
+  insert_ = true;
+  LayOut();
+  overlay_.Show(&Redraw, this);
 
   for (;;) {
     // A terminal resized while a key was awaited moves the field with the screen's edges.
-    if (screenInfo.columns != columns || screenInfo.rows != rows) layOut();
+    if (screenInfo.columns != columns_ || screenInfo.rows != rows_) LayOut();
+    DrawField();
     const int length = text.Length();
-    // Brings S, L and E back around the cursor and sets the marks.
-    const auto follow = [&] {
-      if (p > length) e = r;
-      if (p < s || p > s + (e - l)) s = Max(1, p - e + l);
-      if (s == 2 && l != fieldLeft) {
-        l = fieldLeft;
-        s = 1;
-      }
-      if (s <= 1) {
-        l = fieldLeft;
-      } else if (l == fieldLeft) {
-        ++s;
-        l = fieldLeft + 1;
-      }
-      if (s + (e - l) < length) {
-        if (e == r) {
-          if (l != fieldLeft) ++s;
-          e = r - 1;
-        }
-      } else {
-        e = r;
-      }
-    };
-    follow();
-    // A right mark that appears under the cursor (the cursor on the field's last column, the
-    // text running on past it) pushes the text one more column left.
-    if (p > s + (e - l)) follow();
-
-    if (l != fieldLeft)
-      WriteAt(std::string_view(&LeftMark, 1), fieldLeft, y, Colour(ColourEntry::EditMark));
-    const std::string_view all = text.View();
-    const std::string_view shown = static_cast<std::size_t>(s) <= all.size()
-                                       ? all.substr(s - 1, e - l + 1)
-                                       : std::string_view();
-    WriteAt(FillText(shown, ' ', e - l + 1), l, y, Colour(ColourEntry::EditField));
-    if (e != r) WriteAt(std::string_view(&RightMark, 1), r, y, Colour(ColourEntry::EditMark));
-
-    GotoXY(l + p - s, y);
     KeyCode key;
     {
-      ShownCursor cursor(insert ? screenInfo.blockCursor : screenInfo.startCursor);
+      ShownCursor cursor(insert_ ? screenInfo.blockCursor : screenInfo.startCursor);
       key = GetKey();
     }
 
     if (key >= 32 && key <= 126) {
-      const bool adds = insert || p > length;
+      const bool adds = insert_ || p_ > length;
       if (adds && length >= maxLength) continue;
       char c = static_cast<char>(key);
       if (upperCase && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       if (adds) {
-        if (!text.Insert(std::string_view(&c, 1), p)) continue;
+        if (!text.Insert(std::string_view(&c, 1), p_)) continue;
       } else {
-        text.SetChar(p, c);
+        text.SetChar(p_, c);
       }
-      ++p;
+      ++p_;
       continue;
     }
     switch (key) {
       case Key::Home:
-        p = 1;
+        p_ = 1;
         break;
       case Key::End:
-        p = length + 1;
+        p_ = length + 1;
         break;
       case Key::Backspace:
-        if (p > 1) {
-          text.Delete(p - 1, 1);
-          --p;
+        if (p_ > 1) {
+          text.Delete(p_ - 1, 1);
+          --p_;
         }
         break;
       case Key::Del:
-        if (p <= length) text.Delete(p, 1);
+        if (p_ <= length) text.Delete(p_, 1);
         break;
       case Key::Left:
-        if (p > 1) --p;
+        if (p_ > 1) --p_;
         break;
       case Key::Right:
-        if (p <= length) ++p;
+        if (p_ <= length) ++p_;
         break;
       case Key::Ins:
-        insert = !insert;
+        insert_ = !insert_;
         break;
       case Key::CtrlLeft:
-        if (p > 1 && !BlankAt(text, p)) --p;
-        while (p > 1 && BlankAt(text, p)) --p;
-        while (p > 1 && !BlankAt(text, p - 1)) --p;
+        if (p_ > 1 && !BlankAt(text, p_)) --p_;
+        while (p_ > 1 && BlankAt(text, p_)) --p_;
+        while (p_ > 1 && !BlankAt(text, p_ - 1)) --p_;
         break;
       case Key::CtrlRight:
-        while (p <= length && !BlankAt(text, p)) ++p;
-        while (p <= length && BlankAt(text, p)) ++p;
+        while (p_ <= length && !BlankAt(text, p_)) ++p_;
+        while (p_ <= length && BlankAt(text, p_)) ++p_;
         break;
       case Key::Esc:
         text.Delete(1, text.Length());

@@ -6,12 +6,15 @@
 // The editor owns its text. Between edits it keeps the text, so a caller can fill it, edit it,
 // and edit the same text again. The field is drawn while Edit runs and stays on the screen
 // afterwards; the caller blanks it (`area`) or the whole message line. The cursor is shown
-// only while Edit waits for a key.
+// only while Edit waits for a key. From the first Edit until the editor is released, the field
+// is an overlay (console/overlay.h): a size change of the screen draws it again at its new
+// place, also while the caller shows an error about the text.
 #pragma once
 
 #include <cstdint>
 
 #include "cells/text_buffer.h"
+#include "console/overlay.h"
 #include "console/screen.h"
 
 namespace quorex {
@@ -27,6 +30,9 @@ class LineEditor {
   // to have it made through the allocation path (and get no object when memory runs out),
   // use MakeOwned<LineEditor>.
   LineEditor(uint8_t left, int16_t right, int16_t row, uint16_t maxLength, bool upperCase);
+
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
 
   // Lets the user edit `text` until Enter or ESC. `start` is the first cursor position (1 =
   // before the first character); 0, or a position past the end, places it after the last
@@ -47,6 +53,24 @@ class LineEditor {
   bool upperCase;
   // The field's rectangle in colour 11, set at the start of each Edit.
   ScreenArea area;
+
+ private:
+  // Resolves the field's right column and row for the current screen size, blanks the field
+  // and puts the cursor's column back on the field.
+  void LayOut();
+  // Brings S, L and E back around the cursor, draws the field with its marks and places the
+  // screen cursor on the editing position.
+  void DrawField();
+  // The overlay's redraw: LayOut, then DrawField.
+  static void Redraw(void* self);
+
+  // The editing state (see line_editor.cc): P, S, L, E, the field's right column R and row Y,
+  // its left column, the screen size it was laid out for, insert mode.
+  int p_ = 1, s_ = 1, l_ = 1, e_ = 1, r_ = 1, y_ = 1;
+  int fieldLeft_ = 1;
+  int rows_ = 0, columns_ = 0;
+  bool insert_ = true;
+  Overlay overlay_;
 };
 
 }  // namespace quorex

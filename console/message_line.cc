@@ -5,6 +5,7 @@
 
 #include "base/text_conv.h"
 #include "console/keyboard.h"
+#include "console/overlay.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -12,14 +13,21 @@ namespace quorex {
 
 void ShowError(std::string_view message) {
   VirtualScreen& buffer = ScreenBuffer();
-  const int row = screenInfo.rows;
-  const std::vector<ScreenCell> saved = buffer.ReadRow(row, 1, screenInfo.columns);
+  std::vector<ScreenCell> saved;
   const std::string text = std::string(message) + ". " + "Press ESC.";
-  WriteLine(CentreText(text, screenInfo.columns - 1), 1, row, Colour(ColourEntry::ErrorLine));
+  // Saves the bottom row and covers it. After a size change the row is saved again from the
+  // redrawn screen, so that ESC puts back what belongs on the bottom row now (the legend).
+  const auto draw = [&] {
+    saved = buffer.ReadRow(screenInfo.rows, 1, screenInfo.columns);
+    WriteLine(CentreText(text, screenInfo.columns - 1), 1, screenInfo.rows,
+              Colour(ColourEntry::ErrorLine));
+  };
+  draw();
+  const ScopedOverlay shown(draw);
   Beep();
   while (GetKey() != Key::Esc) {
   }
-  buffer.WriteRow(row, 1, saved);
+  buffer.WriteRow(screenInfo.rows, 1, saved);
 }
 
 void ShowProgress(std::string_view message) {

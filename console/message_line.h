@@ -8,6 +8,8 @@ namespace quorex {
 
 // Shows message + ". " + "Press ESC." centred in columns - 1 positions on the bottom row in
 // colour 13, beeps, discards keys until ESC, then puts the bottom row back exactly as it was.
+// A size change meanwhile (RedrawOverlays) shows the error again on the new bottom row, and
+// ESC then puts back the row the redraw drew there.
 void ShowError(std::string_view message);
 
 // A procedure that shows an error message and waits until the user has acknowledged it, as

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "base/memory.h"
 #include "base/text_conv.h"
@@ -37,11 +38,18 @@ void WritePrompt(std::string_view text) {
   WriteAt(text, 1, MessageRow(), Colour(ColourEntry::Prompt));
 }
 
+PromptLine::PromptLine(std::string text) : text_(std::move(text)) {
+  WritePrompt(text_);
+  overlay_.Show(&Redraw, this);
+}
+
+void PromptLine::Redraw(void* self) { WritePrompt(static_cast<PromptLine*>(self)->text_); }
+
 void BlankMessageLine() { ClearToEol(1, MessageRow(), Colour(ColourEntry::Normal)); }
 
 StringAnswer AskString(std::string_view prompt, uint16_t maxLength) {
   StringAnswer answer;
-  WritePrompt(std::string(prompt) + ": ");
+  const PromptLine shown(std::string(prompt) + ": ");
   Owned<LineEditor> editor = MakePromptEditor(prompt, maxLength, false);
   if (editor) {
     editor->Edit(0);
@@ -53,7 +61,7 @@ StringAnswer AskString(std::string_view prompt, uint16_t maxLength) {
 }
 
 KeyAnswer AskKey(std::string_view prompt, std::string_view keys) {
-  WritePrompt(std::string(prompt) + ": ");
+  const PromptLine shown(std::string(prompt) + ": ");
   KeyAnswer answer;
   answer.key = WaitForKeyIn(keys);
   answer.cancelled = answer.key == 27;
@@ -62,7 +70,7 @@ KeyAnswer AskKey(std::string_view prompt, std::string_view keys) {
 }
 
 YesNoAnswer AskYesNo(std::string_view prompt) {
-  WritePrompt(std::string(prompt) + " (" + "Y/N" + ")?");
+  const PromptLine shown(std::string(prompt) + " (" + "Y/N" + ")?");
   const uint8_t key = WaitForKeyIn("YN");
   BlankMessageLine();
   return {key == 'Y', key == 27};
@@ -96,7 +104,7 @@ std::optional<int32_t> ParseWholeNumber(std::string_view text) {
 
 NumberAnswer AskNumber(std::string_view prompt, int32_t low, int32_t high) {
   NumberAnswer answer;
-  WritePrompt(std::string(prompt) + ": ");
+  const PromptLine shown(std::string(prompt) + ": ");
   const std::size_t width = Max(NumberText(low).size(), NumberText(high).size());
   Owned<LineEditor> editor = MakePromptEditor(prompt, static_cast<uint16_t>(width), false);
   while (editor) {

@@ -12,6 +12,7 @@
 
 #include "base/memory.h"
 #include "console/line_editor.h"
+#include "console/overlay.h"
 
 namespace quorex {
 
@@ -64,6 +65,22 @@ Owned<LineEditor> MakePromptEditor(std::string_view prompt, uint16_t maxLength, 
 
 // Blanks the message line and writes `text` at its column 1 in colour 17.
 void WritePrompt(std::string_view text);
+
+// A prompt text on the message line while its question waits: written at once (WritePrompt)
+// and again at the new message line after a size change (an overlay). The question's editor,
+// made later, draws its field over it.
+class PromptLine {
+ public:
+  explicit PromptLine(std::string text);
+  PromptLine(const PromptLine&) = delete;
+  PromptLine& operator=(const PromptLine&) = delete;
+
+ private:
+  static void Redraw(void* self);
+
+  std::string text_;
+  Overlay overlay_;
+};
 
 // Blanks the message line from column 1 in colour 1.
 void BlankMessageLine();
