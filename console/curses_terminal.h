@@ -1,11 +1,13 @@
 // The curses backend: the one place that talks to a real terminal. It takes the terminal's
-// control sequences from its curses (terminfo) description, presents the virtual screen by
-// sending only the cells changed since the last present (plus the cursor motion and colour
-// changes they need), reads the raw input bytes itself and turns them into key codes with the
-// key decoder, follows size changes (SIGWINCH) and puts the terminal back on every way out:
-// Restore, normal end, and the terminating and crash signals.
+// control sequences from its terminfo description (console/curses_terminfo.h), presents the
+// virtual screen by sending only the cells changed since the last present
+// (console/curses_painter.h), reads the raw input bytes itself and turns them into key codes
+// with the key decoder, follows size changes (SIGWINCH) and puts the terminal back on every
+// way out: Restore, normal end, and the terminating and crash signals
+// (console/curses_modes.h).
 //
-// Curses is included only by curses_terminal.cc; this header exposes no curses type.
+// Curses is included only by curses_terminfo.cc; no backend header exposes a curses type.
+// The program creates the backend in app/main.cc and hands it to the console.
 #pragma once
 
 #include <cstddef>
