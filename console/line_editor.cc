@@ -1,9 +1,3 @@
-// The editing loop keeps four numbers: P, the cursor position in the text (1 to length + 1);
-// S, the index of the first text character shown; L, the screen column where the text
-// begins (left, or left + 1 while the left scroll mark shows); E, the last screen column used
-// for text (R, or R - 1 while the right scroll mark shows). Before each key they are brought
-// back so that the cursor lies in columns L to E and the marks show exactly where text is
-// hidden.
 #include "console/line_editor.h"
 
 #include <string>
@@ -45,60 +39,72 @@ LineEditor::LineEditor(uint8_t left, int16_t right, int16_t row, uint16_t maxLen
       upperCase(upperCase) {}
 
 void LineEditor::LayOut() {
-  columns_ = screenInfo.columns;
-  rows_ = screenInfo.rows;
-  r_ = Min(right > 0 ? right : columns_ + right, columns_);
-  y_ = Max(1, Min(row > 0 ? row : rows_ + row, rows_));
-  if (y_ == rows_ && r_ == columns_) --r_;  // the bottom-right screen position is never written
+  Field& f = field_;
+  f.columns = screenInfo.columns;
+  f.rows = screenInfo.rows;
+  f.right = Min(right > 0 ? right : f.columns + right, f.columns);
+  f.y = Max(1, Min(row > 0 ? row : f.rows + row, f.rows));
+  if (f.y == f.rows && f.right == f.columns)
+    --f.right;  // the bottom-right position is never written
   // Room for a mark at either end and one character between them.
-  r_ = Max(r_, fieldLeft_ + 2);
-  e_ = r_;
-  l_ = fieldLeft_;
-  area.Init(static_cast<uint8_t>(fieldLeft_), static_cast<uint8_t>(y_), static_cast<uint8_t>(r_),
-            static_cast<uint8_t>(y_), Colour(ColourEntry::EditField));
+  f.right = Max(f.right, f.left + 2);
+  f.textRight = f.right;
+  f.textLeft = f.left;
+  area.Init(static_cast<uint8_t>(f.left), static_cast<uint8_t>(f.y), static_cast<uint8_t>(f.right),
+            static_cast<uint8_t>(f.y), Colour(ColourEntry::EditField));
   area.Clear();
-  s_ = Max(1, p_ - e_ + l_);  // the cursor lands on the last column when the text is too long
+  // The cursor lands on the last column when the text is too long.
+  f.firstShown = Max(1, f.cursor - f.textRight + f.textLeft);
+}
+
+void LineEditor::ScrollToCursor() {
+  Field& f = field_;
+  const int length = text.Length();
+  if (f.cursor > length) f.textRight = f.right;
+  if (f.cursor < f.firstShown || f.cursor > f.LastShown()) {
+    f.firstShown = Max(1, f.cursor - f.textRight + f.textLeft);
+  }
+  // Only the first character would hide behind the left mark: it shows instead of the mark.
+  if (f.firstShown == 2 && f.textLeft != f.left) {
+    f.textLeft = f.left;
+    f.firstShown = 1;
+  }
+  if (f.firstShown <= 1) {
+    f.textLeft = f.left;
+  } else if (f.textLeft == f.left) {
+    ++f.firstShown;
+    f.textLeft = f.left + 1;
+  }
+  if (f.LastShown() < length) {
+    if (f.textRight == f.right) {
+      if (f.textLeft != f.left) ++f.firstShown;
+      f.textRight = f.right - 1;
+    }
+  } else {
+    f.textRight = f.right;
+  }
 }
 
 void LineEditor::DrawField() {
-  const int length = text.Length();
-  const auto follow = [&] {
-    if (p_ > length) e_ = r_;
-    if (p_ < s_ || p_ > s_ + (e_ - l_)) s_ = Max(1, p_ - e_ + l_);
-    if (s_ == 2 && l_ != fieldLeft_) {
-      l_ = fieldLeft_;
-      s_ = 1;
-    }
-    if (s_ <= 1) {
-      l_ = fieldLeft_;
-    } else if (l_ == fieldLeft_) {
-      ++s_;
-      l_ = fieldLeft_ + 1;
-    }
-    if (s_ + (e_ - l_) < length) {
-      if (e_ == r_) {
-        if (l_ != fieldLeft_) ++s_;
-        e_ = r_ - 1;
-      }
-    } else {
-      e_ = r_;
-    }
-  };
-  follow();
+  const Field& f = field_;
+  ScrollToCursor();
   // A right mark that appears under the cursor (the cursor on the field's last column, the
   // text running on past it) pushes the text one more column left.
-  if (p_ > s_ + (e_ - l_)) follow();
+  if (f.cursor > f.LastShown()) ScrollToCursor();
 
-  if (l_ != fieldLeft_) {
-    WriteAt(std::string_view(&LeftMark, 1), fieldLeft_, y_, Colour(ColourEntry::EditMark));
+  if (f.textLeft != f.left) {
+    WriteAt(std::string_view(&LeftMark, 1), f.left, f.y, Colour(ColourEntry::EditMark));
   }
   const std::string_view all = text.View();
-  const std::string_view shown = static_cast<std::size_t>(s_) <= all.size()
-                                     ? all.substr(s_ - 1, e_ - l_ + 1)
+  const int width = f.textRight - f.textLeft + 1;
+  const std::string_view shown = static_cast<std::size_t>(f.firstShown) <= all.size()
+                                     ? all.substr(f.firstShown - 1, width)
                                      : std::string_view();
-  WriteAt(FillText(shown, ' ', e_ - l_ + 1), l_, y_, Colour(ColourEntry::EditField));
-  if (e_ != r_) WriteAt(std::string_view(&RightMark, 1), r_, y_, Colour(ColourEntry::EditMark));
-  GotoXY(l_ + p_ - s_, y_);
+  WriteAt(FillText(shown, ' ', width), f.textLeft, f.y, Colour(ColourEntry::EditField));
+  if (f.textRight != f.right) {
+    WriteAt(std::string_view(&RightMark, 1), f.right, f.y, Colour(ColourEntry::EditMark));
+  }
+  GotoXY(f.textLeft + f.cursor - f.firstShown, f.y);
 }
 
 void LineEditor::Redraw(void* self) {
@@ -107,81 +113,107 @@ void LineEditor::Redraw(void* self) {
   editor.DrawField();
 }
 
+KeyCode LineEditor::ReadKey() const {
+  ShownCursor cursor(field_.insert ? screenInfo.blockCursor : screenInfo.startCursor);
+  return GetKey();
+}
+
+void LineEditor::Type(char c) {
+  int& cursor = field_.cursor;
+  const bool adds = field_.insert || cursor > text.Length();
+  if (adds && text.Length() >= maxLength) return;
+  if (upperCase && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (adds) {
+    if (!text.Insert(std::string_view(&c, 1), cursor)) return;
+  } else {
+    text.SetChar(cursor, c);
+  }
+  ++cursor;
+}
+
+void LineEditor::WordLeft() {
+  int& cursor = field_.cursor;
+  if (cursor > 1 && !BlankAt(text, cursor)) --cursor;
+  while (cursor > 1 && BlankAt(text, cursor)) --cursor;
+  while (cursor > 1 && !BlankAt(text, cursor - 1)) --cursor;
+}
+
+void LineEditor::WordRight() {
+  int& cursor = field_.cursor;
+  const int length = text.Length();
+  while (cursor <= length && !BlankAt(text, cursor)) ++cursor;
+  while (cursor <= length && BlankAt(text, cursor)) ++cursor;
+}
+
+LineEditor::Outcome LineEditor::Apply(KeyCode key) {
+  if (key >= 32 && key <= 126) {
+    Type(static_cast<char>(key));
+    return Outcome::Editing;
+  }
+  int& cursor = field_.cursor;
+  const int length = text.Length();
+  switch (key) {
+    case Key::Home:
+      cursor = 1;
+      break;
+    case Key::End:
+      cursor = length + 1;
+      break;
+    case Key::Backspace:
+      if (cursor > 1) {
+        text.Delete(cursor - 1, 1);
+        --cursor;
+      }
+      break;
+    case Key::Del:
+      if (cursor <= length) text.Delete(cursor, 1);
+      break;
+    case Key::Left:
+      if (cursor > 1) --cursor;
+      break;
+    case Key::Right:
+      if (cursor <= length) ++cursor;
+      break;
+    case Key::Ins:
+      field_.insert = !field_.insert;
+      break;
+    case Key::CtrlLeft:
+      WordLeft();
+      break;
+    case Key::CtrlRight:
+      WordRight();
+      break;
+    case Key::Esc:
+      text.Delete(1, text.Length());
+      return Outcome::Escaped;
+    case Key::Enter:
+      return Outcome::Entered;
+    default:
+      break;
+  }
+  return Outcome::Editing;
+}
+
 void LineEditor::Edit(int start) {
   escaped = false;
   // A field starts on the screen and leaves room for its marks within 255 columns.
-  fieldLeft_ = Max(1, Min(left, 253));
-  p_ = start < 1 || start > text.Length() ? text.Length() + 1 : start;
-  insert_ = true;
+  field_.left = Max(1, Min(left, 253));
+  field_.cursor = start < 1 || start > text.Length() ? text.Length() + 1 : start;
+  field_.insert = true;
   LayOut();
   overlay_.Show(&Redraw, this);
-
   for (;;) {
     // A terminal resized while a key was awaited moves the field with the screen's edges.
-    if (screenInfo.columns != columns_ || screenInfo.rows != rows_) LayOut();
+    if (screenInfo.columns != field_.columns || screenInfo.rows != field_.rows) LayOut();
     DrawField();
-    const int length = text.Length();
-    KeyCode key;
-    {
-      ShownCursor cursor(insert_ ? screenInfo.blockCursor : screenInfo.startCursor);
-      key = GetKey();
-    }
-
-    if (key >= 32 && key <= 126) {
-      const bool adds = insert_ || p_ > length;
-      if (adds && length >= maxLength) continue;
-      char c = static_cast<char>(key);
-      if (upperCase && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (adds) {
-        if (!text.Insert(std::string_view(&c, 1), p_)) continue;
-      } else {
-        text.SetChar(p_, c);
-      }
-      ++p_;
-      continue;
-    }
-    switch (key) {
-      case Key::Home:
-        p_ = 1;
+    switch (Apply(ReadKey())) {
+      case Outcome::Editing:
         break;
-      case Key::End:
-        p_ = length + 1;
-        break;
-      case Key::Backspace:
-        if (p_ > 1) {
-          text.Delete(p_ - 1, 1);
-          --p_;
-        }
-        break;
-      case Key::Del:
-        if (p_ <= length) text.Delete(p_, 1);
-        break;
-      case Key::Left:
-        if (p_ > 1) --p_;
-        break;
-      case Key::Right:
-        if (p_ <= length) ++p_;
-        break;
-      case Key::Ins:
-        insert_ = !insert_;
-        break;
-      case Key::CtrlLeft:
-        if (p_ > 1 && !BlankAt(text, p_)) --p_;
-        while (p_ > 1 && BlankAt(text, p_)) --p_;
-        while (p_ > 1 && !BlankAt(text, p_ - 1)) --p_;
-        break;
-      case Key::CtrlRight:
-        while (p_ <= length && !BlankAt(text, p_)) ++p_;
-        while (p_ <= length && BlankAt(text, p_)) ++p_;
-        break;
-      case Key::Esc:
-        text.Delete(1, text.Length());
+      case Outcome::Entered:
+        return;
+      case Outcome::Escaped:
         escaped = true;
         return;
-      case Key::Enter:
-        return;
-      default:
-        break;
     }
   }
 }

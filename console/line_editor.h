@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "cells/text_buffer.h"
+#include "console/keys.h"
 #include "console/overlay.h"
 #include "console/screen.h"
 
@@ -55,21 +56,52 @@ class LineEditor {
   ScreenArea area;
 
  private:
+  // Where the field stands, the cursor, and which part of the text the field shows. It lives
+  // beyond an Edit, so that the overlay can draw the field again after a size change.
+  struct Field {
+    int left = 1;     // the field's first screen column
+    int right = 1;    // its last screen column
+    int y = 1;        // its screen row
+    int rows = 0;     // the screen size it was laid out for
+    int columns = 0;
+    int cursor = 1;      // the cursor's position in the text, 1 to length + 1
+    int firstShown = 1;  // the index of the first text character shown
+    // The screen columns the text is shown in: from `left` (left + 1 while the left mark
+    // shows) to `right` (right - 1 while the right mark shows).
+    int textLeft = 1;
+    int textRight = 1;
+    bool insert = true;
+
+    // The index of the last text character the field shows.
+    int LastShown() const { return firstShown + (textRight - textLeft); }
+  };
+  // What a key did to the edit.
+  enum class Outcome { Editing, Entered, Escaped };
+
   // Resolves the field's right column and row for the current screen size, blanks the field
   // and puts the cursor's column back on the field.
   void LayOut();
-  // Brings S, L and E back around the cursor, draws the field with its marks and places the
-  // screen cursor on the editing position.
+  // Brings the window of the text back around the cursor, draws the field with its marks
+  // and places the screen cursor on the editing position.
   void DrawField();
+  // One step of bringing the window back: scrolls it to hold the cursor, then shows or hides
+  // each mark (a mark takes the column of a text character).
+  void ScrollToCursor();
+  // Waits for a key with the cursor shown in the shape of the mode.
+  KeyCode ReadKey() const;
+  // What a key does.
+  Outcome Apply(KeyCode key);
+  // Inserts or overwrites a typed character at the cursor; dropped when the text would grow
+  // past maxLength or cannot make room for it.
+  void Type(char c);
+  // To the start of the word at or before the cursor; past the word at the cursor and the
+  // blanks after it.
+  void WordLeft();
+  void WordRight();
   // The overlay's redraw: LayOut, then DrawField.
   static void Redraw(void* self);
 
-  // The editing state (see line_editor.cc): P, S, L, E, the field's right column R and row Y,
-  // its left column, the screen size it was laid out for, insert mode.
-  int p_ = 1, s_ = 1, l_ = 1, e_ = 1, r_ = 1, y_ = 1;
-  int fieldLeft_ = 1;
-  int rows_ = 0, columns_ = 0;
-  bool insert_ = true;
+  Field field_;
   Overlay overlay_;
 };
 
