@@ -21,7 +21,8 @@ void DeleteMarkedBlock();
 // column or row are skipped. Formula references follow the copy, for columns and rows, unless
 // the matching question was answered "Y". The destination's extent is recomputed, it is
 // marked changed, recalculated (without display) when autoCalc is on and its grid redrawn;
-// the block is unmarked. Shows "Copying block" meanwhile.
+// the block is unmarked. Shows "Copying block" meanwhile. The walk is the destination
+// sheet's CopyCells; lack of memory stops it with the cells copied so far kept.
 void CopyBlock();
 
 }  // namespace quorex

@@ -241,8 +241,9 @@ TEST_F(BlockCommandsTest, ABlockOverTheWholeSheetCostsOnlyItsCells) {
   EXPECT_EQ(CellCount(2), 2);
 }
 
+// Whichever request of the command fails, the copied cells are a prefix of the walk.
 TEST(BlockCopyMemoryTest, ACopyStoppedByLackOfMemoryKeepsWhatItCopied) {
-  for (std::size_t n = 1; n <= 16; ++n) {
+  for (std::size_t n = 1;; ++n) {
     TestApp app;
     app.Type("1\r");
     app.Keys({Key::Right});
@@ -250,6 +251,7 @@ TEST(BlockCopyMemoryTest, ACopyStoppedByLackOfMemoryKeepsWhatItCopied) {
     app.Keys({Key::Right});
     app.Type("3\r");
     app.Keys({Key::Home, Key::Ins, Key::Right, Key::Right});
+    std::size_t failures = 0;
     {
       AllocFailureScope failure;
       failure.FailRequest(n);
@@ -257,6 +259,7 @@ TEST(BlockCopyMemoryTest, ACopyStoppedByLackOfMemoryKeepsWhatItCopied) {
       app.PushText("A5\rNN");
       app.Push({Key::Esc, Key::Esc, Key::Esc});
       app.RunLoop();
+      failures = failure.failures();
     }
     const CellTable& cells = app.sheet().cells();
     // The copied cells are a prefix of A5, B5, C5, each with its value.
@@ -274,6 +277,11 @@ TEST(BlockCopyMemoryTest, ACopyStoppedByLackOfMemoryKeepsWhatItCopied) {
       EXPECT_FALSE(app.sheet().blockMarked) << n;
       EXPECT_TRUE(app.sheet().changed) << n;
     }
+    if (failures == 0) {
+      EXPECT_EQ(cells.CellAt({3, 5})->Value(), 3);
+      break;
+    }
+    ASSERT_LT(n, 100u);
   }
 }
 

@@ -11,7 +11,6 @@
 #include "cells/cell.h"
 #include "console/message_line.h"
 #include "formula/formula_parser.h"
-#include "formula/reference_shift.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -209,33 +208,6 @@ bool Spreadsheet::ClearFormats(const Block& block) {
   if (formats_.Changes() == before) return cleared;
   RefreshSpans(block);
   return true;
-}
-
-Spreadsheet::CopyResult Spreadsheet::CopyCellFrom(const Spreadsheet& source, CellPos from,
-                                                  CellPos to, bool columnsLiterally,
-                                                  bool rowsLiterally, CellContents& contents) {
-  const Cell* cell = source.cells_.CellAt(from);
-  const bool hasCell = cell != sharedEmptyCell;
-  if (hasCell && !CopyContents(*cell, contents)) return CopyResult::OutOfMemory;
-
-  bool deleted = false;
-  DeleteCell(to, deleted);
-  if (!hasCell) return deleted ? CopyResult::Emptied : CopyResult::Nothing;
-  if (contents.kind == CellKind::Formula) {
-    // Shifted before it is stored: a shift that runs out of memory part-way is never seen.
-    if (!columnsLiterally &&
-        !ShiftColumns(contents.text, int32_t{to.col} - from.col, source.maxColumn, source.maxRow)) {
-      return CopyResult::OutOfMemory;
-    }
-    if (!rowsLiterally &&
-        !ShiftRows(contents.text, int32_t{to.row} - from.row, source.maxColumn, source.maxRow)) {
-      return CopyResult::OutOfMemory;
-    }
-  }
-  if (!StoreCell(contents.kind, to, contents.error, contents.value, contents.text)) {
-    return CopyResult::OutOfMemory;
-  }
-  return CopyResult::Stored;
 }
 
 bool Spreadsheet::RebuildFormulaIndex() {

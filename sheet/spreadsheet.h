@@ -10,7 +10,9 @@
 // and `next` survive it. The operations are split by concept over several files:
 //   spreadsheet.cc   fields, Init/Done, window layout and visible range
 //   grid_display.cc  drawing of the grid, headers, title, status and contents rows
-//   cell_storage.cc  storing and deleting cells, the used extent, the overflow spans
+//   cell_storage.cc  storing and deleting cells, cell entry, formats, the used extent, the
+//                    overflow spans
+//   block_copy.cc    copying cells from a sheet, one position or a whole block
 //   recalc.cc        recalculation of every formula in row order
 // The tables are the sheet's own: callers read them and change them through the storage
 // operations, which keep the spans, the extent and the formula index right. None of the
@@ -197,6 +199,8 @@ class Spreadsheet {
   // outside parts) and brings the spans up to date. Returns as SetFormat does.
   bool ClearFormats(const Block& block);
 
+  // ---- Copying cells (block_copy.cc) ----
+
   // What CopyCellFrom did.
   enum class CopyResult {
     Nothing,      // neither position held a cell
@@ -215,6 +219,19 @@ class Spreadsheet {
   // never holds a half-shifted formula.
   CopyResult CopyCellFrom(const Spreadsheet& source, CellPos from, CellPos to,
                           bool columnsLiterally, bool rowsLiterally, CellContents& contents);
+
+  // Block Copy's walk: copies the block `from` of `source` (this sheet or another) so that its
+  // top-left cell lands on `to` of this sheet, position by position, row by row and each row
+  // from left to right, as CopyCellFrom does (references shifted unless copied literally);
+  // positions whose destination lies past this sheet's last column or row are skipped. Each
+  // source cell is read just before its destination is written, so where the two overlap in
+  // one sheet a cell already written is read again as a source. Returns whether anything
+  // changed. Lack of memory stops the walk ("Out of memory" has been shown by the allocation
+  // path): the cells copied so far stay, and the position being copied is left as
+  // CopyCellFrom leaves it. The caller brings lastUsed down (UpdateExtent), draws and marks
+  // the sheet changed.
+  bool CopyCells(const Spreadsheet& source, const Block& from, CellPos to, bool columnsLiterally,
+                 bool rowsLiterally);
 
   // ---- Recalculation (recalc.cc) ----
 
