@@ -133,6 +133,34 @@ qx_step() {
   qx_wait_at "$2" "$3" "$4"
 }
 
+# qx_key_unseen KEY: sends a key that changes nothing on the screen (Ins before a move,
+# Ctrl-C in the main loop) and waits until the program has read it and waits for the next
+# key: its count of bytes read has grown (it woke for input) and it sleeps in poll again. A
+# key sent before that could be flushed. Where /proc cannot tell, a pause stands in.
+qx_key_unseen() {
+  local pid before
+  pid=$(qx_program_pid)
+  before=$(_qx_bytes_read "$pid")
+  if [ -z "$before" ] || ! _qx_sleeps_in_poll "$pid"; then
+    qx_keys "$1"
+    sleep 0.5
+    return
+  fi
+  qx_keys "$1"
+  qx_wait _qx_read_and_waiting "$pid" "$before" || qx_fail "the program did not take the key $1"
+}
+
+_qx_bytes_read() { [ -n "$1" ] && sed -n 's/^rchar: //p' "/proc/$1/io" 2>/dev/null; }
+_qx_sleeps_in_poll() {
+  [ -n "$1" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = S ] &&
+    grep -q poll "/proc/$1/wchan" 2>/dev/null
+}
+_qx_read_and_waiting() {
+  local now
+  now=$(_qx_bytes_read "$1")
+  [ -n "$now" ] && [ "$now" -gt "$2" ] && _qx_sleeps_in_poll "$1"
+}
+
 # qx_type TEXT: sends a text literally.
 qx_type() {
   tmux -L "$QX_SOCKET" send-keys -t "$QX_SESSION" -l "$1"

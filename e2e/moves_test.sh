@@ -61,10 +61,8 @@ qx_expect_at 2 7 "    A     "
 # Ins at B2, then Right, Right, Down: the block B2..D3 is highlighted.
 qx_step Down 22 1 "A2 Empty"
 qx_step Right 22 1 "B2 Empty"
-qx_keys IC
-# Ins draws nothing until the cursor moves, and a key sent while it is handled would be
-# flushed: give the program a moment before the next key.
-sleep 0.5
+# Ins draws nothing until the cursor moves: wait until the program has taken it.
+qx_key_unseen IC
 qx_step Right 22 1 "C2 Empty"
 qx_step Right 22 1 "D2 Empty"
 qx_step Down 22 1 "D3 Empty"

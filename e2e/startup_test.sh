@@ -64,10 +64,8 @@ qx_expect_at 24 1 "                            "
 qx_expect_colour 24 1 "10 0" "blanks of the question"
 qx_still_running
 # Ctrl-C is a key like any other (ignored by the main loop): it does not stop the program.
-qx_keys C-c
-# Nothing shows that Ctrl-C was read, and a key sent while it is handled would be flushed:
-# give the program a moment before the next key.
-sleep 0.5
+# Nothing shows that Ctrl-C was read: wait until the program has taken it.
+qx_key_unseen C-c
 qx_step Down 22 1 "A2 Empty"
 qx_still_running
 qx_keys M-x

@@ -65,10 +65,8 @@ qx_expect_at 3 37 "    1.0000"
 # Mark A1..C1 and copy it to A3 through the menus; the formula follows the copy.
 qx_keys Home
 qx_wait_at 22 1 "A1 Value"
-qx_keys IC
-# Ins draws nothing, so there is no screen change to wait for: a short pause lets it be read
-# before the next key arrives.
-sleep 0.5
+# Ins draws nothing until the cursor moves: wait until the program has taken it.
+qx_key_unseen IC
 qx_keys Right
 qx_wait_at 22 1 "B1 Text"
 qx_keys Right
