@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,77 @@ TEST_F(StorageTest, ATextThatDoesNotParseChangesNothing) {
   EXPECT_EQ(entry.message(), "Expected expression");
   EXPECT_EQ(entry.errorPosition, 3);
   EXPECT_EQ(CellAt("A1")->Value(), 5);
+}
+
+// A format changes how wide a number's text is: the spans of the block's cells follow it,
+// and a neighbour's text running over an empty position of the block stays.
+TEST_F(StorageTest, FormatsOfABlockBringItsSpansUpToDate) {
+  ASSERT_TRUE(Enter("A1", "123456789"));  // 123456789.0000 runs over B1
+  ASSERT_TRUE(Enter("A2", "'a label long enough to run over"));
+  EXPECT_EQ(OwnerOf("B1"), "A1");
+  const Block block(At("A1"), At("B2"));
+  ASSERT_TRUE(sheet.SetFormat(block, CellFormat::Of(0, JustifyRight, false, false)));
+  EXPECT_EQ(OwnerOf("B1"), "");
+  EXPECT_EQ(OwnerOf("B2"), "A2");
+  ASSERT_TRUE(sheet.ClearFormats(block));
+  EXPECT_EQ(OwnerOf("B1"), "A1");
+  EXPECT_EQ(sheet.formats().FormatAt(At("A1")), std::nullopt);
+}
+
+// For every allocation a format change makes: false only with the formats and spans as they
+// were; true with the spans the formats give (the change may have stopped part-way), unless
+// memory for the span itself ran out.
+TEST_F(StorageTest, AFailedFormatChangeIsReportedOnlyWhenNothingChanged) {
+  const auto formats = [&] {
+    std::string text;
+    for (uint16_t r = 1; r <= 4; ++r) {
+      for (uint16_t c = 1; c <= 4; ++c) {
+        const std::optional<CellFormat> format = sheet.formats().FormatAt(CellPos{c, r});
+        text += format ? std::to_string(format->byte) + " " : "- ";
+      }
+    }
+    return text;
+  };
+  const auto spansAsFormatted = [&] {
+    const Cell* cell = CellAt("B2");
+    const uint16_t n = cell->OverflowColumns(sheet.cells(), sheet.formats(), sheet.widths(),
+                                             sheet.lastUsed, sheet.maxColumn, false);
+    return OwnerOf("C2") == (n > 0 ? "B2" : "");
+  };
+  for (const bool clear : {false, true}) {
+    for (std::size_t n = 1;; ++n) {
+      sheet.Done();
+      ASSERT_TRUE(sheet.Init());
+      sheet.SetWindow(1, 1, 2, 80, 23);
+      ASSERT_TRUE(Enter("B2", "123456789"));
+      // A range around B2: changing B2 alone splits it into the parts around it.
+      ASSERT_TRUE(
+          sheet.SetFormat(Block(At("A1"), At("C3")), CellFormat::Of(0, JustifyLeft, false, false)));
+      const std::string before = formats() + State();
+      bool done = false;
+      std::size_t failures = 0;
+      {
+        AllocFailureScope scope;
+        scope.FailRequest(n);
+        done = clear
+                   ? sheet.ClearFormats(Block(At("B2")))
+                   : sheet.SetFormat(Block(At("B2")), CellFormat::Of(4, JustifyRight, true, true));
+        failures = scope.failures();
+      }
+      const std::string trace = (clear ? "clear, request " : "set, request ") + std::to_string(n);
+      if (failures == 0) {
+        EXPECT_TRUE(done) << trace;
+        EXPECT_EQ(OwnerOf("C2"), "B2") << trace;  // four decimals: the number runs on
+        break;
+      }
+      if (!done) {
+        EXPECT_EQ(formats() + State(), before) << trace;
+      }
+      // The span's own request failing leaves the cell without one, as before the change.
+      EXPECT_TRUE(spansAsFormatted() || OwnerOf("C2").empty()) << trace;
+      ASSERT_LT(n, 20u);
+    }
+  }
 }
 
 TEST_F(StorageTest, RebuildOverflowAfterCellsWereFiledDirectly) {
