@@ -54,8 +54,7 @@ std::size_t NumberTokenEnd(std::string_view text, std::size_t start) {
   return i;
 }
 
-bool ReadDecimal(std::string_view text, Real& value) {
-  value = 0;
+std::optional<Real> ReadDecimal(std::string_view text) {
   const std::size_t size = text.size();
   std::size_t i = 0;
   std::size_t point = size;  // index of the point, size when there is none
@@ -65,7 +64,7 @@ bool ReadDecimal(std::string_view text, Real& value) {
   for (; i < size; ++i) {
     const char c = text[i];
     if (c == '.') {
-      if (point != size) return false;
+      if (point != size) return std::nullopt;
       point = i;
     } else if (IsDigit(c)) {
       ++digits;
@@ -77,28 +76,28 @@ bool ReadDecimal(std::string_view text, Real& value) {
       break;
     }
   }
-  if (digits == 0) return false;
+  if (digits == 0) return std::nullopt;
   const std::size_t mantissaEnd = i;
   if (point == size) point = mantissaEnd;
 
   int32_t exponent = 0;
   if (i < size) {
-    if (text[i] != 'E' && text[i] != 'e') return false;
+    if (text[i] != 'E' && text[i] != 'e') return std::nullopt;
     ++i;
     bool negative = false;
     if (i < size && (text[i] == '+' || text[i] == '-')) {
       negative = text[i] == '-';
       ++i;
     }
-    if (i == size) return false;
+    if (i == size) return std::nullopt;
     for (; i < size; ++i) {
-      if (!IsDigit(text[i])) return false;
+      if (!IsDigit(text[i])) return std::nullopt;
       exponent = exponent * 10 + (text[i] - '0');
       if (exponent > ExponentLimit) exponent = ExponentLimit;
     }
     if (negative) exponent = -exponent;
   }
-  if (first == size) return true;  // all digits zero
+  if (first == size) return Real{0};  // all digits zero
 
   // Place of the last significant digit: the digits between it and the point.
   const auto placeOf = [point](std::size_t index) -> int32_t {
@@ -116,9 +115,8 @@ bool ReadDecimal(std::string_view text, Real& value) {
       if (text[k] != '.') m = m * 10 + static_cast<uint64_t>(text[k] - '0');
     }
     const Real whole = static_cast<Real>(m);
-    value = scale >= 0 ? whole * kPowersOfTen[static_cast<std::size_t>(scale)]
-                       : whole / kPowersOfTen[static_cast<std::size_t>(-scale)];
-    return true;
+    return scale >= 0 ? whole * kPowersOfTen[static_cast<std::size_t>(scale)]
+                      : whole / kPowersOfTen[static_cast<std::size_t>(-scale)];
   }
 
   std::array<char, MaxCopiedDigits + 24> buffer;
@@ -133,9 +131,8 @@ bool ReadDecimal(std::string_view text, Real& value) {
   std::snprintf(buffer.data() + n, buffer.size() - static_cast<std::size_t>(n), "e%d",
                 static_cast<int>(scale));
   const Real result = std::strtold(buffer.data(), nullptr);
-  if (std::isinf(result)) return false;
-  value = result;
-  return true;
+  if (std::isinf(result)) return std::nullopt;
+  return result;
 }
 
 }  // namespace quorex

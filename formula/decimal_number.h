@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "base/real.h"
@@ -19,13 +20,13 @@ namespace quorex {
 // digit or '.', or a run that is a lone '.'). The caller tells a range ".." apart first.
 std::size_t NumberTokenEnd(std::string_view text, std::size_t start);
 
-// Converts `text` (for example "12", ".5", "1.5E2", "1e+2", "3.E-4") to `value`.
+// Converts `text` (for example "12", ".5", "1.5E2", "1e+2", "3.E-4") to its value.
 // The text is digits and '.' characters, optionally followed by 'E' or 'e', one optional '+' or
 // '-' and exponent digits. A text that starts with '.' is read with a 0 in front.
-// Returns false, with `value` 0, when the text does not convert: no digits before the exponent,
-// more than one point, an 'E' without digits after it (and its sign), any other character, or a
-// value beyond the range of the 80-bit real. A value too small for it gives the nearest
-// representable value (0 at the far end) and true.
-bool ReadDecimal(std::string_view text, Real& value);
+// No value when the text does not convert: no digits before the exponent, more than one
+// point, an 'E' without digits after it (and its sign), any other character, or a value
+// beyond the range of the 80-bit real. A value too small for it gives the nearest
+// representable value (0 at the far end).
+std::optional<Real> ReadDecimal(std::string_view text);
 
 }  // namespace quorex

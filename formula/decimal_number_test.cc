@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -62,9 +63,9 @@ TEST(ReadDecimalTest, ConvertsOrRejects) {
       {"1x", false, 0},                // a stray character
   };
   for (const Case& c : cases) {
-    Real value = -1;
-    EXPECT_EQ(ReadDecimal(c.text, value), c.ok) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
+    const std::optional<Real> value = ReadDecimal(c.text);
+    EXPECT_EQ(value.has_value(), c.ok) << c.text;
+    EXPECT_EQ(value.value_or(0), c.value) << c.text;
   }
 }
 
@@ -87,29 +88,24 @@ TEST(ReadDecimalTest, RoundsLikeTheLibraryConversion) {
       "123456789012345678901234567890123456789012345678901234567890",
   };
   for (const char* text : texts) {
-    Real value = 0;
-    ASSERT_TRUE(ReadDecimal(text, value)) << text;
-    EXPECT_EQ(value, Reference(text)) << text;
+    const std::optional<Real> value = ReadDecimal(text);
+    ASSERT_TRUE(value.has_value()) << text;
+    EXPECT_EQ(*value, Reference(text)) << text;
   }
 }
 
 TEST(ReadDecimalTest, LongRunsKeepTheirMagnitudeAndRounding) {
   // 300 digits: more than the copied digits, so a sticky digit stands for the rest.
   const std::string ones(300, '1');
-  Real value = 0;
-  ASSERT_TRUE(ReadDecimal(ones, value));
-  EXPECT_EQ(value, Reference(ones));
+  EXPECT_EQ(ReadDecimal(ones), Reference(ones));
   const std::string fraction = "0." + std::string(400, '0') + "25";
-  ASSERT_TRUE(ReadDecimal(fraction, value));
-  EXPECT_EQ(value, Reference(fraction));
+  EXPECT_EQ(ReadDecimal(fraction), Reference(fraction));
   // 2^64 + 1 lies halfway between two reals and rounds to the even one, 2^64; a last digit far
   // past the copied ones lifts it just above halfway, so it rounds up to 2^64 + 2.
   const std::string halfway = "18446744073709551617";
-  ASSERT_TRUE(ReadDecimal(halfway, value));
-  EXPECT_EQ(value, 18446744073709551616.0L);
+  EXPECT_EQ(ReadDecimal(halfway), 18446744073709551616.0L);
   const std::string above = halfway + "." + std::string(250, '0') + "1";
-  ASSERT_TRUE(ReadDecimal(above, value));
-  EXPECT_EQ(value, 18446744073709551618.0L);
+  EXPECT_EQ(ReadDecimal(above), 18446744073709551618.0L);
 }
 
 TEST(ReadDecimalTest, AgreesWithTheLibraryOnRandomTexts) {
@@ -129,9 +125,9 @@ TEST(ReadDecimalTest, AgreesWithTheLibraryOnRandomTexts) {
       if (sign == 2) text += '+';
       text += std::to_string(random() % 60);
     }
-    Real value = 0;
-    ASSERT_TRUE(ReadDecimal(text, value)) << text;
-    EXPECT_EQ(value, Reference(text)) << text;
+    const std::optional<Real> value = ReadDecimal(text);
+    ASSERT_TRUE(value.has_value()) << text;
+    EXPECT_EQ(*value, Reference(text)) << text;
   }
 }
 

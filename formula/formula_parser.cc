@@ -277,7 +277,9 @@ void FormulaParser::ScanOperand(std::size_t i, StackEntry& slot) {
         token = TokenKind::Bad;
       } else {
         token = TokenKind::Number;
-        if (!ReadDecimal(view.substr(i, end - i), slot.value)) mathError = true;
+        const std::optional<Real> number = ReadDecimal(view.substr(i, end - i));
+        slot.value = number.value_or(0);
+        if (!number) mathError = true;
         i = end;
       }
     }
