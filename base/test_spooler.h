@@ -82,7 +82,8 @@ class StandInSpooler {
     const char* root = std::getenv("QUOREX_SOURCE_DIR");
     const std::filesystem::path base = root != nullptr
                                            ? std::filesystem::path(root) / "base"
-                                           : std::filesystem::path(__FILE__).parent_path();
+                                           // the header is reached through a link in the build
+                                           : std::filesystem::weakly_canonical(__FILE__).parent_path();
     return base / "testdata" / "stand_in_spooler.sh";
   }
   std::string Read(const char* name) const {

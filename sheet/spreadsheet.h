@@ -14,6 +14,7 @@
 //                    overflow spans
 //   block_copy.cc    copying cells from a sheet, one position or a whole block
 //   recalc.cc        recalculation of every formula in row order
+//   print_dialog.cc  the Print command's questions (the pages: sheet/print.h)
 // The tables are the sheet's own: callers read them and change them through the storage
 // operations, which keep the spans, the extent and the formula index right. None of the
 // storage operations draws, sets `changed` or recalculates; their callers do.
@@ -244,6 +245,15 @@ class Spreadsheet {
   // "Recalculating cell values" meanwhile. False when some formula's span could not be
   // stored (memory): that formula then shows its result in its own column only.
   bool Recalc(bool display, ShowErrorAndWait showError);
+
+  // ---- Printing (print_dialog.cc) ----
+
+  // Asks "File to print to (ENTER = Printer)" (ESC ends; empty or "PRN" in any case is the
+  // printer; an existing file asks "The file exists.  Overwrite it", where N asks for a name
+  // again), "Compress the printing" and "Print the borders" (ESC ends), then prints with
+  // "Printing page N" on the message line; ESC stops after the current page. Problems are
+  // shown on the error line. The sheet is not changed.
+  void Print() const;
 
   // ---- Fields ----
 

@@ -1,0 +1,60 @@
+// The Print command of a sheet: its three questions, the progress of the pages and the
+// messages of what went wrong. The pages and the outputs are sheet/print.h and
+// sheet/print_output.h.
+#include <cstdint>
+#include <string>
+
+#include "base/utility.h"
+#include "console/keyboard.h"
+#include "console/message_line.h"
+#include "console/prompts.h"
+#include "sheet/print_output.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+namespace {
+
+// The longest output name typed.
+constexpr uint16_t MaxOutputName = 79;
+
+// True when ESC is among the keys typed while the pages ran; the other keys are dropped,
+// as keys typed during a long command are.
+bool EscapeTyped() {
+  bool escape = false;
+  while (KeyPressed()) escape = GetKey() == Key::Esc || escape;
+  return escape;
+}
+
+// Shows the page about to be printed; ESC typed during the page before stops the print.
+bool NextPage(uint32_t page) {
+  if (page > 1 && EscapeTyped()) return false;
+  ShowProgress("Printing page " + std::to_string(page));
+  return true;
+}
+
+}  // namespace
+
+void Spreadsheet::Print() const {
+  std::string name;
+  for (;;) {
+    const StringAnswer answer = AskString("File to print to (ENTER = Printer)", MaxOutputName);
+    if (answer.cancelled) return;
+    name = answer.text;
+    if (IsPrinterName(name) || !FileExists(name)) break;
+    const YesNoAnswer overwrite = AskYesNo("The file exists.  Overwrite it");
+    if (overwrite.cancelled) return;
+    if (overwrite.yes) break;
+  }
+  const YesNoAnswer compressed = AskYesNo("Compress the printing");
+  if (compressed.cancelled) return;
+  const YesNoAnswer borders = AskYesNo("Print the borders");
+  if (borders.cancelled) return;
+
+  const PrintStatus status = PrintToOutput(*this, name, {compressed.yes, borders.yes}, NextPage);
+  ClearProgress();
+  const std::string_view message = PrintStatusMessage(status);
+  if (!message.empty()) ShowError(message);
+}
+
+}  // namespace quorex

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "base/byte_sink.h"
+#include "base/test_spooler.h"
+#include "base/text_conv.h"
+#include "console/keys.h"
+#include "sheet/print.h"
+#include "sheet/spreadsheet.h"
+#include "sheet/test_sheet.h"
+
+namespace quorex {
+namespace {
+
+class StringSink : public ByteSink {
+ public:
+  bool Write(const void* data, std::size_t n) override {
+    bytes.append(static_cast<const char*>(data), n);
+    return true;
+  }
+  std::string bytes;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The Print command on a sheet whose last used cell is J70 (four pages without borders), in
+// a scratch directory that is also the current directory while the test runs.
+class PrintDialogTest : public SheetFixture {
+ protected:
+  PrintDialogTest() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorex-print-XXXXXX").string();
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    savedDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    EXPECT_TRUE(Enter("A1", "'First page"));
+    EXPECT_TRUE(Enter("J70", "70"));
+  }
+  ~PrintDialogTest() override {
+    std::filesystem::current_path(savedDir);
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+  }
+
+  // Types the answers (a text; "\r" is Enter, "\x1b" ESC) and runs Print. True when it
+  // returned by itself, false when it waited for a further key (an error waiting for ESC).
+  bool PrintWith(std::string_view answers) {
+    console.PushText(answers);
+    return console.Run([&] { sheet.Print(); });
+  }
+  std::string Pages(PrintOptions options) {
+    StringSink sink;
+    PrintSheet(sheet, sink, options);
+    return sink.bytes;
+  }
+  // The bottom row as last presented: while an error waits for its ESC, the error line.
+  std::string ErrorLine() { return console.terminal().presented().RowText(25); }
+  static std::string ErrorText(const std::string& message) {
+    return CentreText(message + ". Press ESC.", 79) + " ";
+  }
+  // Files in the scratch directory, so that no temporary file is left unseen.
+  int FileCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++count;
+    return count;
+  }
+
+  std::filesystem::path dir;
+  std::filesystem::path savedDir;
+};
+
+TEST_F(PrintDialogTest, AFileGetsThePagesOfTheChosenLayout) {
+  struct Case {
+    const char* answers;
+    PrintOptions options;
+  } cases[] = {{"out.txt\rNN", {false, false}},
+               {"out.txt\rYNY", {false, true}},  // Y: overwrite the file of the case before
+               {"out.txt\rYYN", {true, false}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    EXPECT_TRUE(PrintWith(c.answers));
+    EXPECT_TRUE(ReadFile(dir / "out.txt") == Pages(c.options));
+    EXPECT_EQ(FileCount(), 1);
+    // The progress showed the last page; the message line is blank afterwards.
+    const std::string last = c.options.compressed ? "2" : "4";
+    EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 18),
+              "Printing page " + last + "...");
+    EXPECT_EQ(console.RowText(24), std::string(80, ' '));
+  }
+  // The first byte of a compressed print is 15.
+  EXPECT_EQ(ReadFile(dir / "out.txt")[0], '\x0f');
+}
+
+TEST_F(PrintDialogTest, NoToTheOverwriteQuestionAsksForANameAgain) {
+  std::ofstream(dir / "old.txt") << "keep me";
+  EXPECT_FALSE(PrintWith("old.txt\rN"));
+  EXPECT_EQ(console.RowText(24).substr(0, 36), "File to print to (ENTER = Printer): ");
+  EXPECT_TRUE(PrintWith("old.txt\rNnew.txt\rNN"));
+  EXPECT_EQ(ReadFile(dir / "old.txt"), "keep me");
+  EXPECT_TRUE(ReadFile(dir / "new.txt") == Pages({}));
+}
+
+TEST_F(PrintDialogTest, EscAtAnyQuestionEndsWithNothingWritten) {
+  std::ofstream(dir / "old.txt") << "keep me";
+  for (const char* answers : {"\x1b", "old.txt\r\x1b", "new.txt\r\x1b", "new.txt\rN\x1b"}) {
+    SCOPED_TRACE(answers);
+    EXPECT_TRUE(PrintWith(answers));
+    EXPECT_EQ(ReadFile(dir / "old.txt"), "keep me");
+    EXPECT_EQ(FileCount(), 1);
+  }
+}
+
+TEST_F(PrintDialogTest, EscDuringThePrintStopsAfterTheCurrentPage) {
+  // To a file: what was written is dropped and the old file stays.
+  std::ofstream(dir / "old.txt") << "keep me";
+  console.PushText("old.txt\rYNN");
+  console.PushTypeAhead({'x', Key::Esc});
+  EXPECT_TRUE(console.Run([&] { sheet.Print(); }));
+  EXPECT_EQ(ReadFile(dir / "old.txt"), "keep me");
+  EXPECT_EQ(FileCount(), 1);
+  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 18), "Printing page 1...");
+  EXPECT_EQ(ErrorLine().find("Press ESC"), std::string::npos);
+  // To the printer: the spooler keeps the page it was sent.
+  StandInSpooler spooler;
+  spooler.Install("lp");
+  console.PushText("\rNN");
+  console.PushTypeAhead({Key::Esc});
+  EXPECT_TRUE(console.Run([&] { sheet.Print(); }));
+  const std::string pages = Pages({});
+  EXPECT_TRUE(spooler.Input() == pages.substr(0, pages.find('\f') + 1));
+}
+
+TEST_F(PrintDialogTest, ThePrinterIsAnEmptyAnswerOrPrnInAnyCase) {
+  StandInSpooler spooler;
+  spooler.Install("lp");
+  // A file called prn does not matter: no overwrite question, and it is never written.
+  std::ofstream(dir / "prn") << "a file";
+  for (const char* answers : {"\rNY", "prn\rNY", "PRN\rNY"}) {
+    SCOPED_TRACE(answers);
+    std::filesystem::remove(spooler.dir() / "input");
+    EXPECT_TRUE(PrintWith(answers));
+    EXPECT_TRUE(spooler.Input() == Pages({false, true}));
+    EXPECT_EQ(spooler.Arguments(), "lp\n-s\n");
+  }
+  EXPECT_EQ(ReadFile(dir / "prn"), "a file");
+  EXPECT_FALSE(std::filesystem::exists(dir / "PRN"));
+}
+
+struct ErrorCase {
+  const char* name;
+  const char* answers;
+  const char* message;
+};
+
+TEST_F(PrintDialogTest, TroubleIsShownOnTheErrorLine) {
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const ErrorCase cases[] = {
+      {"a directory", "folder\rYNN", "Cannot open file"},
+      {"a FIFO without a reader", "fifo\rYNN", "Cannot open file"},
+      {"a device that is full", "/dev/full\rYNN", "Disk full"},
+      {"no spooler", "\rNN", "No printer: neither lp nor lpr is installed"},
+  };
+  StandInSpooler spooler;  // nothing installed
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(PrintWith(std::string(c.answers) + "\x1b"));
+    EXPECT_EQ(ErrorLine(), ErrorText(c.message));
+  }
+  EXPECT_FALSE(spooler.Ran());
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+}
+
+TEST_F(PrintDialogTest, ADeviceIsWrittenDirectly) {
+  EXPECT_TRUE(PrintWith("/dev/null\rYNN"));
+  EXPECT_EQ(ErrorLine().find("Press ESC"), std::string::npos);
+  EXPECT_EQ(FileCount(), 0);
+}
+
+TEST_F(PrintDialogTest, AFailingSpoolerIsAPrinterErrorAndTheProgramGoesOn) {
+  // Enough pages to overfill the pipe of a spooler that reads nothing.
+  ASSERT_TRUE(Enter("P2000", "1"));
+  for (bool reads : {true, false}) {
+    SCOPED_TRACE(reads ? "exits with 1" : "exits at once without reading");
+    StandInSpooler spooler;
+    spooler.Install("lp");
+    spooler.SetExitStatus(reads ? 1 : 0);
+    spooler.SetReads(reads);
+    EXPECT_TRUE(PrintWith("\rNN\x1b"));
+    EXPECT_EQ(ErrorLine(), ErrorText("Printer error"));
+  }
+}
+
+}  // namespace
+}  // namespace quorex
