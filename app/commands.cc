@@ -8,6 +8,7 @@
 #include "app/format_commands.h"
 #include "app/menu.h"
 #include "app/option_commands.h"
+#include "app/print_command.h"
 #include "app/sheet_windows.h"
 
 namespace quorex::commands {
@@ -16,7 +17,7 @@ const Command Load{"Load", nullptr};
 const Command Save{"Save", nullptr};
 const Command Write{"Write", nullptr};
 const Command Zap{"Zap", nullptr};
-const Command Print{"Print", nullptr};
+const Command Print{"Print", &quorex::PrintCurrentSheet};
 const Command OpenFile{"Open Load", &quorex::OpenLoad};
 const Command OpenNew{"Open New", &quorex::OpenNew};
 const Command Close{"Close", &quorex::CloseSheet};

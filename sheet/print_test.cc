@@ -149,7 +149,8 @@ TEST_F(PrintTest, LinesHoldAsManyWholeColumnsAsFitTheLineWidth) {
     EXPECT_EQ(lines.back().size(), c.width);
   }
   // Wider columns: 6 + 30 + 30 fit 80 with borders, a third would not.
-  for (uint16_t column = 1; column <= 3; ++column) ASSERT_TRUE(sheet.widths.SetWidth(column, 30));
+  sheet.Done();
+  ASSERT_TRUE(sheet.Init(0, SheetMaxColumn, SheetMaxRow, SheetMaxDecimals, 30));
   const std::vector<std::string> lines = Lines(Print({false, true}));
   EXPECT_EQ(lines[1], std::string(6, ' ') + CentreText("A", 30) + CentreText("B", 30));
 }
