@@ -6,6 +6,7 @@
 #include "app/block_commands.h"
 #include "app/cell_commands.h"
 #include "app/format_commands.h"
+#include "app/help.h"
 #include "app/menu.h"
 #include "app/option_commands.h"
 #include "app/print_command.h"
@@ -46,7 +47,7 @@ const Command ColumnWidth{"Column Width", nullptr};
 const Command RowInsert{"Row Insert", nullptr};
 const Command RowDelete{"Row Delete", nullptr};
 
-const Command Help{"Help", nullptr};
+const Command Help{"Help", &quorex::ShowHelp};
 const Command MainMenu{"Menu", &quorex::RunMainMenu};
 
 }  // namespace quorex::commands
