@@ -1,8 +1,6 @@
 #include "app/help.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/test_app.h"
+#include "base/test_files.h"
 #include "console/keys.h"
 #include "sheet/spreadsheet.h"
 
@@ -19,25 +18,14 @@ namespace {
 // A scratch directory that is the current directory while the test runs.
 class HelpTest : public ::testing::Test {
  protected:
-  HelpTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorex-help-XXXXXX").string();
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    savedDir = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-  }
-  ~HelpTest() override {
-    std::filesystem::current_path(savedDir);
-    std::error_code error;
-    std::filesystem::remove_all(dir, error);
-  }
+  HelpTest() : scratch(ScratchDir::Enter), dir(scratch.path()) {}
   void Write(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << text;
   }
 
+  ScratchDir scratch;
   std::filesystem::path dir;
-  std::filesystem::path savedDir;
 };
 
 TEST_F(HelpTest, TheCurrentDirectoryComesFirstThenBesideTheProgramThenShare) {

@@ -1,7 +1,6 @@
 #include "app/text_viewer.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/test_files.h"
 #include "console/keys.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -32,15 +32,7 @@ std::string NumberedLines(int n, const std::string& end = "\n", bool finalEnd = 
 
 class TextViewerTest : public ::testing::Test {
  protected:
-  TextViewerTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorex-view-XXXXXX").string();
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  ~TextViewerTest() override {
-    std::error_code error;
-    std::filesystem::remove_all(dir, error);
-  }
+  TextViewerTest() : dir(scratch.path()) {}
 
   std::string File(const std::string& text, const std::string& name = "view.txt") {
     const std::string path = (dir / name).string();
@@ -66,6 +58,7 @@ class TextViewerTest : public ::testing::Test {
   // The first line of the page shown (screen row 3).
   std::string Top() const { return Row(3); }
 
+  ScratchDir scratch;
   std::filesystem::path dir;
   std::unique_ptr<ScriptedConsole> console;
 };

@@ -12,28 +12,24 @@
 //   EXPECT_EQ(spooler.Input(), bytes);
 #pragma once
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
+
+#include "base/test_files.h"
 
 namespace quorex {
 
 class StandInSpooler {
  public:
   StandInSpooler() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorex-spool-XXXXXX").string();
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::create_directory(dir_ / "bin");
+    std::filesystem::create_directory(dir() / "bin");
     if (const char* path = std::getenv("PATH")) savedPath_ = path;
-    ::setenv("PATH", (dir_ / "bin").c_str(), 1);
-    ::setenv("QX_SPOOL_DIR", dir_.c_str(), 1);
+    ::setenv("PATH", (dir() / "bin").c_str(), 1);
+    ::setenv("QX_SPOOL_DIR", dir().c_str(), 1);
     ::unsetenv("QX_SPOOL_STATUS");
     ::unsetenv("QX_SPOOL_READ");
   }
@@ -46,15 +42,13 @@ class StandInSpooler {
     ::unsetenv("QX_SPOOL_DIR");
     ::unsetenv("QX_SPOOL_STATUS");
     ::unsetenv("QX_SPOOL_READ");
-    std::error_code error;
-    std::filesystem::remove_all(dir_, error);
   }
   StandInSpooler(const StandInSpooler&) = delete;
   StandInSpooler& operator=(const StandInSpooler&) = delete;
 
   // Puts the stand-in on PATH under `name`.
   void Install(const std::string& name) {
-    std::filesystem::create_symlink(Script(), dir_ / "bin" / name);
+    std::filesystem::create_symlink(Script(), dir() / "bin" / name);
   }
   void SetExitStatus(int status) {
     ::setenv("QX_SPOOL_STATUS", std::to_string(status).c_str(), 1);
@@ -69,13 +63,13 @@ class StandInSpooler {
 
   // What the stand-in recorded: its name and arguments one a line, the targets of its
   // standard output and error, and its input ("" for what it never wrote).
-  std::string Arguments() const { return Read("args"); }
-  std::string OutputTarget() const { return Read("stdout"); }
-  std::string ErrorTarget() const { return Read("stderr"); }
-  std::string Input() const { return Read("input"); }
-  bool Ran() const { return std::filesystem::exists(dir_ / "args"); }
+  std::string Arguments() const { return ReadFile(dir() / "args"); }
+  std::string OutputTarget() const { return ReadFile(dir() / "stdout"); }
+  std::string ErrorTarget() const { return ReadFile(dir() / "stderr"); }
+  std::string Input() const { return ReadFile(dir() / "input"); }
+  bool Ran() const { return std::filesystem::exists(dir() / "args"); }
 
-  const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return scratch_.path(); }
 
  private:
   static std::filesystem::path Script() {
@@ -86,12 +80,8 @@ class StandInSpooler {
                                            : std::filesystem::weakly_canonical(__FILE__).parent_path();
     return base / "testdata" / "stand_in_spooler.sh";
   }
-  std::string Read(const char* name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
 
-  std::filesystem::path dir_;
+  ScratchDir scratch_;
   std::optional<std::string> savedPath_;
 };
 

@@ -5,10 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "base/byte_sink.h"
+#include "base/test_files.h"
 #include "base/test_spooler.h"
 #include "base/text_conv.h"
 #include "console/keys.h"
@@ -19,37 +18,13 @@
 namespace quorex {
 namespace {
 
-class StringSink : public ByteSink {
- public:
-  bool Write(const void* data, std::size_t n) override {
-    bytes.append(static_cast<const char*>(data), n);
-    return true;
-  }
-  std::string bytes;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The Print command on a sheet whose last used cell is J70 (four pages without borders), in
 // a scratch directory that is also the current directory while the test runs.
 class PrintDialogTest : public SheetFixture {
  protected:
-  PrintDialogTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorex-print-XXXXXX").string();
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    savedDir = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+  PrintDialogTest() : scratch(ScratchDir::Enter), dir(scratch.path()) {
     EXPECT_TRUE(Enter("A1", "'First page"));
     EXPECT_TRUE(Enter("J70", "70"));
-  }
-  ~PrintDialogTest() override {
-    std::filesystem::current_path(savedDir);
-    std::error_code error;
-    std::filesystem::remove_all(dir, error);
   }
 
   // Types the answers (a text; "\r" is Enter, "\x1b" ESC) and runs Print. True when it
@@ -69,14 +44,10 @@ class PrintDialogTest : public SheetFixture {
     return CentreText(message + ". Press ESC.", 79) + " ";
   }
   // Files in the scratch directory, so that no temporary file is left unseen.
-  int FileCount() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++count;
-    return count;
-  }
+  int FileCount() const { return scratch.EntryCount(); }
 
+  ScratchDir scratch;
   std::filesystem::path dir;
-  std::filesystem::path savedDir;
 };
 
 TEST_F(PrintDialogTest, AFileGetsThePagesOfTheChosenLayout) {

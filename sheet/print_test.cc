@@ -4,37 +4,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "base/byte_sink.h"
+#include "base/test_files.h"
 #include "base/text_conv.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/test_sheet.h"
 
 namespace quorex {
 namespace {
-
-// A sink that keeps what it was sent; with a limit, the write that would pass it fails (and
-// every write after it).
-class StringSink : public ByteSink {
- public:
-  explicit StringSink(std::size_t limit = std::string::npos) : limit_(limit) {}
-  bool Write(const void* data, std::size_t n) override {
-    if (failed_ || bytes.size() + n > limit_) {
-      failed_ = true;
-      return false;
-    }
-    bytes.append(static_cast<const char*>(data), n);
-    return true;
-  }
-  std::string bytes;
-
- private:
-  std::size_t limit_;
-  bool failed_ = false;
-};
 
 // A sink that keeps only the count of bytes, the count of form feeds and the last page, for
 // prints of thousands of pages.
@@ -65,9 +44,8 @@ std::string Expected(const std::string& name) {
   const std::filesystem::path dir = root != nullptr
                                         ? std::filesystem::path(root) / "sheet"
                                         : std::filesystem::path(__FILE__).parent_path();
-  std::ifstream in(dir / "testdata" / name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "missing expected output " << name;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(std::filesystem::exists(dir / "testdata" / name)) << "missing " << name;
+  return ReadFile(dir / "testdata" / name);
 }
 
 // The lines of one page (between form feeds), without their CR LF.
