@@ -1,7 +1,7 @@
 // LineEditor: the one-row input field through which the user types every text. It shows a
 // window onto a text of up to MaxTextLength characters, with a cursor, insert and overwrite
-// modes, word moves and scroll marks (characters 17 and 16 in colour 12) where text is hidden
-// to the left or right of the field.
+// modes, word moves and scroll marks (characters 17 and 16 in ColourEntry::EditMark) where
+// text is hidden to the left or right of the field.
 //
 // The editor owns its text. Between edits it keeps the text, so a caller can fill it, edit it,
 // and edit the same text again. The field is drawn while Edit runs and stays on the screen
@@ -52,7 +52,7 @@ class LineEditor {
   bool escaped = false;
   TextBuffer text;
   bool upperCase;
-  // The field's rectangle in colour 11, set at the start of each Edit.
+  // The field's rectangle in ColourEntry::EditField, set at the start of each Edit.
   ScreenArea area;
 
  private:

@@ -7,7 +7,7 @@
 namespace quorex {
 
 // Shows message + ". " + "Press ESC." centred in columns - 1 positions on the bottom row in
-// colour 13, beeps, discards keys until ESC, then puts the bottom row back exactly as it was.
+// ColourEntry::ErrorLine, beeps, discards keys until ESC, then puts the bottom row back exactly as it was.
 // A size change meanwhile (RedrawOverlays) shows the error again on the new bottom row, and
 // ESC then puts back the row the redraw drew there.
 void ShowError(std::string_view message);
@@ -17,15 +17,16 @@ void ShowError(std::string_view message);
 // them takes one from its caller, so that its signature says it may wait for a key.
 using ShowErrorAndWait = void (*)(std::string_view message);
 
-// Shows message + "..." at column 1 of row rows - 1 in colour 26 and presents it at once.
+// Shows message + "..." at column 1 of row rows - 1 in ColourEntry::Progress and presents it
+// at once.
 void ShowProgress(std::string_view message);
 
-// Blanks row rows - 1 in colour 26.
+// Blanks row rows - 1 in ColourEntry::Progress.
 void ClearProgress();
 
 // Draws the key legend on the bottom row. The text is a list of items ended by '\', taken in
-// pairs: a key name (colour 22) and a description (colour 23, "-" in front; "-" alone when
-// empty), each pair after one blank.
+// pairs: a key name (ColourEntry::LegendKey) and a description (LegendText, "-" in front; "-"
+// alone when empty), each pair after one blank.
 void DrawLegend(std::string_view text);
 
 // Rings the terminal bell; does not wait.
