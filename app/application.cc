@@ -166,6 +166,10 @@ void Application::Done() {
     currentSheet = sheet;
     sheet->Activate();
     sheet->DrawCell(sheet->cursor);
+    // A save that was wanted and failed is asked about again: the sheet goes only once it
+    // is saved or the user declines.
+    while (sheet->AskSave() == SaveAnswer::Failed) {
+    }
     sheet->Deactivate();
     sheet->DrawCell(sheet->cursor);
     firstSheet = sheet->next;

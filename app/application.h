@@ -54,7 +54,8 @@ struct Application {
   // row are ignored.
   void Dispatch(KeyCode key);
   // Shutdown: every sheet, from the head of the list, is made current and asked its save
-  // question, then destroyed; then the menus are destroyed.
+  // question (again while a wanted save fails), then destroyed; then the menus are
+  // destroyed.
   void Done();
   // Clears the whole screen and draws the title, the legend, the "Memory: " label and every
   // window.

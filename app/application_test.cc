@@ -90,7 +90,7 @@ TEST(MainLoopTest, QuitKeys) {
 
 TEST(MainLoopTest, TheQuitQuestionStandsBelowTheCurrentWindow) {
   TestApp app(25, 80, ColourMode::Colour, false);
-  ASSERT_TRUE(app.Start({"a", "b"}));
+  ASSERT_TRUE(app.Start(app.SheetFiles(2)));
   EXPECT_FALSE(app.Keys({Key::F6, Key::Esc}));
   // The first window ends on row 12; the question waits on row 13, over the second one.
   EXPECT_EQ(app.TextAt(1, 13, 29), "Do you really want to quit?  ");
@@ -176,7 +176,7 @@ TEST(ResizeTest, LaysTheWindowsOutAgainAndKeepsTheMessageLine) {
 
 TEST(ShutdownTest, ReleasesEverySheetAndTheMenus) {
   TestApp app(25, 80, ColourMode::Colour, false);
-  ASSERT_TRUE(app.Start({"a", "b", "c"}));
+  ASSERT_TRUE(app.Start(app.SheetFiles(3)));
   EXPECT_TRUE(app.Keys({Key::AltX}));
   EXPECT_TRUE(app.Shutdown());
   EXPECT_EQ(application.firstSheet, nullptr);

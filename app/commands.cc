@@ -5,6 +5,7 @@
 
 #include "app/block_commands.h"
 #include "app/cell_commands.h"
+#include "app/file_commands.h"
 #include "app/format_commands.h"
 #include "app/help.h"
 #include "app/menu.h"
@@ -14,10 +15,10 @@
 
 namespace quorex::commands {
 
-const Command Load{"Load", nullptr};
-const Command Save{"Save", nullptr};
-const Command Write{"Write", nullptr};
-const Command Zap{"Zap", nullptr};
+const Command Load{"Load", &quorex::LoadFile};
+const Command Save{"Save", &quorex::SaveFile};
+const Command Write{"Write", &quorex::WriteFile};
+const Command Zap{"Zap", &quorex::ZapSheet};
 const Command Print{"Print", &quorex::PrintCurrentSheet};
 const Command OpenFile{"Open Load", &quorex::OpenLoad};
 const Command OpenNew{"Open New", &quorex::OpenNew};

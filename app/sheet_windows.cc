@@ -7,7 +7,6 @@
 
 #include "app/application.h"
 #include "base/memory.h"
-#include "base/text_conv.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "sheet/spreadsheet.h"
@@ -16,12 +15,16 @@ namespace quorex {
 
 namespace {
 
-// File names are at most 79 characters.
+// File names typed at a prompt are at most 79 characters.
 constexpr int MaxFileName = 79;
 
-// Constructs a new sheet's contents for AddSheet. Reading a sheet from a file is not built
-// yet: a named sheet starts as an empty, unnamed sheet, as after a file that cannot be read.
-bool ConstructSheet(Spreadsheet& sheet, const std::string& /*name*/) { return sheet.Init(); }
+// Constructs a new sheet's contents for AddSheet: loaded from the named file (its trouble
+// shown; an empty sheet when it cannot be read), or empty when there is no name. False only
+// when memory ran out.
+bool ConstructSheet(Spreadsheet& sheet, std::string_view name) {
+  if (name.empty()) return sheet.Init();
+  return sheet.Load(name).constructed();
+}
 
 // Takes `sheet` out of the list; the list then starts at its successor if it was the first.
 void Unlink(Spreadsheet* sheet) {
@@ -41,11 +44,10 @@ void Unlink(Spreadsheet* sheet) {
 }  // namespace
 
 bool AddSheet(std::string_view name) {
-  const std::string fileName = CutText(std::string(name), MaxFileName);
   if (application.sheetCount >= MaxOpenSheets) return false;
   Spreadsheet* sheet = New<Spreadsheet>();
   if (sheet == nullptr) return false;
-  if (!ConstructSheet(*sheet, fileName)) {
+  if (!ConstructSheet(*sheet, name)) {
     Delete(sheet);
     return false;
   }
@@ -91,6 +93,8 @@ void ShowWindows() {
 void CloseSheet() {
   Spreadsheet* sheet = application.currentSheet;
   if (sheet == nullptr) return;
+  // A save that was wanted and failed keeps the sheet, with its changes.
+  if (sheet->AskSave() == SaveAnswer::Failed) return;
   if (application.sheetCount > 1) {
     Unlink(sheet);
     sheet->Done();
@@ -106,13 +110,30 @@ void CloseSheet() {
       Delete(fresh);
       return;
     }
-    fresh->block = sheet->block;
-    sheet->Done();
-    Delete(sheet);
-    application.firstSheet = fresh;
-    application.currentSheet = fresh;
+    ReplaceCurrentSheet(fresh);
   }
   ShowWindows();
+}
+
+void ReplaceCurrentSheet(Spreadsheet* fresh) {
+  Spreadsheet* old = application.currentSheet;
+  fresh->block = old->block;
+  fresh->next = old->next;
+  if (application.firstSheet == old) {
+    application.firstSheet = fresh;
+  } else {
+    for (Spreadsheet* s = application.firstSheet; s != nullptr; s = s->next) {
+      if (s->next == old) {
+        s->next = fresh;
+        break;
+      }
+    }
+  }
+  application.currentSheet = fresh;
+  old->next = nullptr;
+  old->Done();
+  Delete(old);
+  LayoutWindows();
 }
 
 void NextSheet() {

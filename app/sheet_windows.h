@@ -12,8 +12,8 @@ namespace quorex {
 class Spreadsheet;
 
 // Appends a sheet and makes it current without laying out or drawing. An empty name gives
-// an empty sheet; a name (cut to 79 characters) gives the sheet loaded from that file (an
-// empty sheet with that file's trouble shown when it cannot be read). False, with the list,
+// an empty sheet; a name (used whole, as given) gives the sheet loaded from that file (an
+// empty, unnamed sheet with that file's trouble shown when it cannot be read). False, with the list,
 // the current sheet and the count unchanged, when MaxOpenSheets are open (nothing shown) or
 // memory ran out ("Out of memory" shown by the allocation-failure handler).
 bool AddSheet(std::string_view name);
@@ -31,7 +31,15 @@ void ShowWindows();
 
 // Closes the current sheet after its save question; the first sheet of the list becomes
 // current. With a single sheet open, empties it instead (no file name). Lays out and redraws.
+// When the user wanted the sheet saved and the save failed, nothing is closed.
 void CloseSheet();
+
+// Puts `fresh` (a sheet with contents, not in the list) in the current sheet's place in the
+// list and in its window, keeping its marked block, destroys the old sheet and lays the
+// windows out again (without drawing). `fresh` becomes current. The sheets a command
+// re-creates are built beside the old one and swapped in only once complete, so that a lack
+// of memory leaves the old one as it was.
+void ReplaceCurrentSheet(Spreadsheet* fresh);
 
 // Makes the next sheet of the list current (after the last comes the first). Only when more
 // than one sheet is open.

@@ -30,13 +30,6 @@ std::vector<Window> Windows() {
   return windows;
 }
 
-// Names for n sheets given on the command line.
-std::vector<std::string> Names(int n) {
-  std::vector<std::string> names;
-  for (int i = 1; i <= n; ++i) names.push_back("sheet" + std::to_string(i));
-  return names;
-}
-
 // Stores a label in a sheet directly.
 void StoreLabel(Spreadsheet& s, CellPos pos, std::string_view text) {
   TextBuffer buffer;
@@ -55,7 +48,7 @@ TEST(LayoutWindowsTest, SharesTheRowsOfA25RowScreen) {
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE(n);
     TestApp app(25, 80, ColourMode::Colour, false);
-    ASSERT_TRUE(app.Start(Names(n)));
+    ASSERT_TRUE(app.Start(app.SheetFiles(n)));
     EXPECT_EQ(application.sheetCount, n);
     EXPECT_EQ(Windows(), expected[n - 1]);
     EXPECT_EQ(application.currentSheet, &app.sheet(n));
@@ -64,7 +57,7 @@ TEST(LayoutWindowsTest, SharesTheRowsOfA25RowScreen) {
 
 TEST(LayoutWindowsTest, SharesTheRowsOfATallerScreen) {
   TestApp app(50, 120, ColourMode::Colour, false);
-  ASSERT_TRUE(app.Start(Names(3)));
+  ASSERT_TRUE(app.Start(app.SheetFiles(3)));
   ASSERT_EQ(screenInfo.rows, 50);
   EXPECT_EQ(Windows(), (std::vector<Window>{{2, 16}, {17, 31}, {32, 48}}));
   EXPECT_EQ(app.sheet(3).gridArea.x2, 120);
@@ -72,7 +65,7 @@ TEST(LayoutWindowsTest, SharesTheRowsOfATallerScreen) {
 
 TEST(AddSheetTest, TakesAtMostFiveSheetsFromTheCommandLine) {
   TestApp app(25, 80, ColourMode::Colour, false);
-  ASSERT_TRUE(app.Start(Names(7)));
+  ASSERT_TRUE(app.Start(app.SheetFiles(7)));
   EXPECT_EQ(application.sheetCount, 5);
   EXPECT_EQ(application.currentSheet, &app.sheet(5));
   EXPECT_EQ(app.sheet(5).next, nullptr);
@@ -96,7 +89,7 @@ TEST(AddSheetTest, OpenNewStopsSilentlyAtFiveSheets) {
 
 TEST(AddSheetTest, OpenLoadAsksNothingWithFiveSheetsOpen) {
   TestApp app(25, 80, ColourMode::Colour, false);
-  ASSERT_TRUE(app.Start(Names(5)));
+  ASSERT_TRUE(app.Start(app.SheetFiles(5)));
   EXPECT_FALSE(app.Keys({Key::AltF3}));
   EXPECT_EQ(app.RowText(24), std::string(80, ' '));
   EXPECT_EQ(application.sheetCount, 5);
@@ -127,7 +120,7 @@ TEST(AddSheetTest, WithoutMemoryTheListStaysAsItWas) {
 
 TEST(CloseSheetTest, ClosingTheSecondOfThreeMakesTheFirstCurrent) {
   TestApp app(25, 80, ColourMode::Colour, false);
-  ASSERT_TRUE(app.Start(Names(3)));
+  ASSERT_TRUE(app.Start(app.SheetFiles(3)));
   Spreadsheet* const first = &app.sheet(1);
   Spreadsheet* const third = &app.sheet(3);
   EXPECT_FALSE(app.Keys({Key::F6, Key::F6}));
@@ -144,7 +137,7 @@ TEST(CloseSheetTest, ClosingTheSecondOfThreeMakesTheFirstCurrent) {
 
 TEST(CloseSheetTest, ClosingTheFirstRenumbersTheOthers) {
   TestApp app(25, 80, ColourMode::Colour, false);
-  ASSERT_TRUE(app.Start(Names(3)));
+  ASSERT_TRUE(app.Start(app.SheetFiles(3)));
   Spreadsheet* const second = &app.sheet(2);
   EXPECT_FALSE(app.Keys({Key::F6, Key::F4}));
   EXPECT_EQ(application.firstSheet, second);
@@ -193,7 +186,7 @@ TEST(CloseSheetTest, MenuCloseNeedsMoreThanOneSheet) {
 
 TEST(NextSheetTest, F6GoesRoundTheList) {
   TestApp app(25, 80, ColourMode::Colour, false);
-  ASSERT_TRUE(app.Start(Names(3)));
+  ASSERT_TRUE(app.Start(app.SheetFiles(3)));
   EXPECT_FALSE(app.Keys({Key::F6}));
   EXPECT_EQ(application.currentSheet, &app.sheet(1));
   EXPECT_TRUE(app.sheet(1).isCurrent);

@@ -1,6 +1,11 @@
 #include "app/test_app.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "app/sheet_windows.h"
+#include "cells/sheet_file.h"
 #include "console/screen.h"
 
 namespace quorex {
@@ -15,6 +20,33 @@ TestApp::TestApp(int rows, int columns, ColourMode mode, bool start)
 TestApp::~TestApp() {
   application.Reset();
   SetAllocFailHandler(previousHandler_);
+  if (!directory_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+}
+
+std::string TestApp::Path(std::string_view name) {
+  if (directory_.empty()) {
+    std::string pattern = ::testing::TempDir() + "quorex-app-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
+    EXPECT_FALSE(directory_.empty());
+  }
+  return directory_ + "/" + std::string(name);
+}
+
+std::vector<std::string> TestApp::SheetFiles(int n) {
+  // The magic, then last used cell A1 (column 1, row 1) and no widths, formats or cells.
+  std::string emptySheet(SheetMagic);
+  emptySheet += std::string(SheetHeaderSize - SheetMagic.size(), '\0');
+  emptySheet[SheetMagic.size()] = 1;
+  emptySheet[SheetMagic.size() + 2] = 1;
+  std::vector<std::string> names;
+  for (int i = 1; i <= n; ++i) {
+    names.push_back(Path("sheet" + std::to_string(i)));
+    std::ofstream(names.back(), std::ios::binary) << emptySheet;
+  }
+  return names;
 }
 
 bool TestApp::Start(const std::vector<std::string>& names) {

@@ -71,9 +71,16 @@ class TestApp {
   ScriptedConsole& console() { return console_; }
   ScriptedTerminal& terminal() { return console_.terminal(); }
 
+  // A path in a directory of the fixture's own, made at the first call and removed with
+  // everything in it when the fixture goes.
+  std::string Path(std::string_view name);
+  // The paths of n empty sheet files sheet1 ... sheetN made there.
+  std::vector<std::string> SheetFiles(int n);
+
  private:
   ScriptedConsole console_;
   AllocFailHandler previousHandler_;
+  std::string directory_;
 };
 
 // Success when the two screens hold the same characters and attributes; otherwise names the

@@ -94,6 +94,8 @@ class SafeFile final : public ByteSink {
   // The path finally written: the name with symbolic links followed (empty before Open).
   const std::string& target() const { return target_; }
   bool isOpen() const { return handle_ >= 0; }
+  // The first failure of a write so far (Ok while every write succeeded).
+  const FileResult& failure() const { return failure_; }
 
  private:
   FileResult OpenDirect(const std::string& name);

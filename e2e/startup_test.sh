@@ -92,6 +92,10 @@ qx_keys M-x
 qx_expect_exit 0
 
 # Command-line names are taken (up to five): one window each, the fifth current.
+for name in one two three four five six seven; do
+  printf 'Quorex V2.0 Spreadsheet\032\001\000\001\000\000\000\000\000\000\000\000\000\000\000' \
+    >"$QX_TMP/$name"
+done
 qx_start 25 80 one two three four five six seven
 qx_wait_ready
 qx_wait_at 18 1 "5"

@@ -15,6 +15,7 @@
 //   block_copy.cc    copying cells from a sheet, one position or a whole block
 //   recalc.cc        recalculation of every formula in row order
 //   print_dialog.cc  the Print command's questions (the pages: sheet/print.h)
+//   sheet_io.cc      loading from a file, writing to one, the save question
 // The tables are the sheet's own: callers read them and change them through the storage
 // operations, which keep the spans, the extent and the formula index right. None of the
 // storage operations draws, sets `changed` or recalculates; their callers do.
@@ -22,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/real.h"
 #include "cells/cell.h"
@@ -36,6 +38,7 @@
 #include "console/screen.h"
 #include "formula/syntax_error.h"
 #include "sheet/formula_index.h"
+#include "sheet/sheet_io.h"
 
 namespace quorex {
 
@@ -234,6 +237,37 @@ class Spreadsheet {
   bool CopyCells(const Spreadsheet& source, const Block& from, CellPos to, bool columnsLiterally,
                  bool rowsLiterally);
 
+  // ---- Loading and saving (sheet_io.cc, results in sheet_io.h) ----
+
+  // Constructs the contents (Init) and fills them from the named file (a POSIX path used as
+  // given), without prompting or waiting for a key; the object must hold no contents (new,
+  // or after Done). The cell table is sized from the header's cell count (bounded by what the
+  // file can hold); then widths, formats and cells are read, lastUsed covers the header's
+  // extent and every cell read, the overflow spans are rebuilt and every formula is computed
+  // (formula syntax messages are not shown). Afterwards changed is false and fileName the
+  // name, except that a damaged file leaves the sheet unnamed and changed, so that a save
+  // asks for a name. CannotOpen and NotSheet leave an empty, unnamed sheet; NoMemory leaves
+  // the object without contents.
+  LoadResult ReadFile(std::string_view name);
+  // Writes the sheet to the named file through the never-harm writer (base/safe_file.h):
+  // the old file is replaced only once the whole new one is on disk. Changes neither
+  // fileName nor changed, and draws nothing.
+  SaveResult WriteFile(std::string_view name);
+  // ReadFile with "Loading spreadsheet" shown meanwhile, the formulas' syntax messages
+  // shown, and afterwards the load's message on the error line: "Cannot open file", "Not a
+  // Quorex v2.0 spreadsheet file", or the damage message. Draws nothing of the window: the
+  // caller sets the visible range and draws.
+  LoadResult Load(std::string_view name);
+  // WriteFile with "Saving spreadsheet" shown meanwhile. On success fileName becomes the name
+  // and the sheet is marked unchanged (SetChanged); on failure "Cannot open file" or "Disk
+  // full" is shown and the name and the changed flag stay as they were. True when saved.
+  bool SaveTo(std::string_view name);
+  // The save question: nothing when the sheet has no changes; otherwise "Save spreadsheet",
+  // then the file name (the sheet's own, or "File to save" while there is none), "The file
+  // exists.  Overwrite it" for an existing file (no asks for another name, ESC stops), and
+  // SaveTo. Tells whether the sheet was saved, declined, or its save failed.
+  SaveAnswer AskSave();
+
   // ---- Recalculation (recalc.cc) ----
 
   // Evaluates every formula once, rows outer and columns inner, each seeing the results
@@ -273,7 +307,7 @@ class Spreadsheet {
   Block visible{{1, 1}, {1, 1}};  // (left column, top row) to (right column, bottom row)
   Block block{{1, 1}, {1, 1}};    // the marked block, not touched by Init
   bool blockMarked = false;
-  std::string fileName;  // at most 79 characters; empty when none
+  std::string fileName;  // as the user gave it (a POSIX path); empty when none
   uint8_t gridRows = 1;  // cell rows of the window, not touched by Init
   ScreenArea gridArea;
   ScreenArea headerArea;
@@ -299,6 +333,8 @@ class Spreadsheet {
 
   // Brings the spans of the cells inside the block up to date.
   void RefreshSpans(const Block& block);
+  // ReadFile's work; the formulas' syntax messages are shown only when showSyntax.
+  LoadResult ReadContents(std::string_view name, bool showSyntax);
   // Makes room for `slots` column positions; false (old array kept) when memory ran out.
   bool ReserveColumnSlots(uint8_t slots);
   // The overflow width of a cell with this sheet's tables and flags.

@@ -1,0 +1,88 @@
+// The file commands.
+#include "app/file_commands.h"
+
+#include <string>
+
+#include "app/application.h"
+#include "app/sheet_windows.h"
+#include "base/memory.h"
+#include "base/utility.h"
+#include "console/prompts.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+namespace {
+
+// File names typed at the prompts are at most 79 characters.
+constexpr uint16_t MaxTypedName = 79;
+
+// Shows a re-created sheet, now current, from its first cell.
+void ShowFromStart(Spreadsheet* fresh) {
+  fresh->SetLeftColumn(1);
+  fresh->SetTopRow(1);
+  fresh->Redraw();
+  fresh->Activate();
+  fresh->DrawCell(fresh->cursor);
+}
+
+}  // namespace
+
+void LoadFile() {
+  Spreadsheet* sheet = application.currentSheet;
+  if (sheet == nullptr) return;
+  const std::string name = AskString("File to load", MaxTypedName).text;
+  if (name.empty()) return;
+  if (sheet->AskSave() == SaveAnswer::Failed) return;
+  Spreadsheet* fresh = New<Spreadsheet>();
+  if (fresh == nullptr) return;
+  const LoadResult result = fresh->Load(name);
+  if (!result.constructed()) {
+    Delete(fresh);
+    return;
+  }
+  ReplaceCurrentSheet(fresh);
+  fresh->SetChanged(false);
+  if (result.damaged()) {
+    // Only part of the file is in the sheet: a save must ask for a name.
+    fresh->fileName.clear();
+    fresh->SetChanged(true);
+  }
+  ShowFromStart(fresh);
+}
+
+void SaveFile() {
+  Spreadsheet* sheet = application.currentSheet;
+  if (sheet == nullptr) return;
+  if (sheet->fileName.empty()) {
+    WriteFile();
+    return;
+  }
+  sheet->SaveTo(sheet->fileName);
+}
+
+void WriteFile() {
+  Spreadsheet* sheet = application.currentSheet;
+  if (sheet == nullptr) return;
+  const std::string name = AskString("File to save", MaxTypedName).text;
+  if (name.empty()) return;
+  if (FileExists(name) && !AskYesNo("The file exists.  Overwrite it").yes) return;
+  sheet->SaveTo(name);
+  sheet->ShowFileName();
+}
+
+void ZapSheet() {
+  Spreadsheet* sheet = application.currentSheet;
+  if (sheet == nullptr) return;
+  if (sheet->AskSave() == SaveAnswer::Failed) return;
+  Spreadsheet* fresh = New<Spreadsheet>();
+  if (fresh == nullptr) return;
+  if (!fresh->Init()) {
+    Delete(fresh);
+    return;
+  }
+  fresh->fileName = sheet->fileName;
+  ReplaceCurrentSheet(fresh);
+  ShowFromStart(fresh);
+}
+
+}  // namespace quorex

@@ -1,0 +1,226 @@
+// Loading a sheet from its file, writing it to one, and the save question. The bytes are
+// cells/sheet_file.h's; every write goes through the never-harm writer, so a save that fails
+// leaves the old file as it was.
+#include <algorithm>
+#include <string>
+
+#include "base/safe_file.h"
+#include "base/utility.h"
+#include "cells/object_stream.h"
+#include "cells/sheet_file.h"
+#include "console/message_line.h"
+#include "console/prompts.h"
+#include "formula/formula_parser.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+namespace {
+
+// File names typed at the prompts are at most 79 characters.
+constexpr uint16_t MaxTypedName = 79;
+// The smallest stored cell takes 7 bytes: a file cannot hold more cells than its rest / 7.
+constexpr std::size_t SmallestCell = 7;
+
+// Keeps formula syntax messages off the error line while it lives: a load without prompts
+// must not wait for ESC.
+class QuietFormulaMessages {
+ public:
+  QuietFormulaMessages() : saved_(formulaParser.reportError) {
+    formulaParser.reportError = [](std::string_view) {};
+  }
+  ~QuietFormulaMessages() { formulaParser.reportError = saved_; }
+  QuietFormulaMessages(const QuietFormulaMessages&) = delete;
+  QuietFormulaMessages& operator=(const QuietFormulaMessages&) = delete;
+
+ private:
+  FormulaParser::ErrorReporter saved_;
+};
+
+// The damage a stream's status after the sections tells.
+LoadDamage DamageOf(StreamStatus status) {
+  switch (status) {
+    case StreamStatus::Ok:
+      return LoadDamage::None;
+    case StreamStatus::GetError:
+      return LoadDamage::UnknownKind;
+    case StreamStatus::TooLong:
+      return LoadDamage::TextTooLong;
+    case StreamStatus::NoMemory:
+      return LoadDamage::OutOfMemory;
+    case StreamStatus::SystemError:
+    case StreamStatus::OpenError:
+    case StreamStatus::ReadError:
+    case StreamStatus::WriteError:
+    case StreamStatus::PutError:
+      return LoadDamage::CutShort;
+  }
+  return LoadDamage::CutShort;
+}
+
+}  // namespace
+
+std::string_view LoadStatusMessage(LoadStatus status) {
+  switch (status) {
+    case LoadStatus::CannotOpen:
+      return "Cannot open file";
+    case LoadStatus::NotSheet:
+      return "Not a Quorex v2.0 spreadsheet file";
+    case LoadStatus::Loaded:
+    case LoadStatus::NoMemory:
+      return "";
+  }
+  return "";
+}
+
+std::string_view LoadDamageMessage(LoadDamage damage) {
+  switch (damage) {
+    case LoadDamage::None:
+      return "";
+    case LoadDamage::OutOfMemory:
+      return "Not enough memory: only part of the file was read";
+    case LoadDamage::CutShort:
+    case LoadDamage::UnknownKind:
+    case LoadDamage::TextTooLong:
+    case LoadDamage::BadEntries:
+    case LoadDamage::TrailingBytes:
+      return "The file is damaged: only part of it was read";
+  }
+  return "";
+}
+
+std::string_view SaveStatusMessage(SaveStatus status) {
+  switch (status) {
+    case SaveStatus::CannotOpen:
+      return FileStatusMessage(FileStatus::CannotOpen);
+    case SaveStatus::DiskFull:
+      return FileStatusMessage(FileStatus::DiskFull);
+    case SaveStatus::Saved:
+    case SaveStatus::NoMemory:
+      return "";
+  }
+  return "";
+}
+
+LoadResult Spreadsheet::ReadFile(std::string_view name) { return ReadContents(name, false); }
+
+LoadResult Spreadsheet::ReadContents(std::string_view name, bool showSyntax) {
+  ObjectStream stream(name);
+  LoadResult result;
+  if (stream.status() != StreamStatus::Ok || !ReadSheetMagic(stream)) {
+    // Nothing of the file is used: an empty, unnamed sheet (or none, without memory).
+    if (stream.status() == StreamStatus::NoMemory || !Init()) return {LoadStatus::NoMemory};
+    if (stream.status() == StreamStatus::OpenError) {
+      return {LoadStatus::CannotOpen, LoadDamage::None, stream.errorInfo()};
+    }
+    return {LoadStatus::NotSheet};
+  }
+  const SheetHeader header = ReadSheetHeader(stream);
+  // A damaged count must not make the table ask for more room than the file can fill.
+  const auto hint = static_cast<uint32_t>(std::min<std::size_t>(
+      static_cast<std::size_t>(header.cellCount), stream.Remaining() / SmallestCell));
+  if (!Init(hint)) return {LoadStatus::NoMemory};
+  fileName = std::string(name);
+  lastUsed = header.lastUsed;
+
+  const int32_t dropped = ReadSheetSections(stream, header, widths_, formats_, cells_);
+  result.damage = DamageOf(stream.status());
+  if (result.damage == LoadDamage::None && dropped > 0) result.damage = LoadDamage::BadEntries;
+  if (result.damage == LoadDamage::None) {
+    uint8_t extra;
+    stream.Read(&extra, 1);
+    if (stream.status() == StreamStatus::Ok) result.damage = LoadDamage::TrailingBytes;
+  }
+  stream.Done();
+
+  // The header's extent may say less than the cells: every cell read must be inside it.
+  cells_.VisitCells([&](const Cell* cell) {
+    lastUsed.col = std::max(lastUsed.col, cell->pos.col);
+    lastUsed.row = std::max(lastUsed.row, cell->pos.row);
+  });
+  const int32_t count = cells_.Count();
+  RebuildOverflow();
+  if (cells_.Count() != count && result.damage == LoadDamage::None) {
+    result.damage = LoadDamage::OutOfMemory;  // cells without room for their spans dropped
+  }
+  if (showSyntax) {
+    Recalc(false);
+  } else {
+    const QuietFormulaMessages quiet;
+    Recalc(false);
+  }
+  changed = false;
+  if (result.damaged()) {
+    // The sheet holds less than the file: a save must never silently replace the fuller
+    // original.
+    fileName.clear();
+    changed = true;
+  }
+  return result;
+}
+
+SaveResult Spreadsheet::WriteFile(std::string_view name) {
+  SafeFile file;
+  const FileResult opened = file.Open(name, WriteMode::Replace);
+  if (!opened.ok()) return {SaveStatus::CannotOpen, opened.error};
+  ObjectStream stream(file);
+  if (stream.status() == StreamStatus::NoMemory) return {SaveStatus::NoMemory};
+  WriteSheet(stream, lastUsed, widths_, formats_, cells_);
+  stream.Done();
+  if (stream.status() != StreamStatus::Ok) {
+    // The file is abandoned when `file` goes: the old one stays.
+    return {SaveStatus::DiskFull, file.failure().error};
+  }
+  const FileResult committed = file.Commit();
+  if (!committed.ok()) {
+    return {
+        committed.status == FileStatus::CannotOpen ? SaveStatus::CannotOpen : SaveStatus::DiskFull,
+        committed.error};
+  }
+  return {};
+}
+
+LoadResult Spreadsheet::Load(std::string_view name) {
+  ShowProgress("Loading spreadsheet");
+  const LoadResult result = ReadContents(name, true);
+  ClearProgress();
+  if (const std::string_view message = LoadStatusMessage(result.status); !message.empty()) {
+    ShowError(message);
+  }
+  if (result.damaged()) ShowError(LoadDamageMessage(result.damage));
+  return result;
+}
+
+bool Spreadsheet::SaveTo(std::string_view name) {
+  ShowProgress("Saving spreadsheet");
+  const SaveResult result = WriteFile(name);
+  ClearProgress();
+  if (!result.ok()) {
+    if (const std::string_view message = SaveStatusMessage(result.status); !message.empty()) {
+      ShowError(message);
+    }
+    return false;
+  }
+  fileName = std::string(name);
+  SetChanged(false);
+  return true;
+}
+
+SaveAnswer Spreadsheet::AskSave() {
+  if (!changed) return SaveAnswer::Saved;
+  if (!AskYesNo("Save spreadsheet").yes) return SaveAnswer::Declined;
+  std::string name = fileName;
+  for (;;) {
+    if (name.empty()) {
+      name = AskString("File to save", MaxTypedName).text;
+      if (name.empty()) return SaveAnswer::Declined;
+    }
+    if (!FileExists(name)) break;
+    const YesNoAnswer overwrite = AskYesNo("The file exists.  Overwrite it");
+    if (overwrite.cancelled) return SaveAnswer::Declined;
+    if (overwrite.yes) break;
+    name.clear();  // no: ask for another name
+  }
+  return SaveTo(name) ? SaveAnswer::Saved : SaveAnswer::Failed;
+}
+
+}  // namespace quorex
