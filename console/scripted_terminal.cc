@@ -40,7 +40,26 @@ void ScriptedTerminal::Present(const VirtualScreen& screen) {
   cellsSent_ += changed;
 }
 
+namespace {
+
+// Row y of a screen as a text, blanks at both ends trimmed.
+std::string TrimmedRow(const VirtualScreen& screen, int y) {
+  std::string text;
+  for (const ScreenCell& cell : screen.ReadRow(y, 1, screen.columns())) {
+    text += static_cast<char>(cell.character);
+  }
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
 std::optional<KeyCode> ScriptedTerminal::ReadKey() {
+  if (presented_.rows() >= 2) {
+    reads_.push_back({TrimmedRow(presented_, presented_.rows() - 1),
+                      TrimmedRow(presented_, presented_.rows())});
+  }
   if (queue_.empty()) throw ScriptEnded();
   Entry entry = queue_.front();
   queue_.pop_front();

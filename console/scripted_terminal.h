@@ -16,7 +16,9 @@
 #include <exception>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal.h"
 #include "console/virtual_screen.h"
@@ -55,6 +57,15 @@ class ScriptedTerminal : public Terminal {
   std::size_t lastCellsSent() const { return lastCellsSent_; }
   bool restored() const { return restored_; }
 
+  // What the user saw at each key read, in order: the presented screen's message line (row
+  // rows - 1) and bottom row, blanks at both ends trimmed. The read at which the script ran
+  // out is the last.
+  struct ReadView {
+    std::string messageLine;
+    std::string bottomRow;
+  };
+  const std::vector<ReadView>& reads() const { return reads_; }
+
   TerminalSize Size() const override { return size_; }
   ColourMode colourMode() const override { return mode_; }
   void Present(const VirtualScreen& screen) override;
@@ -80,6 +91,7 @@ class ScriptedTerminal : public Terminal {
   std::size_t cellsSent_ = 0;
   std::size_t lastCellsSent_ = 0;
   bool restored_ = false;
+  std::vector<ReadView> reads_;
 };
 
 }  // namespace quorex

@@ -1,0 +1,557 @@
+#include "sheet/sheet_io.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/memory.h"
+#include "cells/object_stream.h"
+#include "cells/sheet_file.h"
+#include "console/keys.h"
+#include "sheet/spreadsheet.h"
+#include "sheet/spreadsheet_test_peer.h"
+#include "sheet/test_sheet.h"
+
+namespace quorex {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::string;
+
+// The sheet fixture with a directory of its own for files.
+class SheetIoTest : public SheetFixture {
+ protected:
+  SheetIoTest() {
+    RegisterCellKinds();
+    std::string pattern = ::testing::TempDir() + "quorex-io-XXXXXX";
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  ~SheetIoTest() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  static void Put(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static Bytes Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // A sheet of every kind of cell, a column width and a format range.
+  void Fill() {
+    ASSERT_TRUE(Enter("A1", "2"));
+    ASSERT_TRUE(Enter("B1", "A1*3"));
+    ASSERT_TRUE(Enter("C1", "'a label that runs on"));
+    ASSERT_TRUE(Enter("A2", "\\="));
+    ASSERT_TRUE(Enter("D4", "@SQRT(16)+B1"));
+    ASSERT_TRUE(sheet.SetFormat(Block{{1, 1}, {2, 2}}, CellFormat(0x62)));
+    SpreadsheetTestPeer(sheet).widths().SetWidth(3, 14);
+  }
+
+  // The texts of A1..H12 as the grid shows them.
+  static std::vector<std::string> Screen(const Spreadsheet& s) {
+    std::vector<std::string> texts;
+    for (uint16_t row = 1; row <= 12; ++row) {
+      for (uint16_t col = 1; col <= 8; ++col) {
+        uint8_t colour = 0;
+        texts.push_back(s.CellText({col, row}, colour));
+      }
+    }
+    return texts;
+  }
+
+  // The bytes the table writers give for this sheet's tables.
+  Bytes TableBytes() {
+    SpreadsheetTestPeer peer(sheet);
+    ObjectStream out;
+    WriteSheet(out, sheet.lastUsed, peer.widths(), peer.formats(), peer.cells());
+    return Bytes(out.Bytes().begin(), out.Bytes().end());
+  }
+
+  // A sheet file from a header (last used column and row, the three counts) and the sections.
+  static Bytes File(uint16_t col, uint16_t row, uint16_t widths, int32_t formats, int32_t cells,
+                    const Bytes& sections) {
+    ObjectStream out;
+    WriteSheetHeader(out, SheetHeader{{col, row}, widths, formats, cells});
+    return Bytes(out.Bytes().begin(), out.Bytes().end()) + sections;
+  }
+  void Remove(const std::string& name) const {
+    std::error_code ignored;
+    fs::remove(Path(name), ignored);
+  }
+
+  std::string dir;
+};
+
+// A value cell of 1.0 at (col, row): type id, position, error flag, 10 bytes of value.
+Bytes ValueCellBytes(uint8_t col, uint8_t row) {
+  Bytes b = {'\xE8', '\x03', static_cast<char>(col), 0, static_cast<char>(row), 0, 0};
+  const Bytes one = {0, 0, 0, 0, 0, 0, 0, '\x80', '\xFF', '\x3F'};
+  return b + one;
+}
+// A text or formula cell (type id 1001 or 1002) at (col, row).
+Bytes TextCellBytes(uint16_t typeId, uint8_t col, uint8_t row, const std::string& text) {
+  Bytes b = {static_cast<char>(typeId & 0xFF), static_cast<char>(typeId >> 8),
+             static_cast<char>(col),           0,
+             static_cast<char>(row),           0,
+             static_cast<char>(text.size()),   static_cast<char>(text.size() >> 8)};
+  return b + text;
+}
+
+TEST_F(SheetIoTest, ASavedSheetLoadsBackTheSame) {
+  Fill();
+  const std::string name = Path("budget");
+  ASSERT_TRUE(sheet.WriteFile(name).ok());
+  EXPECT_TRUE(sheet.fileName.empty());  // WriteFile names nothing
+
+  Spreadsheet loaded;
+  const LoadResult result = loaded.ReadFile(name);
+  EXPECT_EQ(result.status, LoadStatus::Loaded);
+  EXPECT_EQ(result.damage, LoadDamage::None);
+  EXPECT_EQ(loaded.fileName, name);
+  EXPECT_FALSE(loaded.changed);
+  EXPECT_EQ(loaded.lastUsed, (CellPos{4, 4}));
+  EXPECT_EQ(loaded.cells().Count(), sheet.cells().Count());
+  EXPECT_EQ(loaded.widths().Count(), 1);
+  EXPECT_EQ(loaded.formats().Count(), sheet.formats().Count());
+  // Formula results are not stored: they are computed by the load.
+  EXPECT_EQ(loaded.cells().CellAt({2, 1})->Value(), 6);
+  EXPECT_EQ(loaded.cells().CellAt({4, 4})->Value(), 10);
+  EXPECT_EQ(Screen(loaded), Screen(sheet));
+}
+
+TEST_F(SheetIoTest, TheProgramsFileIsTheTableWritersBytes) {
+  Fill();
+  const std::string saved = Path("saved");
+  ASSERT_TRUE(sheet.WriteFile(saved).ok());
+  EXPECT_EQ(Get(saved), TableBytes());
+
+  // A file written by the table writers loads showing the same screen.
+  const std::string written = Path("written");
+  Put(written, TableBytes());
+  Spreadsheet loaded;
+  ASSERT_EQ(loaded.ReadFile(written).status, LoadStatus::Loaded);
+  EXPECT_EQ(Screen(loaded), Screen(sheet));
+}
+
+TEST_F(SheetIoTest, AnEmptySheetIsTheBareHeader) {
+  const std::string name = Path("empty");
+  ASSERT_TRUE(sheet.WriteFile(name).ok());
+  EXPECT_EQ(Get(name), File(1, 1, 0, 0, 0, ""));
+}
+
+TEST_F(SheetIoTest, FilesThatAreNoSheetsGiveAnEmptyUnnamedSheet) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Bytes magic(SheetMagic);
+  const Case cases[] = {
+      {"a text file", "Just some words\nand a second line\n"},
+      {"an empty file", ""},
+      {"the magic cut short", magic.substr(0, 20)},
+      {"another version", "Quorex V1.0 Spreadsheet\x1a" + Bytes(14, '\0')},
+  };
+  for (const Case& c : cases) {
+    Put(Path("file"), c.bytes);
+    Spreadsheet loaded;
+    const LoadResult result = loaded.ReadFile(Path("file"));
+    EXPECT_EQ(result.status, LoadStatus::NotSheet) << c.what;
+    EXPECT_TRUE(loaded.initialised()) << c.what;
+    EXPECT_TRUE(loaded.fileName.empty()) << c.what;
+    EXPECT_FALSE(loaded.changed) << c.what;
+    EXPECT_EQ(loaded.cells().Count(), 0) << c.what;
+  }
+}
+
+TEST_F(SheetIoTest, NamesThatAreNoRegularFilesCannotBeOpened) {
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  // The FIFO has no writer: reading it must not wait for one.
+  for (const std::string& name :
+       {Path("missing"), Path("folder"), Path("pipe"), std::string("/dev/zero")}) {
+    Spreadsheet loaded;
+    const LoadResult result = loaded.ReadFile(name);
+    EXPECT_EQ(result.status, LoadStatus::CannotOpen) << name;
+    EXPECT_TRUE(loaded.initialised()) << name;
+    EXPECT_TRUE(loaded.fileName.empty()) << name;
+  }
+}
+
+TEST_F(SheetIoTest, AReadOnlyFileLoads) {
+  Fill();
+  ASSERT_TRUE(sheet.WriteFile(Path("locked")).ok());
+  ASSERT_EQ(::chmod(Path("locked").c_str(), 0444), 0);
+  // As root every file is writable: the check needs a user the bits apply to.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    Spreadsheet loaded;
+    ::_exit(loaded.ReadFile(Path("locked")).status == LoadStatus::Loaded ? 0 : 1);
+  }
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(SheetIoTest, AHeaderThatUnderstatesTheExtentHidesNoCell) {
+  const Bytes cells = ValueCellBytes(1, 1) + TextCellBytes(1002, 3, 5, "A1*4");
+  Put(Path("short"), File(1, 1, 0, 0, 2, cells));
+  Spreadsheet loaded;
+  const LoadResult result = loaded.ReadFile(Path("short"));
+  EXPECT_EQ(result.damage, LoadDamage::None);
+  EXPECT_EQ(loaded.lastUsed, (CellPos{3, 5}));
+  EXPECT_EQ(loaded.cells().CellAt({3, 5})->Value(), 4);  // recalculated
+  EXPECT_EQ(loaded.fileName, Path("short"));
+}
+
+TEST_F(SheetIoTest, EveryKindOfDamageIsToldAndKeepsWhatWasRead) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    LoadDamage damage;
+  };
+  const Bytes one = ValueCellBytes(1, 1);
+  const Bytes two = ValueCellBytes(2, 1);
+  const Bytes longText = {'\xE9', '\x03', 2, 0, 1, 0, '\xFF', '\xFF'};  // 65535 characters
+  const Case cases[] = {
+      {"cells cut short", File(2, 1, 0, 0, 2, one + two.substr(0, 9)), LoadDamage::CutShort},
+      {"more cells counted than there", File(2, 1, 0, 0, 3, one + two), LoadDamage::CutShort},
+      {"a huge cell count", File(2, 1, 0, 0, 0x7FFFFFFF, one + two), LoadDamage::CutShort},
+      {"the header cut short", File(2, 1, 0, 0, 1, "").substr(0, 30), LoadDamage::CutShort},
+      {"an unknown kind", File(2, 1, 0, 0, 2, one + Bytes{'\xD2', '\x04', 1, 0}),
+       LoadDamage::UnknownKind},
+      {"a text too long", File(2, 1, 0, 0, 2, one + longText + Bytes(70000, 'x')),
+       LoadDamage::TextTooLong},
+      {"a cell at column 0", File(2, 1, 0, 0, 2, one + ValueCellBytes(0, 1)),
+       LoadDamage::BadEntries},
+      {"a cell at row 0", File(2, 1, 0, 0, 2, one + ValueCellBytes(1, 0)), LoadDamage::BadEntries},
+      {"a second cell at A1", File(2, 1, 0, 0, 2, one + one), LoadDamage::BadEntries},
+      {"a width of 2", File(2, 1, 1, 0, 1, Bytes{2, 0, 2} + one), LoadDamage::BadEntries},
+      {"a width of 75", File(2, 1, 1, 0, 1, Bytes{2, 0, 75} + one), LoadDamage::BadEntries},
+      {"a width for column 0", File(2, 1, 1, 0, 1, Bytes{0, 0, 12} + one), LoadDamage::BadEntries},
+      {"a format corner at row 0", File(2, 1, 0, 1, 1, Bytes{1, 0, 0, 0, 2, 0, 2, 0, 0x11} + one),
+       LoadDamage::BadEntries},
+      {"a reversed format range", File(2, 1, 0, 1, 1, Bytes{3, 0, 1, 0, 2, 0, 2, 0, 0x11} + one),
+       LoadDamage::BadEntries},
+      {"bytes after the last cell", File(2, 1, 0, 0, 1, one + "x"), LoadDamage::TrailingBytes},
+  };
+  for (const Case& c : cases) {
+    Put(Path("damaged"), c.file);
+    Spreadsheet loaded;
+    const LoadResult result = loaded.ReadFile(Path("damaged"));
+    EXPECT_EQ(result.status, LoadStatus::Loaded) << c.what;
+    EXPECT_EQ(result.damage, c.damage) << c.what;
+    EXPECT_TRUE(result.damaged()) << c.what;
+    // What was read before the damage stays; the sheet is unnamed and changed.
+    if (c.file.size() > SheetHeaderSize) {
+      EXPECT_EQ(loaded.cells().CellAt({1, 1})->Value(), 1) << c.what;
+    }
+    EXPECT_TRUE(loaded.fileName.empty()) << c.what;
+    EXPECT_TRUE(loaded.changed) << c.what;
+    EXPECT_EQ(LoadDamageMessage(result.damage), "The file is damaged: only part of it was read");
+  }
+}
+
+TEST_F(SheetIoTest, LackOfMemoryWhileReadingIsTold) {
+  Bytes cells;
+  for (uint8_t row = 1; row <= 100; ++row) cells += TextCellBytes(1001, 1, row, "'label");
+  Put(Path("labels"), File(1, 100, 0, 0, 100, cells));
+  std::size_t requests = 0;
+  {
+    AllocFailureScope count;
+    Spreadsheet whole;
+    ASSERT_FALSE(whole.ReadFile(Path("labels")).damaged());
+    requests = count.requests();
+  }
+  Spreadsheet loaded;
+  AllocFailureScope failing;
+  failing.FailRequest(requests / 2);  // among the cells' texts
+  const LoadResult result = loaded.ReadFile(Path("labels"));
+  ASSERT_EQ(result.status, LoadStatus::Loaded);
+  EXPECT_EQ(result.damage, LoadDamage::OutOfMemory);
+  EXPECT_GT(loaded.cells().Count(), 0);
+  EXPECT_LT(loaded.cells().Count(), 100);
+  EXPECT_TRUE(loaded.fileName.empty());
+  EXPECT_TRUE(loaded.changed);
+  EXPECT_EQ(LoadDamageMessage(result.damage), "Not enough memory: only part of the file was read");
+}
+
+TEST_F(SheetIoTest, NoMemoryForTheTablesLeavesNoContents) {
+  Fill();
+  ASSERT_TRUE(sheet.WriteFile(Path("sheet")).ok());
+  Spreadsheet loaded;
+  AllocFailureScope failing;
+  failing.FailAll();
+  EXPECT_EQ(loaded.ReadFile(Path("sheet")).status, LoadStatus::NoMemory);
+  EXPECT_FALSE(loaded.initialised());
+}
+
+TEST_F(SheetIoTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+  // About 170 KB of cells: more than one buffer of the stream.
+  for (uint16_t row = 1; row <= 2000; ++row) {
+    ASSERT_TRUE(Enter("A" + std::to_string(row), std::to_string(row)));
+    ASSERT_TRUE(Enter("B" + std::to_string(row), "A" + std::to_string(row) + "*2+1"));
+    ASSERT_TRUE(Enter("C" + std::to_string(row), "'some label text here"));
+  }
+  const std::string name = Path("sheet");
+  const Bytes old = "the user's old file";
+  const std::size_t size = TableBytes().size();
+  for (const rlim_t limit :
+       {rlim_t{0}, rlim_t{37}, rlim_t{65536}, rlim_t{100000}, static_cast<rlim_t>(size - 1)}) {
+    Put(name, old);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit fileSize{limit, limit};
+      if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(100);
+      ::_exit(static_cast<int>(sheet.WriteFile(name).status));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << limit;
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(SaveStatus::DiskFull)) << limit;
+    EXPECT_EQ(Get(name), old) << limit;
+    EXPECT_EQ(Names(), std::vector<std::string>{"sheet"}) << limit;
+  }
+}
+
+TEST_F(SheetIoTest, WriteRefusesWhatItCannotReplace) {
+  fs::create_directory(Path("folder"));
+  EXPECT_EQ(sheet.WriteFile(Path("folder")).status, SaveStatus::CannotOpen);
+  EXPECT_EQ(sheet.WriteFile(Path("no/such/place")).status, SaveStatus::CannotOpen);
+  EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
+}
+
+TEST_F(SheetIoTest, WriteFollowsALinkAndKeepsTheMode) {
+  fs::create_directory(Path("real"));
+  Put(Path("real/data"), "old");
+  ASSERT_EQ(::chmod(Path("real/data").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("real/data", Path("link").c_str()), 0);
+  ASSERT_TRUE(sheet.WriteFile(Path("link")).ok());
+  EXPECT_TRUE(fs::is_symlink(Path("link")));
+  EXPECT_EQ(Get(Path("real/data")), TableBytes());
+  struct stat info {};
+  ASSERT_EQ(::stat(Path("real/data").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// ---- The interactive load, save and save question ----
+
+TEST_F(SheetIoTest, LoadShowsWhyAFileWasNotRead) {
+  struct Case {
+    const char* what;
+    Bytes file;  // "" with `missing`: no file at all
+    bool missing;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing", "", true, "Cannot open file. Press ESC."},
+      {"text", "hello\n", false, "Not a Quorex v2.0 spreadsheet file. Press ESC."},
+      {"damaged", File(1, 1, 0, 0, 2, ValueCellBytes(1, 1)), false,
+       "The file is damaged: only part of it was read. Press ESC."},
+  };
+  for (const Case& c : cases) {
+    std::error_code ignored;
+    fs::remove(Path("file"), ignored);
+    if (!c.missing) Put(Path("file"), c.file);
+    Spreadsheet loaded;
+    console.PushKeys({Key::Esc});
+    ASSERT_TRUE(console.Run([&] { loaded.Load(Path("file")); })) << c.what;
+    ASSERT_FALSE(console.terminal().reads().empty());
+    EXPECT_EQ(console.terminal().reads().back().bottomRow, c.message) << c.what;
+  }
+}
+
+TEST_F(SheetIoTest, SaveToNamesTheSheetOnlyWhenItSaved) {
+  Fill();
+  sheet.SetChanged(true);
+  fs::create_directory(Path("folder"));
+  console.PushKeys({Key::Esc});
+  bool saved = true;
+  ASSERT_TRUE(console.Run([&] { saved = sheet.SaveTo(Path("folder")); }));
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(console.terminal().reads().back().bottomRow, "Cannot open file. Press ESC.");
+  EXPECT_TRUE(sheet.fileName.empty());
+  EXPECT_TRUE(sheet.changed);
+
+  ASSERT_TRUE(console.Run([&] { saved = sheet.SaveTo(Path("good")); }));
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(sheet.fileName, Path("good"));
+  EXPECT_FALSE(sheet.changed);
+  EXPECT_EQ(Get(Path("good")), TableBytes());
+}
+
+TEST_F(SheetIoTest, ADeviceIsNeverWrittenOver) {
+  console.PushKeys({Key::Esc});
+  sheet.SetChanged(true);
+  ASSERT_TRUE(console.Run([&] { sheet.SaveTo("/dev/null"); }));
+  EXPECT_EQ(console.terminal().reads().back().bottomRow, "Cannot open file. Press ESC.");
+  EXPECT_TRUE(sheet.changed);
+}
+
+TEST_F(SheetIoTest, DiskFullIsShownAndKeepsTheNameAndTheChanges) {
+  ASSERT_TRUE(Enter("A1", "'" + std::string(200, 'x')));
+  sheet.fileName = Path("BUDGET");
+  sheet.SetChanged(true);
+  Put(Path("other"), "old");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit fileSize{100, 100};
+    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(100);
+    console.PushKeys({Key::Esc});
+    bool saved = true;
+    if (!console.Run([&] { saved = sheet.SaveTo(Path("other")); })) ::_exit(101);
+    const bool told = console.terminal().reads().back().bottomRow == "Disk full. Press ESC.";
+    ::_exit(!saved && told && sheet.changed && sheet.fileName == Path("BUDGET") ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Get(Path("other")), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"other"});
+}
+
+// What was asked at the key reads: the error line while it shows one, else the message line.
+// Only the reads from `from` on count.
+std::vector<std::string> Asked(const ScriptedTerminal& terminal, std::size_t from) {
+  std::vector<std::string> asked;
+  for (std::size_t i = from; i < terminal.reads().size(); ++i) {
+    const ScriptedTerminal::ReadView& view = terminal.reads()[i];
+    const bool error = view.bottomRow.find("Press ESC.") != std::string::npos;
+    const std::string& text = error ? view.bottomRow : view.messageLine;
+    // A prompt that shows what is being typed is still the same question.
+    if (asked.empty() || !text.starts_with(asked.back())) asked.push_back(text);
+  }
+  return asked;
+}
+
+TEST_F(SheetIoTest, TheSaveQuestion) {
+  const std::string Save = "Save spreadsheet (Y/N)?";
+  const std::string Overwrite = "The file exists.  Overwrite it (Y/N)?";
+  const std::string FileToSave = "File to save:";
+  struct Case {
+    const char* what;
+    bool changed;
+    bool named;  // named BUDGET, a file that exists
+    std::vector<KeyCode> keys;
+    SaveAnswer answer;
+    std::vector<std::string> asked;
+    const char* written;  // the file that holds the sheet afterwards, or ""
+  };
+  const Case cases[] = {
+      {"no changes", false, true, {}, SaveAnswer::Saved, {}, ""},
+      {"no", true, true, {'n'}, SaveAnswer::Declined, {Save}, ""},
+      {"ESC", true, true, {Key::Esc}, SaveAnswer::Declined, {Save}, ""},
+      {"yes, overwrite", true, true, {'y', 'Y'}, SaveAnswer::Saved, {Save, Overwrite}, "BUDGET"},
+      {"yes, not over it, no name",
+       true,
+       true,
+       {'y', 'n', Key::Enter},
+       SaveAnswer::Declined,
+       {Save, Overwrite, FileToSave},
+       ""},
+      {"yes, ESC at overwrite",
+       true,
+       true,
+       {'y', Key::Esc},
+       SaveAnswer::Declined,
+       {Save, Overwrite},
+       ""},
+      {"yes, another name",
+       true,
+       true,
+       {'y', 'n', 'o', 't', 'h', 'e', 'r', Key::Enter},
+       SaveAnswer::Saved,
+       {Save, Overwrite, FileToSave},
+       "other"},
+      {"unnamed, a new name",
+       true,
+       false,
+       {'y', 'n', 'e', 'w', Key::Enter},
+       SaveAnswer::Saved,
+       {Save, FileToSave},
+       "new"},
+      {"unnamed, ESC at the name",
+       true,
+       false,
+       {'y', Key::Esc},
+       SaveAnswer::Declined,
+       {Save, FileToSave},
+       ""},
+  };
+  const Bytes old = "the old BUDGET";
+  for (const Case& c : cases) {
+    Remove("other");
+    Remove("new");
+    Put(Path("BUDGET"), old);
+    ASSERT_TRUE(sheet.Init());
+    ASSERT_TRUE(Enter("A1", "42"));
+    sheet.fileName = c.named ? Path("BUDGET") : "";
+    sheet.changed = c.changed;
+    // Names typed at the prompt are taken in the fixture's directory.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    const std::size_t from = console.terminal().reads().size();
+    for (KeyCode key : c.keys) console.PushKeys({key});
+    SaveAnswer answer = SaveAnswer::Failed;
+    const bool ended = console.Run([&] { answer = sheet.AskSave(); });
+    fs::current_path(cwd);
+    ASSERT_TRUE(ended) << c.what;
+    EXPECT_EQ(answer, c.answer) << c.what;
+    EXPECT_EQ(Asked(console.terminal(), from), c.asked) << c.what;
+    for (const char* file : {"BUDGET", "other", "new"}) {
+      const bool expected = std::string(c.written) == file;
+      if (expected) {
+        EXPECT_EQ(Get(Path(file)), TableBytes()) << c.what;
+        EXPECT_FALSE(sheet.changed) << c.what;
+      } else if (std::string(file) == "BUDGET") {
+        EXPECT_EQ(Get(Path(file)), old) << c.what;
+      } else {
+        EXPECT_FALSE(fs::exists(Path(file))) << c.what;
+      }
+    }
+    if (c.answer == SaveAnswer::Declined) {
+      EXPECT_TRUE(sheet.changed) << c.what;
+    }
+  }
+}
+
+TEST_F(SheetIoTest, AFailedSaveIsTheQuestionsAnswer) {
+  fs::create_directory(Path("folder"));
+  sheet.fileName = Path("folder");  // exists, and cannot be replaced
+  sheet.SetChanged(true);
+  console.PushKeys({'y', 'y', Key::Esc});
+  SaveAnswer answer = SaveAnswer::Saved;
+  ASSERT_TRUE(console.Run([&] { answer = sheet.AskSave(); }));
+  EXPECT_EQ(answer, SaveAnswer::Failed);
+  EXPECT_EQ(console.terminal().reads().back().bottomRow, "Cannot open file. Press ESC.");
+  EXPECT_EQ(sheet.fileName, Path("folder"));
+  EXPECT_TRUE(sheet.changed);
+}
+
+}  // namespace
+}  // namespace quorex
