@@ -10,7 +10,6 @@
 #include "cells/sheet_file.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
-#include "formula/formula_parser.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -21,20 +20,8 @@ constexpr uint16_t MaxTypedName = 79;
 // The smallest stored cell takes 7 bytes: a file cannot hold more cells than its rest / 7.
 constexpr std::size_t SmallestCell = 7;
 
-// Keeps formula syntax messages off the error line while it lives: a load without prompts
-// must not wait for ESC.
-class QuietFormulaMessages {
- public:
-  QuietFormulaMessages() : saved_(formulaParser.reportError) {
-    formulaParser.reportError = [](std::string_view) {};
-  }
-  ~QuietFormulaMessages() { formulaParser.reportError = saved_; }
-  QuietFormulaMessages(const QuietFormulaMessages&) = delete;
-  QuietFormulaMessages& operator=(const QuietFormulaMessages&) = delete;
-
- private:
-  FormulaParser::ErrorReporter saved_;
-};
+// Stands in for the error line where a load must not wait for a key.
+void NoMessage(std::string_view) {}
 
 // The damage a stream's status after the sections tells.
 LoadDamage DamageOf(StreamStatus status) {
@@ -101,9 +88,9 @@ std::string_view SaveStatusMessage(SaveStatus status) {
   return "";
 }
 
-LoadResult Spreadsheet::ReadFile(std::string_view name) { return ReadContents(name, false); }
+LoadResult Spreadsheet::ReadFile(std::string_view name) { return ReadContents(name, NoMessage); }
 
-LoadResult Spreadsheet::ReadContents(std::string_view name, bool showSyntax) {
+LoadResult Spreadsheet::ReadContents(std::string_view name, ShowErrorAndWait showSyntax) {
   ObjectStream stream(name);
   LoadResult result;
   if (stream.status() != StreamStatus::Ok || !ReadSheetMagic(stream)) {
@@ -142,12 +129,7 @@ LoadResult Spreadsheet::ReadContents(std::string_view name, bool showSyntax) {
   if (cells_.Count() != count && result.damage == LoadDamage::None) {
     result.damage = LoadDamage::OutOfMemory;  // cells without room for their spans dropped
   }
-  if (showSyntax) {
-    Recalc(false);
-  } else {
-    const QuietFormulaMessages quiet;
-    Recalc(false);
-  }
+  Recalc(false, showSyntax);
   changed = false;
   if (result.damaged()) {
     // The sheet holds less than the file: a save must never silently replace the fuller
@@ -181,7 +163,7 @@ SaveResult Spreadsheet::WriteFile(std::string_view name) {
 
 LoadResult Spreadsheet::Load(std::string_view name) {
   ShowProgress("Loading spreadsheet");
-  const LoadResult result = ReadContents(name, true);
+  const LoadResult result = ReadContents(name, ShowError);
   ClearProgress();
   if (const std::string_view message = LoadStatusMessage(result.status); !message.empty()) {
     ShowError(message);

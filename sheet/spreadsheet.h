@@ -333,8 +333,8 @@ class Spreadsheet {
 
   // Brings the spans of the cells inside the block up to date.
   void RefreshSpans(const Block& block);
-  // ReadFile's work; the formulas' syntax messages are shown only when showSyntax.
-  LoadResult ReadContents(std::string_view name, bool showSyntax);
+  // ReadFile's work; the recalculation's syntax message goes to showSyntax.
+  LoadResult ReadContents(std::string_view name, ShowErrorAndWait showSyntax);
   // Makes room for `slots` column positions; false (old array kept) when memory ran out.
   bool ReserveColumnSlots(uint8_t slots);
   // The overflow width of a cell with this sheet's tables and flags.
