@@ -5,6 +5,7 @@
 
 #include "app/block_commands.h"
 #include "app/cell_commands.h"
+#include "app/column_row_commands.h"
 #include "app/file_commands.h"
 #include "app/format_commands.h"
 #include "app/help.h"
@@ -42,11 +43,11 @@ const Command BlockDelete{"Block Delete", &quorex::DeleteMarkedBlock};
 const Command BlockFormat{"Block Format", &quorex::FormatBlock};
 const Command BlockRestore{"Block Restore default format", &quorex::RestoreBlockFormat};
 
-const Command ColumnInsert{"Column Insert", nullptr};
-const Command ColumnDelete{"Column Delete", nullptr};
-const Command ColumnWidth{"Column Width", nullptr};
-const Command RowInsert{"Row Insert", nullptr};
-const Command RowDelete{"Row Delete", nullptr};
+const Command ColumnInsert{"Column Insert", &quorex::InsertColumnCommand};
+const Command ColumnDelete{"Column Delete", &quorex::DeleteColumnCommand};
+const Command ColumnWidth{"Column Width", &quorex::ChangeWidthCommand};
+const Command RowInsert{"Row Insert", &quorex::InsertRowCommand};
+const Command RowDelete{"Row Delete", &quorex::DeleteRowCommand};
 
 const Command Help{"Help", &quorex::ShowHelp};
 const Command MainMenu{"Menu", &quorex::RunMainMenu};

@@ -176,7 +176,12 @@ TEST(MenuRunTest, QuitEndsTheMainLoop) {
 
 TEST(MenuRunTest, CommandWithoutProcedureDoesNothingAndEndsTheRun) {
   TestApp app;
-  app.Keys({Key::F10, 'C', 'I'});  // Column Insert comes later
+  static const Command later{"later", nullptr};  // a command not built yet
+  Menu menu;
+  ASSERT_TRUE(menu.Init("Later", nullptr));
+  ASSERT_TRUE(menu.AddCommand(later));
+  app.Push({'L'});
+  EXPECT_TRUE(app.console().Run([&] { menu.Run(); }));
   EXPECT_TRUE(Blank(MessageLine(app)));
   EXPECT_FALSE(app.sheet().changed);
 }

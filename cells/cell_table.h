@@ -68,6 +68,31 @@ class CellTable final : public HashTable {
   Cell* NextCell();
   // Destroys every cell.
   void Clear();
+  // Moves every cell for which where(pos) gives a position into `target` at that position,
+  // changing the cell's pos in place; a cell for which it gives (0, 0) stays here. The
+  // positions given must differ from each other and be free in the target. Asks for no
+  // memory but the target's growth of its chains, which may be refused without harm, so it
+  // cannot fail: moving the cells back with the opposite positions restores both tables'
+  // contents (not their iteration order). Removals grows in both tables.
+  template <class Where>
+  void MoveCellsTo(CellTable& target, Where where) {
+    ++removals;
+    ++target.removals;
+    target.Reserve(target.Count() + Count());
+    HashNode* node = TakeAll();
+    while (node != nullptr) {
+      HashNode* const next = node->next;
+      Cell* const cell = AsCell(node);
+      const CellPos to = where(cell->pos);
+      if (to.col != 0) {
+        cell->pos = to;
+        target.Refile(cell);
+      } else {
+        Refile(cell);
+      }
+      node = next;
+    }
+  }
 
   // Reads `count` cell objects and files them (making room for as many as the stream can
   // still hold, never for more). Stops at the first stream error (a cell whose
@@ -101,6 +126,9 @@ class CellTable final : public HashTable {
     return x;
   }
   static Cell* AsCell(HashNode* node) { return static_cast<Cell*>(node); }
+  // Files a cell that was taken out of a table's chains (TakeAll) under its position; it
+  // brings its own link, so nothing is allocated.
+  void Refile(Cell* cell);
   static const Cell* AsCell(const HashNode* node) { return static_cast<const Cell*>(node); }
 
   // The current entry.

@@ -168,5 +168,41 @@ TEST(CellTableTest, MovingHandsTheCellsOver) {
   EXPECT_EQ(other.CellAt({9, 9}), sharedEmptyCell);
 }
 
+TEST(CellTableTest, MoveCellsToRefilesUnderTheNewPositionsAndBack) {
+  CellTable cells(4);
+  for (uint16_t col = 1; col <= 40; ++col) {
+    Owned<Cell> cell = Value(col, 7, col);
+    ASSERT_TRUE(cells.AddCell(cell));
+  }
+  const uint64_t removals = cells.Removals();
+  CellTable target(100);
+  // Column 5 stays; the columns after it move one to the left.
+  const auto left = [](CellPos pos) {
+    return pos.col == 5 ? CellPos{} : CellPos{static_cast<uint16_t>(pos.col - (pos.col > 5)), 7};
+  };
+  {
+    AllocFailureScope scope;
+    scope.FailAll();  // nothing but the target's optional growth may ask for memory
+    cells.MoveCellsTo(target, left);
+  }
+  EXPECT_EQ(cells.Count(), 1);
+  EXPECT_EQ(cells.CellAt({5, 7})->Value(), 5);
+  EXPECT_EQ(target.Count(), 39);
+  for (uint16_t col = 1; col <= 39; ++col) {
+    const Cell* cell = target.CellAt({col, 7});
+    ASSERT_NE(cell, sharedEmptyCell) << col;
+    EXPECT_EQ(cell->pos, (CellPos{col, 7}));
+    EXPECT_EQ(cell->Value(), col < 5 ? col : col + 1) << col;
+  }
+  EXPECT_GT(cells.Removals(), removals);
+
+  target.MoveCellsTo(cells, [](CellPos pos) {
+    return CellPos{static_cast<uint16_t>(pos.col + (pos.col >= 5)), 7};
+  });
+  EXPECT_EQ(target.Count(), 0);
+  EXPECT_EQ(cells.Count(), 40);
+  for (uint16_t col = 1; col <= 40; ++col) EXPECT_EQ(cells.CellAt({col, 7})->Value(), col);
+}
+
 }  // namespace
 }  // namespace quorex

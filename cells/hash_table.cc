@@ -195,6 +195,22 @@ void HashTable::RemoveAll() {
   ++changes;
 }
 
+HashNode* HashTable::TakeAll() {
+  HashNode* list = nullptr;
+  HashNode** tail = &list;
+  for (uint32_t i = 0; i < bucketCount; ++i) {
+    if (buckets[i] == nullptr) continue;
+    *tail = buckets[i];
+    buckets[i] = nullptr;
+    while (*tail != nullptr) tail = &(*tail)->next;
+  }
+  count = 0;
+  curNode = nullptr;
+  curBucket = 0;
+  ++changes;
+  return list;
+}
+
 void HashTable::MaybeGrow() {
   if (growth != Growth::Doubling || curNode != nullptr) return;
   if (static_cast<uint32_t>(count) <= 2 * bucketCount || count < nextGrowthAt) return;

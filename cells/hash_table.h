@@ -120,6 +120,11 @@ class HashTable {
   HashNode* Next();
   // Removes every node (FreeNode for each); the chain count stays.
   void RemoveAll();
+  // Takes every node out of the chains without freeing any and hands them over as one list
+  // linked through `next`, in the order of First/Next (null when the table was empty). The
+  // table is left empty with its chains; the caller files each node again, here or in
+  // another table, or frees it.
+  HashNode* TakeAll();
   // A growing table makes room for `entries` entries at once (its chains are doubled until
   // they are at least half as many), instead of doubling as it fills; quietly less when
   // memory for the chains cannot be had. A fixed table ignores this.

@@ -144,18 +144,22 @@ void Spreadsheet::UpdateExtent(CellPos pos) {
   }
 }
 
-void Spreadsheet::RebuildOverflow() {
+Cell* Spreadsheet::AddAllSpans() {
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
-    if (!overflow_.AddOverflow(cell, OverflowOf(cell))) {
-      // Without memory for its span the cell cannot be shown right: it is dropped, and the
-      // remaining cells show their texts in their own columns only.
-      const CellPos pos = cell->pos;
-      overflow_.RemoveOverflow(pos);
-      Owned<Cell> dropped = cells_.RemoveCell(pos);
-      break;
-    }
+    if (!overflow_.AddOverflow(cell, OverflowOf(cell))) return cell;
     Cell* owner = overflow_.OverflowOwner(cell->pos);
     if (owner != sharedEmptyCell && owner != cell) overflow_.SetOverflow(owner, OverflowOf(owner));
+  }
+  return nullptr;
+}
+
+void Spreadsheet::RebuildOverflow() {
+  if (Cell* failed = AddAllSpans(); failed != nullptr) {
+    // Without memory for its span the cell cannot be shown right: it is dropped, and the
+    // remaining cells show their texts in their own columns only.
+    const CellPos pos = failed->pos;
+    overflow_.RemoveOverflow(pos);
+    Owned<Cell> dropped = cells_.RemoveCell(pos);
   }
   RebuildFormulaIndex();
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "base/memory.h"
 
@@ -20,6 +21,16 @@ void FormulaIndex::Clear() {
   size_ = 0;
   capacity_ = 0;
   marked_ = false;
+}
+
+void FormulaIndex::Swap(FormulaIndex& other) noexcept {
+  std::swap(entries_, other.entries_);
+  std::swap(sorted_, other.sorted_);
+  std::swap(size_, other.size_);
+  std::swap(capacity_, other.capacity_);
+  std::swap(cellsMark_, other.cellsMark_);
+  std::swap(spansMark_, other.spansMark_);
+  std::swap(marked_, other.marked_);
 }
 
 bool FormulaIndex::Grow(std::size_t needed) {

@@ -46,6 +46,8 @@ class FormulaIndex {
   bool Insert(CellPos pos);
   // Drops every entry and gives the memory back; the checked-at mark is cleared.
   void Clear();
+  // Exchanges the entries and marks of two indexes; asks for nothing.
+  void Swap(FormulaIndex& other) noexcept;
 
   // Entries, repeats included until the next Sort or Compact.
   std::size_t size() const { return size_; }

@@ -36,11 +36,6 @@ uint16_t CellChainsFor(uint32_t cellCountHint) {
       std::min<uint32_t>(1000, std::max<uint32_t>(100, cellCountHint / 10)));
 }
 
-// Chains of the overflow table. Its spans are filed by row and the table never grows, so it
-// gets enough chains that the rows of a large sheet rarely share one: every recalculated
-// formula and every drawn empty position looks its row's chain through.
-constexpr uint16_t OverflowChains = 8192;
-
 // The most screen columns a grid can have on the widest terminal.
 constexpr int MaxGridColumns = 255;
 

@@ -16,6 +16,8 @@
 //   recalc.cc        recalculation of every formula in row order
 //   print_dialog.cc  the Print command's questions (the pages: sheet/print.h)
 //   sheet_io.cc      loading from a file, writing to one, the save question
+//   column_row_ops.cc  the column and row commands, width changes
+//   line_rebuild.cc    moving everything for a column or row insertion or deletion
 // The tables are the sheet's own: callers read them and change them through the storage
 // operations, which keep the spans, the extent and the formula index right. None of the
 // storage operations draws, sets `changed` or recalculates; their callers do.
@@ -31,6 +33,7 @@
 #include "cells/cell_pos.h"
 #include "cells/cell_table.h"
 #include "cells/format_table.h"
+#include "cells/line_shift.h"
 #include "cells/overflow_table.h"
 #include "cells/text_buffer.h"
 #include "cells/width_table.h"
@@ -289,6 +292,43 @@ class Spreadsheet {
   // shown on the error line. The sheet is not changed.
   void Print() const;
 
+  // ---- Column and row operations (column_row_ops.cc) ----
+
+  // The Column and Row menu commands. Each asks its question on the message line ("Insert
+  // new column before column", "Column to delete", "Insert new row before row", "Row to
+  // delete"; "Column to change" and "New width" from 3 to gridWidth); a cancelled question
+  // changes nothing. Then InsertLine, DeleteLine or SetColumnWidth does the work; an insert
+  // refused because the last column (row) is in use is told through ShowError.
+  void InsertColumn();
+  void DeleteColumn();
+  void InsertRow();
+  void DeleteRow();
+  void ChangeWidth();
+
+  // What InsertLine and DeleteLine did.
+  enum class LineResult {
+    Done,           // moved, rebuilt and redrawn
+    NothingToMove,  // a row past the last used row: nothing changed
+    LastLineInUse,  // an insert while the last column (row) holds a cell: nothing changed
+    OutOfMemory,    // "Out of memory" has been shown; the sheet is exactly as before
+  };
+  // Inserts an empty column (row) before `line`, or deletes column (row) `line`, on the given
+  // axis: every cell, width entry and format range beyond it moves one column (row), every
+  // formula of the sheet keeps naming the same data (formula/reference_shift.h; a reference
+  // into a deleted line becomes the off-sheet text, which makes its formula an error value
+  // with a syntax message at the recalculation), and the tables, the spans and every formula
+  // result are rebuilt in memory, the new state built beside the old one. Then the sheet is
+  // current, changed, has autoCalc, formulaDisplay and the block mark off, keeps its cursor,
+  // file name and window position (the cursor brought back into view) and is redrawn. A row
+  // past the last used row changes nothing.
+  // The recalculation's syntax message goes to showError.
+  LineResult InsertLine(LineAxis axis, uint16_t line, ShowErrorAndWait showError);
+  LineResult DeleteLine(LineAxis axis, uint16_t line, ShowErrorAndWait showError);
+  // Gives a column the width (3 to gridWidth; the default width removes its entry), rebuilds
+  // the spans, lays the window out again keeping the cursor in view, marks the sheet changed
+  // and redraws it. False when memory ran out: the old width and spans stay, nothing drawn.
+  bool SetColumnWidth(uint16_t column, uint8_t width);
+
   // ---- Fields ----
 
   uint8_t number = 0;  // window number (position in the list), not touched by Init
@@ -330,6 +370,22 @@ class Spreadsheet {
   // Tests reach the tables directly to build states the operations never make
   // (sheet/spreadsheet_test_peer.h).
   friend class SpreadsheetTestPeer;
+
+  // Chains of the overflow table. Its spans are filed by row and the table never grows, so it
+  // gets enough chains that the rows of a large sheet rarely share one: every recalculated
+  // formula and every drawn empty position looks its row's chain through.
+  static constexpr uint16_t OverflowChains = 8192;
+
+  // Records the span of every cell in the (empty) overflow table, in the table's order. The
+  // first cell whose span could not be stored (memory), or null when all were.
+  Cell* AddAllSpans();
+  // The rebuild of InsertLine and DeleteLine: moves and rebuilds everything as they say, or,
+  // when memory runs out anywhere, puts back exactly what was there and returns false.
+  bool MoveLines(const LineShift& shift, ShowErrorAndWait showError);
+  // InsertLine's and DeleteLine's work once they took the line: MoveLines with its progress
+  // message, then the sheet current and changed, its window on the same left column and top
+  // row with the cursor brought into view, redrawn.
+  LineResult MoveAndFinish(const LineShift& shift, ShowErrorAndWait showError);
 
   // Brings the spans of the cells inside the block up to date.
   void RefreshSpans(const Block& block);

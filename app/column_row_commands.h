@@ -1,0 +1,15 @@
+// The Column and Row menu commands: each hands the current sheet's column or row operation
+// its turn (sheet/spreadsheet.h, InsertColumn ... ChangeWidth), which asks its own questions.
+#pragma once
+
+namespace quorex {
+
+// Column Insert, Column Delete, Column Width.
+void InsertColumnCommand();
+void DeleteColumnCommand();
+void ChangeWidthCommand();
+// Row Insert, Row Delete.
+void InsertRowCommand();
+void DeleteRowCommand();
+
+}  // namespace quorex

@@ -1,0 +1,175 @@
+// The rebuild behind a column or row insertion or deletion, done in memory.
+//
+// Moving entries changes the keys the tables file them under, so every table is built anew:
+// the width and format tables from the moved entries, the cell table by moving the cells
+// themselves (each carries its own link, so that needs no memory), the spans and the formula
+// index afresh, and every formula recalculated with its shifted text.
+//
+// All or nothing: everything that needs memory and can still be undone without any is made
+// first, beside the old state (new formula texts, tables and index). Then the cells move and
+// the new tables take the old ones' places; what may still fail after that point (the spans,
+// the recalculation's spans) is undone by moving the cells back and putting the old tables,
+// texts and results back, none of which asks for memory.
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "base/memory.h"
+#include "cells/cell.h"
+#include "console/message_line.h"
+#include "formula/reference_shift.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+namespace {
+
+// What the rebuild keeps of one formula cell: its result before the move, to put back, and
+// its shifted text while `shifted` (once swapped into the cell, the old text).
+struct FormulaMove {
+  FormulaCell* cell = nullptr;
+  bool error = false;
+  Real value = 0;
+  bool shifted = false;
+  TextBuffer text;
+};
+
+// A fixed number of FormulaMoves from the allocation path, owned.
+class FormulaMoves {
+ public:
+  explicit FormulaMoves(std::size_t capacity)
+      : items_(capacity == 0 ? nullptr
+                             : static_cast<FormulaMove*>(Allocate(capacity * sizeof(FormulaMove)))),
+        capacity_(capacity) {}
+  ~FormulaMoves() {
+    for (std::size_t i = 0; i < size_; ++i) items_[i].~FormulaMove();
+    Release(items_);
+  }
+  FormulaMoves(const FormulaMoves&) = delete;
+  FormulaMoves& operator=(const FormulaMoves&) = delete;
+
+  bool Valid() const { return capacity_ == 0 || items_ != nullptr; }
+  // A new item at the end; there is room for `capacity` of them.
+  FormulaMove& Add() { return *::new (&items_[size_++]) FormulaMove(); }
+  FormulaMove* begin() { return items_; }
+  FormulaMove* end() { return items_ + size_; }
+
+ private:
+  FormulaMove* items_;
+  std::size_t size_ = 0;
+  std::size_t capacity_;
+};
+
+// Puts the shifted texts into their cells, or (called again) the old ones back.
+void SwapTexts(FormulaMoves& moves) {
+  for (FormulaMove& move : moves) {
+    if (move.shifted) std::swap(move.cell->FormulaText(), move.text);
+  }
+}
+
+}  // namespace
+
+bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) {
+  const bool columns = shift.axis == LineAxis::Column;
+
+  // The formulas: results kept, texts shifted beside the old ones.
+  std::size_t formulaCount = 0;
+  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
+    if (cell->IsFormula()) ++formulaCount;
+  }
+  FormulaMoves moves(formulaCount);
+  if (!moves.Valid()) return false;
+  FormulaIndex index;
+  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
+    if (!cell->IsFormula()) continue;
+    auto* formula = static_cast<FormulaCell*>(cell);
+    FormulaMove& move = moves.Add();
+    move.cell = formula;
+    move.error = formula->HasError();
+    move.value = formula->Value();
+    const LineShiftResult result =
+        ShiftLineReferences(formula->FormulaText(), shift, maxColumn, maxRow, move.text);
+    if (result == LineShiftResult::NoMemory) return false;
+    move.shifted = result == LineShiftResult::Shifted;
+    const CellPos to = shift.Moved(cell->pos);
+    if (to.col != 0 && !index.Insert(to)) return false;
+  }
+  index.Sort();
+
+  // Width entries move with their columns; one that leaves the sheet goes.
+  std::optional<WidthTable> newWidths;
+  if (columns) {
+    newWidths.emplace(10, defaultWidth);
+    if (!newWidths->Valid()) return false;
+    for (WidthEntry* entry = widths_.FirstWidth(); entry != nullptr; entry = widths_.NextWidth()) {
+      const uint16_t col = shift.Single(entry->col);
+      if (col != 0 && !newWidths->SetWidth(col, entry->width)) return false;
+    }
+  }
+
+  // Format ranges move corner by corner, as blocks in formulas do: clipped at the sheet's
+  // edge, dropped when nothing of them stays.
+  FormatTable newFormats;
+  if (!newFormats.Valid()) return false;
+  for (FormatRange* range = formats_.FirstRange(); range != nullptr; range = formats_.NextRange()) {
+    uint16_t low = shift.Of(range->topLeft);
+    uint16_t high = shift.Of(range->bottomRight);
+    if (!shift.Span(low, high)) continue;
+    if (!newFormats.SetFormat(shift.With(range->topLeft, low), shift.With(range->bottomRight, high),
+                              range->format)) {
+      return false;
+    }
+  }
+
+  OverflowTable newOverflow(OverflowChains);
+  if (!newOverflow.Valid()) return false;
+  CellTable newCells(CellTable::ChainsFor(cells_.Count()));
+  if (!newCells.Valid()) return false;
+
+  // The point of no allocation: the cells move, the new state takes the old one's place.
+  const CellPos oldLastUsed = lastUsed;
+  const bool oldFormulaDisplay = formulaDisplay;
+  const bool oldIndexComplete = formulaIndexComplete_;
+  CellPos extent{1, 1};
+  cells_.MoveCellsTo(newCells, [&](CellPos pos) {
+    const CellPos to = shift.Moved(pos);
+    if (to.col != 0) {
+      extent.col = std::max(extent.col, to.col);
+      extent.row = std::max(extent.row, to.row);
+    }
+    return to;
+  });
+  SwapTexts(moves);
+  // Each table now holds the other's contents: the sheet's the new ones, the locals the old.
+  const auto swapTables = [&] {
+    std::swap(cells_, newCells);
+    if (newWidths) std::swap(widths_, *newWidths);
+    std::swap(formats_, newFormats);
+    std::swap(overflow_, newOverflow);
+    formulaIndex_.Swap(index);
+  };
+  swapTables();
+  lastUsed = extent;
+  formulaIndexComplete_ = true;
+  formulaDisplay = false;
+
+  if (AddAllSpans() == nullptr && Recalc(false, showError)) {
+    autoCalc = false;
+    blockMarked = false;
+    return true;  // the old tables go with the locals, the deleted line's cells with them
+  }
+
+  // Out of memory: everything back as it was.
+  swapTables();
+  newCells.MoveCellsTo(cells_, [&](CellPos pos) { return shift.Inverse().Moved(pos); });
+  SwapTexts(moves);
+  for (FormulaMove& move : moves) move.cell->SetResult(move.error, move.value);
+  lastUsed = oldLastUsed;
+  formulaDisplay = oldFormulaDisplay;
+  formulaIndexComplete_ = oldIndexComplete;
+  return false;
+}
+
+}  // namespace quorex
