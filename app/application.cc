@@ -143,7 +143,8 @@ void Application::Run() {
 
 void Application::RunOnce() {
   currentSheet->ShowCellInfo();
-  FlushKeys();
+  // GetKey discards the keys that arrived while a long command worked; every other key typed
+  // ahead is dispatched in its turn.
   Dispatch(GetKey());
 }
 

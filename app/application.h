@@ -47,8 +47,8 @@ struct Application {
   void Init(std::span<const std::string> names);
   // The main loop: one key per turn, dispatched by the key table, until quitRequested.
   void Run();
-  // One turn of the main loop: the current cell's information, the keyboard buffer emptied,
-  // one key read and dispatched.
+  // One turn of the main loop: the current cell's information, then one key read (keys that
+  // arrived while the previous command worked long are discarded first) and dispatched.
   void RunOnce();
   // Dispatches one key code by the key table (the first matching row wins); keys without a
   // row are ignored.

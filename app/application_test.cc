@@ -7,6 +7,7 @@
 
 #include "app/test_app.h"
 #include "base/memory.h"
+#include "console/keyboard.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "sheet/spreadsheet.h"
@@ -131,11 +132,39 @@ TEST(MainLoopTest, KeysWithoutARowAreIgnored) {
   EXPECT_EQ(application.entryEditor, nullptr);
 }
 
-TEST(MainLoopTest, KeysTypedAheadAreDiscardedBeforeTheNextKey) {
-  TestApp app;
-  app.console().PushTypeAhead({Key::Down, Key::Down});
-  EXPECT_FALSE(app.Keys({Key::Right}));
-  EXPECT_EQ(app.sheet().cursor, (CellPos{2, 1}));
+// A burst (a paste, a network terminal) is dispatched key by key, also when every entry
+// recalculates.
+TEST(MainLoopTest, KeysTypedAheadAreEachDispatchedInOrder) {
+  for (bool autocalc : {false, true}) {
+    SCOPED_TRACE(autocalc);
+    TestApp app;
+    if (autocalc) app.Keys({Key::F8});
+    app.console().PushTypeAhead({'1', Key::Enter, Key::Down, '2', Key::Enter, Key::Down, '+', 'A',
+                                 '1', '+', 'A', '2', Key::Enter, Key::Right, 'x'});
+    EXPECT_FALSE(app.RunLoop());
+    EXPECT_EQ(app.sheet().cells().CellAt({1, 1})->Value(), 1);
+    EXPECT_EQ(app.sheet().cells().CellAt({1, 2})->Value(), 2);
+    EXPECT_EQ(app.sheet().cells().CellAt({1, 3})->Value(), 3);
+    EXPECT_EQ(app.sheet().autoCalc, autocalc);
+    // The last key started an entry in B3 that waits for more.
+    EXPECT_EQ(app.sheet().cursor, (CellPos{2, 3}));
+    EXPECT_EQ(app.TextAt(1, 24, 2), "x ");
+  }
+}
+
+// Keys pressed while a long recalculation runs are discarded; those typed after it are not.
+TEST(MainLoopTest, KeysThatArriveDuringALongCommandAreDiscarded) {
+  for (int64_t workMs : {LongCommandMs - 1, LongCommandMs}) {
+    SCOPED_TRACE(workMs);
+    TestApp app;
+    app.terminal().PushKeysTaking(workMs, {Key::F9});
+    app.terminal().PushKeysAt(1, {'9', Key::Enter, Key::Down});
+    app.terminal().PushKeysAt(1000, {'7', Key::Enter});
+    EXPECT_FALSE(app.RunLoop());
+    const bool dropped = workMs >= LongCommandMs;
+    EXPECT_EQ(app.sheet().cells().CellAt({1, 1})->Value(), dropped ? 7 : 9);
+    EXPECT_EQ(app.sheet().cells().CellAt({1, 2})->Value(), dropped ? 0 : 7);
+  }
 }
 
 TEST(MainLoopTest, EachTurnShowsTheCurrentCellInformation) {

@@ -1,5 +1,9 @@
 #include "console/keyboard.h"
 
+#include <array>
+#include <cstddef>
+#include <optional>
+
 #include "base/memory.h"
 #include "console/program_end.h"
 #include "console/screen.h"
@@ -9,21 +13,85 @@ namespace quorex {
 
 namespace {
 
-// Reads one key without presenting; follows size changes until a key arrives. Without a
-// terminal there is no key to be had: the program ends.
-KeyCode ReadOneKey() {
+// The keys read from the terminal ahead of time, oldest first, in a ring. When it is full the
+// rest stays in the terminal.
+constexpr std::size_t BufferedKeys = 4096;
+
+struct Keyboard {
+  const Terminal* terminal = nullptr;  // the backend the keys and the times come from
+  std::array<KeyCode, BufferedKeys> keys{};
+  std::size_t first = 0;
+  std::size_t count = 0;
+  std::optional<int64_t> busySince;  // when the last key was read; none before the first look
+};
+
+// The keyboard's state, started afresh whenever another backend became active: its keys and
+// its clock belong to the backend they came from.
+Keyboard& Board() {
+  static Keyboard keyboard;
+  if (keyboard.terminal != ActiveTerminal()) {
+    keyboard = Keyboard{};
+    keyboard.terminal = ActiveTerminal();
+  }
+  return keyboard;
+}
+
+int64_t Now(Terminal& terminal) { return terminal.Milliseconds(); }
+
+Terminal& TheTerminal() {
+  Terminal* terminal = ActiveTerminal();
+  if (terminal == nullptr) Fatal("No terminal to read keys from");
+  return *terminal;
+}
+
+// Reads one key from the terminal without presenting; follows size changes until a key
+// arrives. Without a terminal there is no key to be had: the program ends.
+KeyCode ReadFromTerminal() {
   for (;;) {
-    Terminal* terminal = ActiveTerminal();
-    if (terminal == nullptr) Fatal("No terminal to read keys from");
-    if (std::optional<KeyCode> key = terminal->ReadKey()) return *key;
+    if (std::optional<KeyCode> key = TheTerminal().ReadKey()) return *key;
     HandleTerminalResize();
     PresentScreen();
   }
 }
 
+// After a key was read: the keys waiting now were typed before the work that follows; they
+// move into the buffer, and the work starts now.
+void NoteKeyRead() {
+  Keyboard& board = Board();
+  Terminal& terminal = TheTerminal();
+  while (board.count < BufferedKeys && terminal.KeyWaiting()) {
+    const KeyCode key = ReadFromTerminal();
+    board.keys[(board.first + board.count) % BufferedKeys] = key;
+    ++board.count;
+  }
+  board.busySince = Now(terminal);
+}
+
+// The next key: from the buffer, else from the terminal (waiting for it).
+KeyCode ReadOneKey() {
+  Keyboard& board = Board();
+  KeyCode key;
+  if (board.count > 0) {
+    key = board.keys[board.first];
+    board.first = (board.first + 1) % BufferedKeys;
+    --board.count;
+  } else {
+    key = ReadFromTerminal();
+  }
+  NoteKeyRead();
+  return key;
+}
+
+// Discards what is waiting in the terminal (not the buffer).
+void DiscardWaitingKeys() {
+  Terminal& terminal = TheTerminal();
+  while (terminal.KeyWaiting()) ReadFromTerminal();
+}
+
 }  // namespace
 
 KeyCode GetKey() {
+  if (BusyMilliseconds() >= LongCommandMs) DiscardWaitingKeys();
   PresentScreen();
   return ReadOneKey();
 }
@@ -44,17 +112,40 @@ uint8_t WaitForKeyIn(std::string_view set) {
 }
 
 bool KeyPressed() {
+  if (Board().count > 0) return true;
   Terminal* terminal = ActiveTerminal();
   return terminal != nullptr && terminal->KeyWaiting();
 }
 
+std::optional<KeyCode> GetPressedKey() {
+  if (!KeyPressed()) return std::nullopt;
+  return ReadOneKey();
+}
+
 void FlushKeys() {
-  while (KeyPressed()) ReadOneKey();
+  Board().count = 0;
+  if (ActiveTerminal() != nullptr) DiscardWaitingKeys();
+}
+
+int64_t BusyMilliseconds() {
+  Terminal* terminal = ActiveTerminal();
+  if (terminal == nullptr) return 0;
+  Keyboard& board = Board();
+  const int64_t now = Now(*terminal);
+  if (!board.busySince) board.busySince = now;
+  return now - *board.busySince;
 }
 
 void InitKeyboard() {
   SetAllocFailHandler(nullptr);
   AtProgramEnd(PrintFatalMessage);
+}
+
+void StartWorkTiming() {
+  Keyboard& board = Board();
+  board.count = 0;
+  board.busySince.reset();
+  BusyMilliseconds();
 }
 
 }  // namespace quorex

@@ -5,16 +5,28 @@
 // the virtual screen is presented, so what the user sees is up to date when a key is awaited.
 // A terminal resize noticed while waiting is handled there too (console/screen.h,
 // SetResizeHandler), never inside a signal handler.
+//
+// Typed-ahead keys are kept and read in order (a burst, a paste, a network terminal), with one
+// exception: a command is long once it has worked LongCommandMs since the last key was read,
+// and the keys that arrived while a long command worked are discarded before the next key is
+// read. To tell those apart, each key read takes the keys already waiting into the keyboard's
+// own buffer: they were typed before the work that follows.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/keys.h"
 
 namespace quorex {
 
-// Waits for a key and returns its code. Presents the screen first. With the scripted test
+// How long a command works before the keys that arrive meanwhile are discarded.
+inline constexpr int64_t LongCommandMs = 250;
+
+// Waits for a key and returns its code. Presents the screen first. When the work since the
+// last key read was long (LongCommandMs), the keys that arrived during it are discarded
+// first; keys typed before it are read in order. With the scripted test
 // terminal, running out of keys throws quorex::ScriptEnded (console/scripted_terminal.h).
 KeyCode GetKey();
 
@@ -29,8 +41,21 @@ uint8_t WaitForKeyIn(std::string_view set);
 // True when a key is waiting to be read (typed ahead); never blocks.
 bool KeyPressed();
 
-// Reads and discards keys while one is waiting; returns at once when none is.
+// The next key when one is waiting, else none; never blocks and never discards: for work that
+// looks for a key while it runs (ESC between printed pages).
+std::optional<KeyCode> GetPressedKey();
+
+// Reads and discards keys while one is waiting, the keyboard's buffer included; returns at
+// once when none is.
 void FlushKeys();
+
+// Milliseconds the program has worked since it last read a key (before the first key: since
+// StartWorkTiming, or the first look at the clock).
+int64_t BusyMilliseconds();
+
+// Starts timing the work before the first key: called when a terminal becomes the console's
+// (screenInfo.Init), with the keyboard's buffer empty.
+void StartWorkTiming();
 
 // The keyboard-and-utilities start-up: installs the quiet allocation-failure handler and the
 // end-of-program hook that prints the fatal message. Runs once, before the terminal is opened.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "console/screen.h"
 #include "console/test_console.h"
 
@@ -84,6 +86,66 @@ TEST(FlushKeysTest, DiscardsTypedAheadKeysOnly) {
   EXPECT_EQ(console.KeysLeft(), 1u);
   FlushKeys();  // nothing waiting: returns at once
   console.Run([] { EXPECT_EQ(GetKey(), 'c'); });
+}
+
+TEST(FlushKeysTest, AlsoEmptiesTheKeysReadAhead) {
+  ScriptedConsole console;
+  console.PushKeys({'a'});
+  console.PushTypeAhead({'b', 'c'});
+  console.PushKeys({'d'});
+  console.Run([] {
+    EXPECT_EQ(GetKey(), 'a');  // b and c were waiting: read ahead into the keyboard's buffer
+    EXPECT_TRUE(KeyPressed());
+    FlushKeys();
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_EQ(GetKey(), 'd');
+  });
+}
+
+// The work between two key reads decides what happens to the keys that arrived meanwhile:
+// after a long stretch (LongCommandMs) they are discarded, otherwise read in order. Keys typed
+// before the stretch began are always read.
+TEST(TypedAheadTest, KeysArrivingDuringLongWorkAreDiscarded) {
+  struct Case {
+    int64_t workMs;
+    const char* read;  // the keys read after the work
+  };
+  const Case cases[] = {
+      {0, "bxyz"},
+      {LongCommandMs - 1, "bxyz"},
+      {LongCommandMs, "bz"},
+      {10 * LongCommandMs, "bz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.workMs);
+    ScriptedConsole console;
+    console.PushKeys({'a'});
+    console.PushTypeAhead({'b'});                              // typed before the work
+    console.terminal().PushKeysAt(1, {'x', 'y'});              // typed while it runs
+    console.terminal().PushKeysAt(20 * LongCommandMs, {'z'});  // typed after it
+    std::string read;
+    EXPECT_FALSE(console.Run([&] {
+      EXPECT_EQ(GetKey(), 'a');
+      console.terminal().Advance(c.workMs);
+      for (;;) read += static_cast<char>(GetKey());
+    }));
+    EXPECT_EQ(read, c.read);
+  }
+}
+
+TEST(TypedAheadTest, EveryKeyReadStartsTheTimingAgain) {
+  ScriptedConsole console;
+  console.PushKeys({'a', 'b'});
+  console.terminal().PushKeysAt(1000, {'c'});
+  console.Run([&] {
+    GetKey();
+    console.terminal().Advance(LongCommandMs - 1);
+    EXPECT_EQ(BusyMilliseconds(), LongCommandMs - 1);
+    GetKey();
+    EXPECT_EQ(BusyMilliseconds(), 0);
+    GetKey();  // waiting for c is not work
+    EXPECT_EQ(BusyMilliseconds(), 0);
+  });
 }
 
 }  // namespace

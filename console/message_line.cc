@@ -30,12 +30,48 @@ void ShowError(std::string_view message) {
   buffer.WriteRow(screenInfo.rows, 1, saved);
 }
 
-void ShowProgress(std::string_view message) {
-  WriteLine(std::string(message) + "...", 1, screenInfo.rows - 1, Colour(ColourEntry::Progress));
+namespace {
+
+// A progress message drawn but not yet presented, and the calls of ProgressTick since it last
+// looked at the clock.
+struct PendingProgress {
+  bool pending = false;
+  unsigned ticks = 0;
+};
+
+PendingProgress& Progress() {
+  static PendingProgress progress;
+  return progress;
+}
+
+// ProgressTick looks at the clock once in this many calls.
+constexpr unsigned TicksPerLook = 64;
+
+void PresentProgressWhenDue() {
+  if (BusyMilliseconds() < ProgressDelayMs) return;
+  Progress().pending = false;
   PresentScreen();
 }
 
-void ClearProgress() { ClearToEol(1, screenInfo.rows - 1, Colour(ColourEntry::Progress)); }
+}  // namespace
+
+void ShowProgress(std::string_view message) {
+  WriteLine(std::string(message) + "...", 1, screenInfo.rows - 1, Colour(ColourEntry::Progress));
+  Progress() = {true, 0};
+  PresentProgressWhenDue();
+}
+
+void ProgressTick() {
+  PendingProgress& progress = Progress();
+  if (!progress.pending || ++progress.ticks < TicksPerLook) return;
+  progress.ticks = 0;
+  PresentProgressWhenDue();
+}
+
+void ClearProgress() {
+  Progress().pending = false;
+  ClearToEol(1, screenInfo.rows - 1, Colour(ColourEntry::Progress));
+}
 
 void DrawLegend(std::string_view legend) {
   std::string text = std::string(legend) + '\\';

@@ -55,9 +55,10 @@ TEST(ShowErrorTest, KeysRunningOutLeaveTheRowToTheCaller) {
   EXPECT_FALSE(console.Run([] { ShowError("Cannot open file"); }));
 }
 
-TEST(ProgressTest, ShowsAtOnceAndClears) {
+TEST(ProgressTest, ShowsAtOnceWhenTheCommandHasWorkedAWhileAndClears) {
   ScriptedConsole console;
   WriteAt("old prompt text", 1, 24, 0x0A);
+  console.terminal().Advance(ProgressDelayMs);
   const int presents = console.terminal().presents();
   ShowProgress("Saving spreadsheet");
   EXPECT_EQ(console.terminal().presents(), presents + 1);
@@ -68,6 +69,33 @@ TEST(ProgressTest, ShowsAtOnceAndClears) {
   ClearProgress();
   EXPECT_EQ(console.RowText(24), std::string(80, ' '));
   EXPECT_EQ(console.AttrAt(1, 24), Colour(ColourEntry::Progress));
+}
+
+TEST(ProgressTest, AFastCommandsMessageIsNeverSent) {
+  ScriptedConsole console;
+  const int presents = console.terminal().presents();
+  ShowProgress("Deleting block");
+  EXPECT_EQ(console.RowText(24).substr(0, 17), "Deleting block...");
+  for (int i = 0; i < 1000; ++i) ProgressTick();
+  ClearProgress();
+  // Once cleared, the message stays unsent however long the command goes on.
+  console.terminal().Advance(10 * ProgressDelayMs);
+  for (int i = 0; i < 1000; ++i) ProgressTick();
+  EXPECT_EQ(console.terminal().presents(), presents);
+}
+
+TEST(ProgressTest, SentByATickOnceTheCommandHasWorkedAWhile) {
+  ScriptedConsole console;
+  const int presents = console.terminal().presents();
+  console.terminal().Advance(ProgressDelayMs / 2);
+  ShowProgress("Recalculating cell values");
+  for (int i = 0; i < 1000; ++i) ProgressTick();
+  EXPECT_EQ(console.terminal().presents(), presents);
+  console.terminal().Advance(ProgressDelayMs / 2);
+  for (int i = 0; i < 1000; ++i) ProgressTick();
+  EXPECT_EQ(console.terminal().presents(), presents + 1);  // once, not at every tick
+  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
+            "Recalculating cell values...");
 }
 
 TEST(DrawLegendTest, PairsOfKeyAndDescription) {

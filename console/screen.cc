@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "console/keyboard.h"
 #include "console/program_end.h"
 #include "console/terminal.h"
 
@@ -111,6 +112,7 @@ void ScreenInfo::Init(Terminal& terminal) {
   state.buffer.SetAttribute(0x07);
   state.buffer.SetCursorShape(startCursor);
   colourSet.Init();
+  StartWorkTiming();
   AtProgramEnd(ScreenDone);
 }
 

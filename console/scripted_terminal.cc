@@ -8,19 +8,34 @@ ScriptedTerminal::ScriptedTerminal(int rows, int columns, ColourMode mode)
     : size_{rows, columns}, mode_(mode), presented_(1, 1) {}
 
 void ScriptedTerminal::PushKeys(std::initializer_list<KeyCode> keys) {
-  for (KeyCode key : keys) queue_.push_back(Entry{key, false, false, {}});
+  for (KeyCode key : keys) queue_.push_back(Entry{.key = key});
 }
 
 void ScriptedTerminal::PushText(std::string_view text) {
-  for (char c : text) queue_.push_back(Entry{static_cast<uint8_t>(c), false, false, {}});
+  for (char c : text) queue_.push_back(Entry{.key = static_cast<uint8_t>(c)});
 }
 
 void ScriptedTerminal::PushTypeAhead(std::initializer_list<KeyCode> keys) {
-  for (KeyCode key : keys) queue_.push_back(Entry{key, true, false, {}});
+  for (KeyCode key : keys) queue_.push_back(Entry{.key = key, .arrival = INT64_MIN});
+}
+
+void ScriptedTerminal::PushKeysAt(int64_t at, std::initializer_list<KeyCode> keys) {
+  for (KeyCode key : keys) queue_.push_back(Entry{.key = key, .arrival = at});
+}
+
+void ScriptedTerminal::PushKeysTaking(int64_t workMs, std::initializer_list<KeyCode> keys) {
+  for (KeyCode key : keys) queue_.push_back(Entry{.key = key, .workMs = workMs});
 }
 
 void ScriptedTerminal::PushResize(int rows, int columns) {
-  queue_.push_back(Entry{0, false, true, TerminalSize{rows, columns}});
+  queue_.push_back(Entry{.resize = true, .size = TerminalSize{rows, columns}});
+}
+
+int64_t ScriptedTerminal::Milliseconds() {
+  const int64_t now = now_;
+  now_ += pendingWork_;
+  pendingWork_ = 0;
+  return now;
 }
 
 void ScriptedTerminal::Present(const VirtualScreen& screen) {
@@ -63,13 +78,17 @@ std::optional<KeyCode> ScriptedTerminal::ReadKey() {
   if (queue_.empty()) throw ScriptEnded();
   Entry entry = queue_.front();
   queue_.pop_front();
+  if (entry.arrival != ArrivesWhenRead && entry.arrival > now_) now_ = entry.arrival;
   if (entry.resize) {
     size_ = entry.size;
     return std::nullopt;
   }
+  pendingWork_ += entry.workMs;
   return entry.key;
 }
 
-bool ScriptedTerminal::KeyWaiting() { return !queue_.empty() && queue_.front().typedAhead; }
+bool ScriptedTerminal::KeyWaiting() {
+  return !queue_.empty() && !queue_.front().resize && queue_.front().arrival <= now_;
+}
 
 }  // namespace quorex

@@ -6,12 +6,16 @@
 // a run that would otherwise wait for a key forever; ScriptedConsole::Run catches it. Code
 // under test must let it pass (no catch (...) around key reads).
 //
-// Keys in the queue are not "waiting" for KeyPressed/FlushKeys unless pushed as typed-ahead:
-// the main loop empties the keyboard buffer before every key, and that must not eat a test's
-// script.
+// The terminal keeps its own clock (Milliseconds), which moves only when the script says so:
+// a key read waits until the key's arrival time, a key pushed with a working time makes the
+// program's work after reading it take that long, and Advance moves the clock on. Keys pushed
+// with PushKeys arrive just when they are read: they are never waiting before, so a test's
+// script is never taken for keys typed during a long command. Keys pushed as typed ahead are
+// waiting from the start.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <initializer_list>
@@ -39,8 +43,17 @@ class ScriptedTerminal : public Terminal {
   void PushKeys(std::initializer_list<KeyCode> keys);
   // Queues the character codes of a text (one key per byte).
   void PushText(std::string_view text);
-  // Queues keys that count as typed ahead: KeyPressed sees them and FlushKeys discards them.
+  // Queues keys that count as typed ahead: waiting from the start (KeyPressed sees them and
+  // FlushKeys discards them).
   void PushTypeAhead(std::initializer_list<KeyCode> keys);
+  // Queues keys that arrive at clock time `at`: waiting once the clock has reached it; a read
+  // before then waits, moving the clock to `at`.
+  void PushKeysAt(int64_t at, std::initializer_list<KeyCode> keys);
+  // Queues keys each of whose commands takes `workMs`: once such a key is read, the clock
+  // moves on by workMs after the program's first look at it (the look that notes the read).
+  void PushKeysTaking(int64_t workMs, std::initializer_list<KeyCode> keys);
+  // Moves the clock on.
+  void Advance(int64_t ms) { now_ += ms; }
   // Queues a size change: when the reader reaches it, the terminal takes the new size and
   // ReadKey reports the change.
   void PushResize(int rows, int columns);
@@ -72,15 +85,22 @@ class ScriptedTerminal : public Terminal {
   std::optional<KeyCode> ReadKey() override;
   bool KeyWaiting() override;
   void Bell() override { ++bells_; }
+  int64_t Milliseconds() override;
   void Restore() override { restored_ = true; }
 
  private:
+  // A key never waiting before it is read: it arrives just then.
+  static constexpr int64_t ArrivesWhenRead = INT64_MAX;
+
   struct Entry {
     KeyCode key = 0;
-    bool typedAhead = false;
+    int64_t arrival = ArrivesWhenRead;  // clock time from which the key is waiting
+    int64_t workMs = 0;                 // how long the work after reading it takes
     bool resize = false;
-    TerminalSize size;
+    TerminalSize size{};
   };
+  int64_t now_ = 0;
+  int64_t pendingWork_ = 0;
   std::deque<Entry> queue_;
   TerminalSize size_;
   ColourMode mode_;

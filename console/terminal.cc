@@ -1,5 +1,7 @@
 #include "console/terminal.h"
 
+#include <chrono>
+
 namespace quorex {
 
 namespace {
@@ -8,6 +10,11 @@ namespace {
 Terminal* activeTerminal = nullptr;
 
 }  // namespace
+
+int64_t Terminal::Milliseconds() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+}
 
 Terminal* ActiveTerminal() { return activeTerminal; }
 

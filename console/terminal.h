@@ -47,6 +47,11 @@ class Terminal {
   // Rings the terminal bell without waiting.
   virtual void Bell() = 0;
 
+  // Milliseconds of a monotonic clock, from any start: how the console tells how long the
+  // program worked between two key reads. The system's steady clock unless a backend keeps
+  // its own time (the scripted terminal does).
+  virtual int64_t Milliseconds();
+
   // Puts the terminal back as it was found (normal screen, cursor shown, modes restored).
   // Safe to call more than once; later presents are ignored.
   virtual void Restore() = 0;

@@ -121,13 +121,14 @@ qx_stop() {
 }
 
 # qx_keys KEY...: sends keys by their tmux names (M-x, Escape, Down, F4, C-Right, BTab, ...).
+# Keys sent together are read in order, like keys typed ahead of the screen: only keys that
+# arrive while a command works long (a quarter of a second) are dropped.
 qx_keys() {
   tmux -L "$QX_SOCKET" send-keys -t "$QX_SESSION" "$@"
 }
 
-# qx_step KEY ROW COLUMN TEXT: sends one key and waits until TEXT stands at that place. The
-# program empties its keyboard buffer before every key it reads, so keys typed ahead of its
-# screen are lost on purpose: a script sends the next key only after the last one showed.
+# qx_step KEY ROW COLUMN TEXT: sends one key and waits until TEXT stands at that place: for a
+# script that checks what each key showed on its way.
 qx_step() {
   qx_keys "$1"
   qx_wait_at "$2" "$3" "$4"

@@ -17,7 +17,7 @@ qx_wait_ready
 qx_wait_at 22 1 "A1 Empty"
 
 # Moves inside the window: only the cursor cell is highlighted. Each key is sent once the
-# previous one showed on the status row (keys typed ahead are discarded).
+# previous one showed on the status row, so that every step's screen is checked.
 qx_step Down 22 1 "A2 Empty"
 qx_step Down 22 1 "A3 Empty"
 qx_step Down 22 1 "A4 Empty"

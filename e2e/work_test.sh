@@ -21,9 +21,6 @@ qx_wait_at 22 1 "A1 Value"
 qx_expect_at 23 1 "5.00000000 "
 qx_expect_at 22 20 "*"
 
-# Keys typed ahead are dropped before the main loop reads its next key, so each key that
-# ends a turn waits for its effect on the screen before the next is sent.
-
 # A label, without its apostrophe.
 qx_keys Right
 qx_wait_at 22 1 "B1 Empty"

@@ -115,6 +115,7 @@ void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
     deleted = deleted || d;
   };
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
+    ProgressTick();
     if (!block.Contains(cell->pos)) continue;
     if (pending) deletePending();
     pending = true;

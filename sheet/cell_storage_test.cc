@@ -6,6 +6,7 @@
 
 #include "base/memory.h"
 #include "cells/cell.h"
+#include "console/message_line.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/spreadsheet_test_peer.h"
 #include "sheet/test_sheet.h"
@@ -115,6 +116,7 @@ TEST_F(StorageTest, DeleteBlockRemovesExactlyTheCellsInside) {
   }
   ASSERT_TRUE(Enter("A2", "'a long label running right"));
   bool deleted = false;
+  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
   sheet.DeleteBlock(Block(At("B2"), At("D4")), deleted);
   EXPECT_TRUE(deleted);
   EXPECT_EQ(sheet.cells().Count(), 4);
@@ -142,6 +144,7 @@ TEST_F(StorageTest, DeleteBlockOfManyCells) {
 TEST_F(StorageTest, DeleteBlockWithoutCells) {
   ASSERT_TRUE(Enter("A1", "1"));
   bool deleted = true;
+  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
   sheet.DeleteBlock(Block(At("B2"), At("C3")), deleted);
   EXPECT_FALSE(deleted);
   EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 17), "Deleting block...");

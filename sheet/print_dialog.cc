@@ -22,7 +22,7 @@ constexpr uint16_t MaxOutputName = 79;
 // as keys typed during a long command are.
 bool EscapeTyped() {
   bool escape = false;
-  while (KeyPressed()) escape = GetKey() == Key::Esc || escape;
+  while (const std::optional<KeyCode> key = GetPressedKey()) escape = *key == Key::Esc || escape;
   return escape;
 }
 

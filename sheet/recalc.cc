@@ -151,6 +151,7 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         entry.width = FormulaIndex::NoWidth;  // another cell, or one seen for the first time
         if (!entry.cell->IsFormula()) return false;
       }
+      ProgressTick();
       if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) {
         spansStored = RecalcCell(entry.cell, display, showError, &entry) && spansStored;
       } else {
@@ -164,6 +165,7 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
     // No memory for the index: every position of the used area is looked at.
     for (uint32_t r = 1; r <= lastUsed.row; ++r) {
       for (uint32_t c = 1; c <= lastUsed.col; ++c) {
+        ProgressTick();
         Cell* cell = cells_.CellAt(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
         if (cell->IsFormula()) spansStored = RecalcCell(cell, display, showError) && spansStored;
       }

@@ -5,6 +5,7 @@
 
 #include "base/memory.h"
 #include "cells/cell.h"
+#include "console/message_line.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/spreadsheet_test_peer.h"
 #include "sheet/test_sheet.h"
@@ -107,6 +108,7 @@ TEST_F(RecalcTest, DisplayRedrawsRecomputedCellsToTheRightEdge) {
   ASSERT_TRUE(Enter("A1", "7"));
   sheet.DrawGrid();
   MarkGrid();
+  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
   sheet.Recalc(true, RecordMessage);
   EXPECT_EQ(WrittenCells(), "B2 C2 D2 E2 F2 G2");
   EXPECT_EQ(Shown("B2"), "    7.0000");
@@ -237,6 +239,7 @@ TEST_F(RecalcTest, SpansAndCellsKeptFromThePassBeforeFollowEveryChange) {
 }
 
 TEST_F(RecalcTest, EmptySheetShowsAndClearsTheProgressMessage) {
+  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
   sheet.Recalc(true, RecordMessage);
   EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
             "Recalculating cell values...");
