@@ -11,6 +11,7 @@
 #include "base/test_spooler.h"
 #include "base/text_conv.h"
 #include "console/keys.h"
+#include "console/message_line.h"
 #include "sheet/print.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/test_sheet.h"
@@ -30,8 +31,15 @@ class PrintDialogTest : public SheetFixture {
   // Types the answers (a text; "\r" is Enter, "\x1b" ESC) and runs Print. True when it
   // returned by itself, false when it waited for a further key (an error waiting for ESC).
   bool PrintWith(std::string_view answers) {
-    console.PushText(answers);
+    PushAnswers(answers);
     return console.Run([&] { sheet.Print(); });
+  }
+  // Queues the answers; the print after the last one works long enough for the progress
+  // messages to reach the terminal.
+  void PushAnswers(std::string_view answers) {
+    if (answers.empty()) return;
+    console.PushText(answers.substr(0, answers.size() - 1));
+    console.terminal().PushKeysTaking(ProgressDelayMs, {static_cast<uint8_t>(answers.back())});
   }
   std::string Pages(PrintOptions options) {
     StringSink sink;
@@ -94,7 +102,7 @@ TEST_F(PrintDialogTest, EscAtAnyQuestionEndsWithNothingWritten) {
 TEST_F(PrintDialogTest, EscDuringThePrintStopsAfterTheCurrentPage) {
   // To a file: what was written is dropped and the old file stays.
   std::ofstream(dir / "old.txt") << "keep me";
-  console.PushText("old.txt\rYNN");
+  PushAnswers("old.txt\rYNN");
   console.PushTypeAhead({'x', Key::Esc});
   EXPECT_TRUE(console.Run([&] { sheet.Print(); }));
   EXPECT_EQ(ReadFile(dir / "old.txt"), "keep me");
