@@ -33,6 +33,9 @@ qx_expect_at 3 17 "   10.0000"
 qx_expect_at 6 17 "   40.0000"
 qx_wait_at 3 27 "  100.0000"
 
+# Alt-X, and no to the save question.
 qx_keys M-x
+qx_wait_text 24 "Save spreadsheet (Y/N)?"
+qx_type "n"
 qx_expect_exit 0
 qx_finish
