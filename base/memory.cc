@@ -68,7 +68,24 @@ void AllocFailureScope::FailPastBudget(std::size_t bytes) {
 std::size_t AllocFailureScope::requests() const { return control.requests; }
 std::size_t AllocFailureScope::failures() const { return control.failures; }
 
+namespace {
+bool memoryPinned = false;
+uint64_t pinnedMemory = 0;
+}  // namespace
+
+AvailableMemoryPin::AvailableMemoryPin(uint64_t bytes)
+    : wasPinned_(memoryPinned), previous_(pinnedMemory) {
+  memoryPinned = true;
+  pinnedMemory = bytes;
+}
+
+AvailableMemoryPin::~AvailableMemoryPin() {
+  memoryPinned = wasPinned_;
+  pinnedMemory = previous_;
+}
+
 uint64_t AvailableMemory() {
+  if (memoryPinned) return pinnedMemory;
   uint64_t available = 0;
   std::ifstream meminfo("/proc/meminfo");
   std::string key;

@@ -98,6 +98,20 @@ class AllocFailureScope {
 // by what the process's address-space limit still allows.
 uint64_t AvailableMemory();
 
+// While it lives, AvailableMemory reports `bytes` instead of asking the system, so that a
+// screen showing the figure can be compared in tests while other programs use memory.
+class AvailableMemoryPin {
+ public:
+  explicit AvailableMemoryPin(uint64_t bytes);
+  ~AvailableMemoryPin();
+  AvailableMemoryPin(const AvailableMemoryPin&) = delete;
+  AvailableMemoryPin& operator=(const AvailableMemoryPin&) = delete;
+
+ private:
+  bool wasPinned_;
+  uint64_t previous_;
+};
+
 // The free-memory figure shown on screen: the decimal number below 1,000,000; above it, a
 // whole number of K, M or G (1024-based) that fits 6 positions.
 std::string MemoryText(uint64_t bytes);

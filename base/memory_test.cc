@@ -74,5 +74,19 @@ TEST(MemoryTextTest, FitsSixPositions) {
   EXPECT_GT(AvailableMemory(), 0u);
 }
 
+TEST(AvailableMemoryTest, APinHoldsTheFigureUntilItEnds) {
+  const uint64_t live = AvailableMemory();
+  {
+    const AvailableMemoryPin outer(5000);
+    {
+      const AvailableMemoryPin inner(7000);
+      EXPECT_EQ(AvailableMemory(), 7000u);
+    }
+    EXPECT_EQ(AvailableMemory(), 5000u);
+  }
+  EXPECT_NE(AvailableMemory(), 5000u);
+  EXPECT_GT(live, 0u);
+}
+
 }  // namespace
 }  // namespace quorex

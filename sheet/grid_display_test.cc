@@ -120,8 +120,9 @@ TEST_F(GridTest, FileNameShowsAsAnAbsolutePath) {
 }
 
 TEST_F(GridTest, MemoryFigureSitsAtTheRightOfRowOne) {
+  const AvailableMemoryPin pin(123456789);
   sheet.ShowMemory();
-  const std::string figure = RightText(MemoryText(AvailableMemory()), 6);
+  const std::string figure = RightText(MemoryText(123456789), 6);
   EXPECT_EQ(console.RowText(1).substr(74), figure);
   EXPECT_EQ(console.AttrAt(80, 1), Colour(ColourEntry::MemoryFigure));
 }

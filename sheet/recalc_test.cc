@@ -102,6 +102,7 @@ TEST_F(RecalcTest, SeveralBrokenFormulasShowOneMessageAPass) {
 }
 
 TEST_F(RecalcTest, DisplayRedrawsRecomputedCellsToTheRightEdge) {
+  const AvailableMemoryPin pin(987654321);
   ASSERT_TRUE(Enter("A1", "1"));
   ASSERT_TRUE(Enter("B2", "+A1"));
   ASSERT_TRUE(Enter("A3", "'unchanged"));
@@ -115,7 +116,7 @@ TEST_F(RecalcTest, DisplayRedrawsRecomputedCellsToTheRightEdge) {
   EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
             "Recalculating cell values...");
   EXPECT_EQ(console.RowText(24), std::string(80, ' '));
-  EXPECT_EQ(console.RowText(1).substr(74), RightText(MemoryText(AvailableMemory()), 6));
+  EXPECT_EQ(console.RowText(1).substr(74), RightText(MemoryText(987654321), 6));
 }
 
 TEST_F(RecalcTest, WithoutDisplayNothingIsDrawn) {
