@@ -1,12 +1,13 @@
 #include "app/print_command.h"
 
 #include "app/application.h"
+#include "console/message_line.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
 
 void PrintCurrentSheet() {
-  if (application.currentSheet != nullptr) application.currentSheet->Print();
+  if (application.currentSheet != nullptr) application.currentSheet->Print(ShowError);
 }
 
 }  // namespace quorex

@@ -35,7 +35,7 @@ bool NextPage(uint32_t page) {
 
 }  // namespace
 
-void Spreadsheet::Print() const {
+void Spreadsheet::Print(ShowErrorAndWait showError) const {
   std::string name;
   for (;;) {
     const StringAnswer answer = AskString("File to print to (ENTER = Printer)", MaxOutputName);
@@ -54,7 +54,7 @@ void Spreadsheet::Print() const {
   const PrintStatus status = PrintToOutput(*this, name, {compressed.yes, borders.yes}, NextPage);
   ClearProgress();
   const std::string_view message = PrintStatusMessage(status);
-  if (!message.empty()) ShowError(message);
+  if (!message.empty()) showError(message);
 }
 
 }  // namespace quorex

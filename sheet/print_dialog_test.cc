@@ -32,7 +32,7 @@ class PrintDialogTest : public SheetFixture {
   // returned by itself, false when it waited for a further key (an error waiting for ESC).
   bool PrintWith(std::string_view answers) {
     PushAnswers(answers);
-    return console.Run([&] { sheet.Print(); });
+    return console.Run([&] { sheet.Print(ShowError); });
   }
   // Queues the answers; the print after the last one works long enough for the progress
   // messages to reach the terminal.
@@ -104,7 +104,7 @@ TEST_F(PrintDialogTest, EscDuringThePrintStopsAfterTheCurrentPage) {
   std::ofstream(dir / "old.txt") << "keep me";
   PushAnswers("old.txt\rYNN");
   console.PushTypeAhead({'x', Key::Esc});
-  EXPECT_TRUE(console.Run([&] { sheet.Print(); }));
+  EXPECT_TRUE(console.Run([&] { sheet.Print(ShowError); }));
   EXPECT_EQ(ReadFile(dir / "old.txt"), "keep me");
   EXPECT_EQ(FileCount(), 1);
   EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 18), "Printing page 1...");
@@ -114,7 +114,7 @@ TEST_F(PrintDialogTest, EscDuringThePrintStopsAfterTheCurrentPage) {
   spooler.Install("lp");
   console.PushText("\rNN");
   console.PushTypeAhead({Key::Esc});
-  EXPECT_TRUE(console.Run([&] { sheet.Print(); }));
+  EXPECT_TRUE(console.Run([&] { sheet.Print(ShowError); }));
   const std::string pages = Pages({});
   EXPECT_TRUE(spooler.Input() == pages.substr(0, pages.find('\f') + 1));
 }

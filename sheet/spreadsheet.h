@@ -288,9 +288,9 @@ class Spreadsheet {
   // Asks "File to print to (ENTER = Printer)" (ESC ends; empty or "PRN" in any case is the
   // printer; an existing file asks "The file exists.  Overwrite it", where N asks for a name
   // again), "Compress the printing" and "Print the borders" (ESC ends), then prints with
-  // "Printing page N" on the message line; ESC stops after the current page. Problems are
-  // shown on the error line. The sheet is not changed.
-  void Print() const;
+  // "Printing page N" on the message line; ESC stops after the current page. A problem is
+  // shown through showError when the print has ended. The sheet is not changed.
+  void Print(ShowErrorAndWait showError) const;
 
   // ---- Column and row operations (column_row_ops.cc) ----
 
