@@ -1,6 +1,7 @@
 #include "app/help.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/test_app.h"
+#include "app/text_viewer.h"
 #include "base/test_files.h"
 #include "console/keys.h"
 #include "sheet/spreadsheet.h"
@@ -89,6 +91,38 @@ TEST_F(HelpTest, F1WithoutAHelpFileRedrawsTheScreen) {
   app.Keys({Key::F1});
   EXPECT_EQ(app.TextAt(1, 1, 19), "Tessarine Calc V2.0");
   EXPECT_EQ(app.RowText(22).substr(0, 8), "A1 Empty");
+}
+
+// The help text that ships with the program: every page of the viewer starts with its
+// heading, and the contents page names the page each heading is on.
+TEST(HelpTextTest, EveryPageStartsWithTheHeadingTheContentsNames) {
+  const char* root = std::getenv("QUOREX_SOURCE_DIR");
+  const std::filesystem::path file =
+      (root != nullptr ? std::filesystem::path(root) / "app"
+                       : std::filesystem::path(__FILE__).parent_path()) /
+      HelpFileName;
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.size() % PageLines, 0u);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 78u) << line;
+  int page = 1;
+  for (std::size_t first = PageLines; first < lines.size(); first += PageLines) {
+    ++page;
+    const std::string heading = "~04 " + std::to_string(page) + ". ";
+    ASSERT_EQ(lines[first].substr(0, heading.size()), heading) << "page " << page;
+    // The contents line of this page: its title, dots, the page number.
+    const std::string title = lines[first].substr(heading.size());
+    bool listed = false;
+    for (int i = 0; i < PageLines; ++i) {
+      const std::string& entry = lines[i];
+      if (entry.rfind("   " + title + " ", 0) != 0) continue;
+      listed = true;
+      EXPECT_EQ(entry.substr(entry.find_last_not_of("0123456789") + 1), std::to_string(page));
+    }
+    EXPECT_TRUE(listed) << title;
+  }
 }
 
 }  // namespace
