@@ -327,6 +327,17 @@ qx_expect_colour() {
 
 _qx_exited() { [ -f "$QX_TMP/exit" ]; }
 
+# qx_quit_saying_no KEY...: sends the keys that end the program and answers every save
+# question that follows with N, until the program has ended or the deadline passed.
+qx_quit_saying_no() {
+  qx_keys "$@"
+  local deadline=$((SECONDS + QX_TIMEOUT))
+  while ! _qx_exited && [ "$SECONDS" -lt "$deadline" ]; do
+    if qx_screen | grep -qF "Save spreadsheet"; then qx_type "n"; fi
+    sleep 0.1
+  done
+}
+
 # qx_wait_exit: waits for the program to end and prints its exit code (empty on time-out).
 qx_wait_exit() {
   if qx_wait _qx_exited; then

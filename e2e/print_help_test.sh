@@ -58,11 +58,6 @@ qx_wait_at 1 1 "Tessarine Calc V2.0"
 qx_wait_at 22 1 "B2 Value"
 qx_expect_at 4 17 "   42.0000"
 
-qx_keys M-x
-deadline=$((SECONDS + QX_TIMEOUT))
-while [ ! -f "$QX_TMP/exit" ] && [ "$SECONDS" -lt "$deadline" ]; do
-  if qx_screen | grep -qF "Save spreadsheet"; then qx_type "n"; fi
-  sleep 0.1
-done
+qx_quit_saying_no M-x
 qx_expect_exit 0
 qx_finish

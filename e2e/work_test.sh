@@ -95,11 +95,6 @@ qx_expect_colour 3 7 "11 0" "A1 after the copy"
 # answered no).
 qx_keys F10
 qx_wait_text 24 "Spreadsheet, Block"
-qx_keys Q
-deadline=$((SECONDS + QX_TIMEOUT))
-while [ ! -f "$QX_TMP/exit" ] && [ "$SECONDS" -lt "$deadline" ]; do
-  if qx_screen | grep -qF "Save spreadsheet"; then qx_type "n"; fi
-  sleep 0.1
-done
+qx_quit_saying_no Q
 qx_expect_exit 0
 qx_finish
