@@ -1,7 +1,5 @@
 #include "app/test_app.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #include "app/sheet_windows.h"
@@ -20,19 +18,11 @@ TestApp::TestApp(int rows, int columns, ColourMode mode, bool start)
 TestApp::~TestApp() {
   application.Reset();
   SetAllocFailHandler(previousHandler_);
-  if (!directory_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
 }
 
 std::string TestApp::Path(std::string_view name) {
-  if (directory_.empty()) {
-    std::string pattern = ::testing::TempDir() + "quorex-app-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
-    EXPECT_FALSE(directory_.empty());
-  }
-  return directory_ + "/" + std::string(name);
+  if (directory_ == nullptr) directory_ = std::make_unique<ScratchDir>();
+  return (directory_->path() / name).string();
 }
 
 std::vector<std::string> TestApp::SheetFiles(int n) {

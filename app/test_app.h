@@ -13,12 +13,14 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/application.h"
 #include "base/memory.h"
+#include "base/test_files.h"
 #include "console/test_console.h"
 #include "sheet/spreadsheet.h"
 
@@ -80,7 +82,7 @@ class TestApp {
  private:
   ScriptedConsole console_;
   AllocFailHandler previousHandler_;
-  std::string directory_;
+  std::unique_ptr<ScratchDir> directory_;
 };
 
 // Success when the two screens hold the same characters and attributes; otherwise names the

@@ -72,8 +72,8 @@ std::string TrimmedRow(const VirtualScreen& screen, int y) {
 
 std::optional<KeyCode> ScriptedTerminal::ReadKey() {
   if (presented_.rows() >= 2) {
-    reads_.push_back({TrimmedRow(presented_, presented_.rows() - 1),
-                      TrimmedRow(presented_, presented_.rows())});
+    reads_.push_back(
+        {TrimmedRow(presented_, presented_.rows() - 1), TrimmedRow(presented_, presented_.rows())});
   }
   if (queue_.empty()) throw ScriptEnded();
   Entry entry = queue_.front();
@@ -85,6 +85,17 @@ std::optional<KeyCode> ScriptedTerminal::ReadKey() {
   }
   pendingWork_ += entry.workMs;
   return entry.key;
+}
+
+std::vector<std::string> ScriptedTerminal::Asked(std::size_t from) const {
+  std::vector<std::string> asked;
+  for (std::size_t i = from; i < reads_.size(); ++i) {
+    const bool error = reads_[i].bottomRow.find("Press ESC.") != std::string::npos;
+    const std::string& text = error ? reads_[i].bottomRow : reads_[i].messageLine;
+    if (text.empty()) continue;  // nothing asked: the main loop waits for a key
+    if (asked.empty() || !text.starts_with(asked.back())) asked.push_back(text);
+  }
+  return asked;
 }
 
 bool ScriptedTerminal::KeyWaiting() {

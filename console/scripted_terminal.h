@@ -78,6 +78,11 @@ class ScriptedTerminal : public Terminal {
     std::string bottomRow;
   };
   const std::vector<ReadView>& reads() const { return reads_; }
+  // What the user was asked at the reads from `from` on, one entry per question: the error
+  // line while it shows an error ("... Press ESC."), otherwise the message line. A message
+  // line that only adds what is being typed to the one before is the same question; a blank
+  // one asks nothing.
+  std::vector<std::string> Asked(std::size_t from = 0) const;
 
   TerminalSize Size() const override { return size_; }
   ColourMode colourMode() const override { return mode_; }

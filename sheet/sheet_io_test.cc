@@ -435,20 +435,6 @@ TEST_F(SheetIoTest, DiskFullIsShownAndKeepsTheNameAndTheChanges) {
   EXPECT_EQ(Names(), std::vector<std::string>{"other"});
 }
 
-// What was asked at the key reads: the error line while it shows one, else the message line.
-// Only the reads from `from` on count.
-std::vector<std::string> Asked(const ScriptedTerminal& terminal, std::size_t from) {
-  std::vector<std::string> asked;
-  for (std::size_t i = from; i < terminal.reads().size(); ++i) {
-    const ScriptedTerminal::ReadView& view = terminal.reads()[i];
-    const bool error = view.bottomRow.find("Press ESC.") != std::string::npos;
-    const std::string& text = error ? view.bottomRow : view.messageLine;
-    // A prompt that shows what is being typed is still the same question.
-    if (asked.empty() || !text.starts_with(asked.back())) asked.push_back(text);
-  }
-  return asked;
-}
-
 TEST_F(SheetIoTest, TheSaveQuestion) {
   const std::string Save = "Save spreadsheet (Y/N)?";
   const std::string Overwrite = "The file exists.  Overwrite it (Y/N)?";
@@ -522,7 +508,7 @@ TEST_F(SheetIoTest, TheSaveQuestion) {
     fs::current_path(cwd);
     ASSERT_TRUE(ended) << c.what;
     EXPECT_EQ(answer, c.answer) << c.what;
-    EXPECT_EQ(Asked(console.terminal(), from), c.asked) << c.what;
+    EXPECT_EQ(console.terminal().Asked(from), c.asked) << c.what;
     for (const char* file : {"BUDGET", "other", "new"}) {
       const bool expected = std::string(c.written) == file;
       if (expected) {
