@@ -61,6 +61,10 @@ struct CursesTerminal::Impl {
   TtyModes modes;
   KeyDecoder decoder;
   std::string pending;  // bytes read but not yet decoded
+  // While `pending` holds the start of a sequence (a lone ESC): its length when KeyWaiting
+  // first saw it, and the time then; 0 when there is none.
+  std::size_t incompleteLength = 0;
+  int64_t incompleteSince = 0;
   TerminalSize size;
   CursesPainter painter;
   std::size_t written = 0;
@@ -191,6 +195,7 @@ std::optional<KeyCode> CursesTerminal::ReadKey() {
         decoded = t.decoder.Decode(t.pending, true);
       }
       t.pending.erase(0, std::max<std::size_t>(decoded.length, 1));
+      t.incompleteLength = 0;
       if (decoded.status == DecodedKey::Status::Key) return decoded.key;
       continue;
     }
@@ -214,7 +219,18 @@ bool CursesTerminal::KeyWaiting() {
   while (!t.pending.empty()) {
     const DecodedKey decoded = t.decoder.Decode(t.pending, false);
     if (decoded.status == DecodedKey::Status::Key) return true;
-    if (decoded.status == DecodedKey::Status::Incomplete) return false;
+    if (decoded.status == DecodedKey::Status::Incomplete) {
+      // A lone ESC, or a sequence whose rest never came, is a key once no byte has followed
+      // it for the ESC wait, as ReadKey decides: so a long command sees ESC typed meanwhile.
+      const int64_t now = Milliseconds();
+      if (t.incompleteLength != t.pending.size()) {
+        t.incompleteLength = t.pending.size();
+        t.incompleteSince = now;
+        return false;
+      }
+      return now - t.incompleteSince >= EscWaitMs &&
+             t.decoder.Decode(t.pending, true).status == DecodedKey::Status::Key;
+    }
     t.pending.erase(0, decoded.length);
   }
   return false;

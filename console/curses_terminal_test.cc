@@ -496,6 +496,24 @@ TEST_F(CursesTerminalTest, KeyWaitingSeesKeysOnly) {
   EXPECT_FALSE(terminal_->KeyWaiting());
 }
 
+TEST_F(CursesTerminalTest, ALoneEscIsWaitingOnceNothingFollowedIt) {
+  pty_.Type("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  terminal_->KeyWaiting();  // may be the start of a sequence yet
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(terminal_->KeyWaiting());
+  EXPECT_EQ(terminal_->ReadKey(), std::optional<KeyCode>(Key::Esc));
+  EXPECT_FALSE(terminal_->KeyWaiting());
+  // The start of a sequence whose rest follows in time is one key.
+  pty_.Type("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  terminal_->KeyWaiting();
+  pty_.Type("[A");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(terminal_->KeyWaiting());
+  EXPECT_EQ(terminal_->ReadKey(), std::optional<KeyCode>(Key::Up));
+}
+
 TEST_F(CursesTerminalTest, RestorePutsTheTerminalBack) {
   VirtualScreen screen(25, 80);
   screen.SetCursorShape(0x000D);
