@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Printing and help through the real program: a small sheet printed to a file with borders
-# (the file compared byte for byte with the expected pages), then F1: the help file found
-# beside the program, paged forward and back, and left with ESC.
+# Printing and help through the real program: a small sheet is typed and saved, then loaded
+# from the command line and printed to a file with borders (the file compared byte for byte
+# with the expected pages); then F1: the help file found beside the program, paged forward
+# and back, and left with ESC.
 source "$(dirname "$0")/lib.sh"
 qx_init "${1:-}"
 expected="$(cd "$(dirname "$0")" && pwd)/testdata/print_borders.txt"
@@ -10,7 +11,7 @@ qx_start 25 80
 qx_wait_ready
 qx_wait_at 22 1 "A1 Empty"
 
-# A label in A1, a number in B2.
+# A label in A1, a number in B2, saved as small.qxs.
 qx_type "'Hello"
 qx_keys Enter
 qx_wait_at 3 7 "Hello     "
@@ -21,6 +22,19 @@ qx_wait_at 22 1 "B2 Empty"
 qx_type "42"
 qx_keys Enter
 qx_wait_at 4 17 "   42.0000"
+qx_keys F2
+qx_wait_text 24 "File to save:"
+qx_type "small.qxs"
+qx_keys Enter
+qx_wait_gone "File to save"
+qx_keys M-x
+qx_expect_exit 0
+
+# The sheet loaded from its file.
+qx_start 25 80 small.qxs
+qx_wait_ready
+qx_wait_at 3 7 "Hello     "
+qx_expect_at 4 17 "   42.0000"
 
 # Spreadsheet Print to a file, not compressed, with borders.
 qx_keys F10
@@ -55,7 +69,7 @@ qx_keys PPage
 qx_wait_at 3 1 "                     Tessarine Calc V2.0 - Help"
 qx_keys Escape
 qx_wait_at 1 1 "Tessarine Calc V2.0"
-qx_wait_at 22 1 "B2 Value"
+qx_wait_at 22 1 "A1 Text"
 qx_expect_at 4 17 "   42.0000"
 
 qx_quit_saying_no M-x
