@@ -1,6 +1,7 @@
 #include "app/help.h"
 
 #include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,10 +44,9 @@ TEST_F(HelpTest, TheFirstReadableRegularFileIsTaken) {
   std::filesystem::create_directories(dir / "a" / "QUOREX.HLP");  // exists, cannot be read
   Write(dir / "b" / "QUOREX.HLP", "b");
   Write(dir / "c" / "QUOREX.HLP", "c");
-  const std::vector<std::string> names{(dir / "missing" / "QUOREX.HLP").string(),
-                                       (dir / "a" / "QUOREX.HLP").string(),
-                                       (dir / "b" / "QUOREX.HLP").string(),
-                                       (dir / "c" / "QUOREX.HLP").string()};
+  const std::vector<std::string> names{
+      (dir / "missing" / "QUOREX.HLP").string(), (dir / "a" / "QUOREX.HLP").string(),
+      (dir / "b" / "QUOREX.HLP").string(), (dir / "c" / "QUOREX.HLP").string()};
   EXPECT_EQ(FirstReadableFile(names), names[2]);
   EXPECT_EQ(FirstReadableFile(std::span(names).first(2)), "");
 }

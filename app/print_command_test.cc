@@ -1,6 +1,7 @@
 #include "app/print_command.h"
 
 #include <gtest/gtest.h>
+
 #include <string>
 
 #include "app/one_sheet_test.h"

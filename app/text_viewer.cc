@@ -26,7 +26,7 @@ namespace {
 constexpr std::size_t MaxLineLength = 255;
 
 // The viewer's own colours, PC attribute bytes whatever the screen's colour table.
-constexpr uint8_t PageBackground = 0x70;  // light grey behind the page text
+constexpr uint8_t PageBackground = 0x70;              // light grey behind the page text
 constexpr uint8_t PlainText = PageBackground | 0x01;  // blue
 constexpr uint8_t FileRowColour = 0x0A;               // light green on black
 constexpr uint8_t KeyRowColour = 0x1F;                // white on blue
@@ -62,7 +62,8 @@ constexpr ViewerKey viewerKeys[] = {
 };
 
 ViewerAction ActionOf(KeyCode key) {
-  const uint8_t value = (key & 0xFF) != 0 ? static_cast<uint8_t>(key) : static_cast<uint8_t>(key >> 8);
+  const uint8_t value =
+      (key & 0xFF) != 0 ? static_cast<uint8_t>(key) : static_cast<uint8_t>(key >> 8);
   for (const ViewerKey& entry : viewerKeys) {
     if (entry.value == value) return entry.action;
   }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/test_files.h"
-#include "console/keys.h"
 #include "console/keyboard.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "console/test_console.h"
 
@@ -100,10 +100,22 @@ TEST_F(TextViewerTest, KeysPageBackLeaveOrPageForward) {
     KeyCode key;
     const char* shown;  // the page's first line after the key, from the second page; "" left
   } cases[] = {
-      {Key::Backspace, "Line 1"}, {'9', "Line 1"},     {'H', "Line 1"},     {Key::Up, "Line 1"},
-      {'I', "Line 1"},            {Key::PgUp, "Line 1"}, {Key::Esc, ""},    {Key::CtrlC, ""},
-      {'q', ""},                  {Key::AltFunctionKey(10), ""}, {'-', ""}, {Key::AltX, ""},
-      {'Q', "Line 47"},           {'h', "Line 47"},    {Key::PgDn, "Line 47"}, {Key::Enter, "Line 47"},
+      {Key::Backspace, "Line 1"},
+      {'9', "Line 1"},
+      {'H', "Line 1"},
+      {Key::Up, "Line 1"},
+      {'I', "Line 1"},
+      {Key::PgUp, "Line 1"},
+      {Key::Esc, ""},
+      {Key::CtrlC, ""},
+      {'q', ""},
+      {Key::AltFunctionKey(10), ""},
+      {'-', ""},
+      {Key::AltX, ""},
+      {'Q', "Line 47"},
+      {'h', "Line 47"},
+      {Key::PgDn, "Line 47"},
+      {Key::Enter, "Line 47"},
       {Key::Down, "Line 47"},
   };
   for (const Case& c : cases) {
@@ -117,21 +129,21 @@ TEST_F(TextViewerTest, KeysPageBackLeaveOrPageForward) {
 }
 
 TEST_F(TextViewerTest, ColourMarksSetTheLineColour) {
-  const std::string path = File(
-      "~14Index\n~ab word\n~\nplain ~14 line\n~ 4Heading\n~30Blinking\n~7\n~09x\n");
+  const std::string path =
+      File("~14Index\n~ab word\n~\nplain ~14 line\n~ 4Heading\n~30Blinking\n~7\n~09x\n");
   EXPECT_FALSE(View(path, {}));
   const struct {
     int row;
     const char* text;
     uint8_t attribute;
   } expected[] = {
-      {3, "Index", 0x7E},       // yellow
-      {4, " word", 0x70},       // letters are no number: black
-      {5, "", Blue},            // a lone tilde: an empty row
+      {3, "Index", 0x7E},  // yellow
+      {4, " word", 0x70},  // letters are no number: black
+      {5, "", Blue},       // a lone tilde: an empty row
       {6, "plain ~14 line", Blue},
-      {7, "Heading", 0x74},     // a leading blank before the number
-      {8, "Blinking", 0xFE},    // 30: yellow (14), blinking
-      {9, "", 0x77},            // "~7": colour 7, no text
+      {7, "Heading", 0x74},   // a leading blank before the number
+      {8, "Blinking", 0xFE},  // 30: yellow (14), blinking
+      {9, "", 0x77},          // "~7": colour 7, no text
       {10, "x", 0x79},
   };
   for (const auto& e : expected) {
@@ -175,9 +187,8 @@ TEST_F(TextViewerTest, AnEmptyFileShowsOneEmptyPage) {
 TEST_F(TextViewerTest, WhatCannotBeOpenedShowsNothing) {
   std::filesystem::create_directory(dir / "folder");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  for (const std::string& path :
-       {(dir / "missing").string(), (dir / "folder").string(), (dir / "fifo").string(),
-        std::string()}) {
+  for (const std::string& path : {(dir / "missing").string(), (dir / "folder").string(),
+                                  (dir / "fifo").string(), std::string()}) {
     SCOPED_TRACE(path);
     console.reset();
     console = std::make_unique<ScriptedConsole>();

@@ -99,22 +99,21 @@ SpoolerStatus SpoolerPipe::Open() {
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   sigemptyset(&none);
-  bool prepared = setup.ready &&
-                  posix_spawn_file_actions_adddup2(&setup.actions, ends[0], 0) == 0 &&
-                  posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0) ==
-                      0 &&
-                  posix_spawn_file_actions_adddup2(&setup.actions, 1, 2) == 0 &&
-                  posix_spawnattr_setsigdefault(&setup.attributes, &defaults) == 0 &&
-                  posix_spawnattr_setsigmask(&setup.attributes, &none) == 0 &&
-                  posix_spawnattr_setflags(&setup.attributes,
-                                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+  bool prepared =
+      setup.ready && posix_spawn_file_actions_adddup2(&setup.actions, ends[0], 0) == 0 &&
+      posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+      posix_spawn_file_actions_adddup2(&setup.actions, 1, 2) == 0 &&
+      posix_spawnattr_setsigdefault(&setup.attributes, &defaults) == 0 &&
+      posix_spawnattr_setsigmask(&setup.attributes, &none) == 0 &&
+      posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) ==
+          0;
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t child = -1;
   if (prepared) {
-    prepared = posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes,
-                           argv.data(), environ) == 0;
+    prepared = posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                           environ) == 0;
   }
   ::close(ends[0]);
   if (!prepared) {

@@ -22,8 +22,8 @@ namespace quorex {
 
 enum class SpoolerStatus : uint8_t {
   Ok,
-  NotFound,      // neither lp nor lpr is on PATH
-  CannotStart,   // found, but the pipe or the process could not be made
+  NotFound,     // neither lp nor lpr is on PATH
+  CannotStart,  // found, but the pipe or the process could not be made
 };
 
 // The message for a spooler that is not installed.

@@ -50,9 +50,7 @@ class StandInSpooler {
   void Install(const std::string& name) {
     std::filesystem::create_symlink(Script(), dir() / "bin" / name);
   }
-  void SetExitStatus(int status) {
-    ::setenv("QX_SPOOL_STATUS", std::to_string(status).c_str(), 1);
-  }
+  void SetExitStatus(int status) { ::setenv("QX_SPOOL_STATUS", std::to_string(status).c_str(), 1); }
   void SetReads(bool reads) {
     if (reads) {
       ::unsetenv("QX_SPOOL_READ");
@@ -74,10 +72,10 @@ class StandInSpooler {
  private:
   static std::filesystem::path Script() {
     const char* root = std::getenv("QUOREX_SOURCE_DIR");
-    const std::filesystem::path base = root != nullptr
-                                           ? std::filesystem::path(root) / "base"
-                                           // the header is reached through a link in the build
-                                           : std::filesystem::weakly_canonical(__FILE__).parent_path();
+    const std::filesystem::path base =
+        root != nullptr ? std::filesystem::path(root) / "base"
+                        // the header is reached through a link in the build
+                        : std::filesystem::weakly_canonical(__FILE__).parent_path();
     return base / "testdata" / "stand_in_spooler.sh";
   }
 

@@ -36,5 +36,4 @@ bool IsPrinterName(std::string_view name);
 PrintStatus PrintToOutput(const Spreadsheet& sheet, std::string_view name, PrintOptions options,
                           const BeforePage& beforePage = {});
 
-
 }  // namespace quorex

@@ -41,9 +41,8 @@ class PageCounter : public ByteSink {
 
 std::string Expected(const std::string& name) {
   const char* root = std::getenv("QUOREX_SOURCE_DIR");
-  const std::filesystem::path dir = root != nullptr
-                                        ? std::filesystem::path(root) / "sheet"
-                                        : std::filesystem::path(__FILE__).parent_path();
+  const std::filesystem::path dir = root != nullptr ? std::filesystem::path(root) / "sheet"
+                                                    : std::filesystem::path(__FILE__).parent_path();
   EXPECT_TRUE(std::filesystem::exists(dir / "testdata" / name)) << "missing " << name;
   return ReadFile(dir / "testdata" / name);
 }
@@ -99,8 +98,7 @@ TEST_F(PrintTest, PagesMatchTheirExpectedOutputs) {
       {"empty sheet with borders", false, {false, true}, "empty_borders.txt"},
       // The character 15 first, then lines of 13 columns.
       {"empty sheet compressed", false, {true, false}, "empty_compressed.txt"},
-      {"empty sheet compressed with borders", false, {true, true},
-       "empty_compressed_borders.txt"},
+      {"empty sheet compressed with borders", false, {true, true}, "empty_compressed_borders.txt"},
       // Four pages: A-H rows 1-64, I-P rows 1-64, A-H rows 65-128, I-P rows 65-128.
       {"J70 sheet", true, {false, false}, "j70_plain.txt"},
       // Row labels only on the first page of a band (A-G, then H-O with no label), column
@@ -120,7 +118,8 @@ TEST_F(PrintTest, LinesHoldAsManyWholeColumnsAsFitTheLineWidth) {
   struct Case {
     PrintOptions options;
     std::size_t width;  // of a row line: the row label and the whole columns
-  } cases[] = {{{false, false}, 80}, {{false, true}, 76}, {{true, false}, 130}, {{true, true}, 126}};
+  } cases[] = {
+      {{false, false}, 80}, {{false, true}, 76}, {{true, false}, 130}, {{true, true}, 126}};
   for (const Case& c : cases) {
     const std::vector<std::string> lines = Lines(Print(c.options));
     ASSERT_GE(lines.size(), 3u);
