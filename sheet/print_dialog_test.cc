@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,6 +165,22 @@ TEST_F(PrintDialogTest, ADeviceIsWrittenDirectly) {
   EXPECT_TRUE(PrintWith("/dev/null\rYNN"));
   EXPECT_EQ(ErrorLine().find("Press ESC"), std::string::npos);
   EXPECT_EQ(FileCount(), 0);
+}
+
+TEST_F(PrintDialogTest, AFullDiskLeavesTheOldFileAsItWas) {
+  std::ofstream(dir / "old.txt") << "keep me";
+  // A file-size limit below the print's size stands in for a full disk.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 8 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool returned = PrintWith("old.txt\rYNN\x1b");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(ErrorLine(), ErrorText("Disk full"));
+  EXPECT_EQ(ReadFile(dir / "old.txt"), "keep me");
+  EXPECT_EQ(FileCount(), 1);
 }
 
 TEST_F(PrintDialogTest, AFailingSpoolerIsAPrinterErrorAndTheProgramGoesOn) {
