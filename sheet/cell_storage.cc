@@ -11,6 +11,7 @@
 #include "cells/cell.h"
 #include "console/message_line.h"
 #include "formula/formula_parser.h"
+#include "sheet/number_width.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -147,7 +148,19 @@ void Spreadsheet::UpdateExtent(CellPos pos) {
 
 Cell* Spreadsheet::AddAllSpans() {
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
-    if (!overflow_.AddOverflow(cell, OverflowOf(cell))) return cell;
+    // A number that surely fits its own column, or whose next column holds a cell, runs over
+    // nothing: its text need not be made.
+    const CellKind kind = cell->Kind();
+    const bool number =
+        (kind == CellKind::Value || (kind == CellKind::Formula && !formulaDisplay)) &&
+        !cell->HasError();
+    const bool runsOverNothing =
+        number && (NumberWidthBound(cell->Value(), cell->Format(formats_, false)) <=
+                       ColumnWidth(cell->pos.col) ||
+                   cell->pos.col + 1 >= maxColumn ||
+                   cells_.CellAt(CellPos{static_cast<uint16_t>(cell->pos.col + 1),
+                                         cell->pos.row}) != sharedEmptyCell);
+    if (!overflow_.AddOverflow(cell, runsOverNothing ? 0 : OverflowOf(cell))) return cell;
     Cell* owner = overflow_.OverflowOwner(cell->pos);
     if (owner != sharedEmptyCell && owner != cell) overflow_.SetOverflow(owner, OverflowOf(owner));
   }

@@ -67,6 +67,12 @@ class SheetIoTest : public SheetFixture {
     ASSERT_TRUE(Enter("C1", "'a label that runs on"));
     ASSERT_TRUE(Enter("A2", "\\="));
     ASSERT_TRUE(Enter("D4", "@SQRT(16)+B1"));
+    // Numbers too wide for their column: one runs over its empty neighbour, one is stopped
+    // by the cell beside it, one is a formula's result.
+    ASSERT_TRUE(Enter("E6", "123456789012345"));
+    ASSERT_TRUE(Enter("E8", "123456789012345"));
+    ASSERT_TRUE(Enter("F8", "1"));
+    ASSERT_TRUE(Enter("A10", "E6*1000"));
     ASSERT_TRUE(sheet.SetFormat(Block{{1, 1}, {2, 2}}, CellFormat(0x62)));
     SpreadsheetTestPeer(sheet).widths().SetWidth(3, 14);
   }
@@ -133,7 +139,7 @@ TEST_F(SheetIoTest, ASavedSheetLoadsBackTheSame) {
   EXPECT_EQ(result.damage, LoadDamage::None);
   EXPECT_EQ(loaded.fileName, name);
   EXPECT_FALSE(loaded.changed);
-  EXPECT_EQ(loaded.lastUsed, (CellPos{4, 4}));
+  EXPECT_EQ(loaded.lastUsed, (CellPos{6, 10}));
   EXPECT_EQ(loaded.cells().Count(), sheet.cells().Count());
   EXPECT_EQ(loaded.widths().Count(), 1);
   EXPECT_EQ(loaded.formats().Count(), sheet.formats().Count());
@@ -141,6 +147,7 @@ TEST_F(SheetIoTest, ASavedSheetLoadsBackTheSame) {
   EXPECT_EQ(loaded.cells().CellAt({2, 1})->Value(), 6);
   EXPECT_EQ(loaded.cells().CellAt({4, 4})->Value(), 10);
   EXPECT_EQ(Screen(loaded), Screen(sheet));
+  EXPECT_NE(Screen(loaded)[5 * 8 + 5], std::string(10, ' '));  // E6's number runs over F6
 }
 
 TEST_F(SheetIoTest, TheProgramsFileIsTheTableWritersBytes) {
