@@ -169,7 +169,7 @@ void Application::Done() {
     sheet->DrawCell(sheet->cursor);
     // A save that was wanted and failed is asked about again: the sheet goes only once it
     // is saved or the user declines.
-    while (sheet->AskSave() == SaveAnswer::Failed) {
+    while (sheet->AskSave(ShowError) == SaveAnswer::Failed) {
     }
     sheet->Deactivate();
     sheet->DrawCell(sheet->cursor);

@@ -7,6 +7,7 @@
 #include "app/sheet_windows.h"
 #include "base/memory.h"
 #include "base/utility.h"
+#include "console/message_line.h"
 #include "console/prompts.h"
 #include "sheet/spreadsheet.h"
 
@@ -32,10 +33,10 @@ void LoadFile() {
   if (sheet == nullptr) return;
   const std::string name = AskString("File to load", MaxTypedName).text;
   if (name.empty()) return;
-  if (sheet->AskSave() == SaveAnswer::Failed) return;
+  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
   Spreadsheet* fresh = New<Spreadsheet>();
   if (fresh == nullptr) return;
-  const LoadResult result = fresh->Load(name);
+  const LoadResult result = fresh->Load(name, ShowError);
   if (!result.constructed()) {
     Delete(fresh);
     return;
@@ -57,7 +58,7 @@ void SaveFile() {
     WriteFile();
     return;
   }
-  sheet->SaveTo(sheet->fileName);
+  sheet->SaveTo(sheet->fileName, ShowError);
 }
 
 void WriteFile() {
@@ -66,14 +67,14 @@ void WriteFile() {
   const std::string name = AskString("File to save", MaxTypedName).text;
   if (name.empty()) return;
   if (FileExists(name) && !AskYesNo("The file exists.  Overwrite it").yes) return;
-  sheet->SaveTo(name);
+  sheet->SaveTo(name, ShowError);
   sheet->ShowFileName();
 }
 
 void ZapSheet() {
   Spreadsheet* sheet = application.currentSheet;
   if (sheet == nullptr) return;
-  if (sheet->AskSave() == SaveAnswer::Failed) return;
+  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
   Spreadsheet* fresh = New<Spreadsheet>();
   if (fresh == nullptr) return;
   if (!fresh->Init()) {

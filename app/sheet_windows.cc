@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "base/memory.h"
+#include "console/message_line.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "sheet/spreadsheet.h"
@@ -23,7 +24,7 @@ constexpr int MaxFileName = 79;
 // when memory ran out.
 bool ConstructSheet(Spreadsheet& sheet, std::string_view name) {
   if (name.empty()) return sheet.Init();
-  return sheet.Load(name).constructed();
+  return sheet.Load(name, ShowError).constructed();
 }
 
 // Takes `sheet` out of the list; the list then starts at its successor if it was the first.
@@ -94,7 +95,7 @@ void CloseSheet() {
   Spreadsheet* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   // A save that was wanted and failed keeps the sheet, with its changes.
-  if (sheet->AskSave() == SaveAnswer::Failed) return;
+  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
   if (application.sheetCount > 1) {
     Unlink(sheet);
     sheet->Done();

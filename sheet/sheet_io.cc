@@ -161,24 +161,24 @@ SaveResult Spreadsheet::WriteFile(std::string_view name) {
   return {};
 }
 
-LoadResult Spreadsheet::Load(std::string_view name) {
+LoadResult Spreadsheet::Load(std::string_view name, ShowErrorAndWait showError) {
   ShowProgress("Loading spreadsheet");
-  const LoadResult result = ReadContents(name, ShowError);
+  const LoadResult result = ReadContents(name, showError);
   ClearProgress();
   if (const std::string_view message = LoadStatusMessage(result.status); !message.empty()) {
-    ShowError(message);
+    showError(message);
   }
-  if (result.damaged()) ShowError(LoadDamageMessage(result.damage));
+  if (result.damaged()) showError(LoadDamageMessage(result.damage));
   return result;
 }
 
-bool Spreadsheet::SaveTo(std::string_view name) {
+bool Spreadsheet::SaveTo(std::string_view name, ShowErrorAndWait showError) {
   ShowProgress("Saving spreadsheet");
   const SaveResult result = WriteFile(name);
   ClearProgress();
   if (!result.ok()) {
     if (const std::string_view message = SaveStatusMessage(result.status); !message.empty()) {
-      ShowError(message);
+      showError(message);
     }
     return false;
   }
@@ -187,7 +187,7 @@ bool Spreadsheet::SaveTo(std::string_view name) {
   return true;
 }
 
-SaveAnswer Spreadsheet::AskSave() {
+SaveAnswer Spreadsheet::AskSave(ShowErrorAndWait showError) {
   if (!changed) return SaveAnswer::Saved;
   if (!AskYesNo("Save spreadsheet").yes) return SaveAnswer::Declined;
   std::string name = fileName;
@@ -202,7 +202,7 @@ SaveAnswer Spreadsheet::AskSave() {
     if (overwrite.yes) break;
     name.clear();  // no: ask for another name
   }
-  return SaveTo(name) ? SaveAnswer::Saved : SaveAnswer::Failed;
+  return SaveTo(name, showError) ? SaveAnswer::Saved : SaveAnswer::Failed;
 }
 
 }  // namespace quorex

@@ -19,6 +19,7 @@
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
 #include "console/keys.h"
+#include "console/message_line.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/spreadsheet_test_peer.h"
 #include "sheet/test_sheet.h"
@@ -387,7 +388,7 @@ TEST_F(SheetIoTest, LoadShowsWhyAFileWasNotRead) {
     if (!c.missing) Put(Path("file"), c.file);
     Spreadsheet loaded;
     console.PushKeys({Key::Esc});
-    ASSERT_TRUE(console.Run([&] { loaded.Load(Path("file")); })) << c.what;
+    ASSERT_TRUE(console.Run([&] { loaded.Load(Path("file"), ShowError); })) << c.what;
     ASSERT_FALSE(console.terminal().reads().empty());
     EXPECT_EQ(console.terminal().reads().back().bottomRow, c.message) << c.what;
   }
@@ -399,13 +400,13 @@ TEST_F(SheetIoTest, SaveToNamesTheSheetOnlyWhenItSaved) {
   fs::create_directory(Path("folder"));
   console.PushKeys({Key::Esc});
   bool saved = true;
-  ASSERT_TRUE(console.Run([&] { saved = sheet.SaveTo(Path("folder")); }));
+  ASSERT_TRUE(console.Run([&] { saved = sheet.SaveTo(Path("folder"), ShowError); }));
   EXPECT_FALSE(saved);
   EXPECT_EQ(console.terminal().reads().back().bottomRow, "Cannot open file. Press ESC.");
   EXPECT_TRUE(sheet.fileName.empty());
   EXPECT_TRUE(sheet.changed);
 
-  ASSERT_TRUE(console.Run([&] { saved = sheet.SaveTo(Path("good")); }));
+  ASSERT_TRUE(console.Run([&] { saved = sheet.SaveTo(Path("good"), ShowError); }));
   EXPECT_TRUE(saved);
   EXPECT_EQ(sheet.fileName, Path("good"));
   EXPECT_FALSE(sheet.changed);
@@ -415,7 +416,7 @@ TEST_F(SheetIoTest, SaveToNamesTheSheetOnlyWhenItSaved) {
 TEST_F(SheetIoTest, ADeviceIsNeverWrittenOver) {
   console.PushKeys({Key::Esc});
   sheet.SetChanged(true);
-  ASSERT_TRUE(console.Run([&] { sheet.SaveTo("/dev/null"); }));
+  ASSERT_TRUE(console.Run([&] { sheet.SaveTo("/dev/null", ShowError); }));
   EXPECT_EQ(console.terminal().reads().back().bottomRow, "Cannot open file. Press ESC.");
   EXPECT_TRUE(sheet.changed);
 }
@@ -431,7 +432,7 @@ TEST_F(SheetIoTest, DiskFullIsShownAndKeepsTheNameAndTheChanges) {
     if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(100);
     console.PushKeys({Key::Esc});
     bool saved = true;
-    if (!console.Run([&] { saved = sheet.SaveTo(Path("other")); })) ::_exit(101);
+    if (!console.Run([&] { saved = sheet.SaveTo(Path("other"), ShowError); })) ::_exit(101);
     const bool told = console.terminal().reads().back().bottomRow == "Disk full. Press ESC.";
     ::_exit(!saved && told && sheet.changed && sheet.fileName == Path("BUDGET") ? 0 : 1);
   }
@@ -511,7 +512,7 @@ TEST_F(SheetIoTest, TheSaveQuestion) {
     const std::size_t from = console.terminal().reads().size();
     for (KeyCode key : c.keys) console.PushKeys({key});
     SaveAnswer answer = SaveAnswer::Failed;
-    const bool ended = console.Run([&] { answer = sheet.AskSave(); });
+    const bool ended = console.Run([&] { answer = sheet.AskSave(ShowError); });
     fs::current_path(cwd);
     ASSERT_TRUE(ended) << c.what;
     EXPECT_EQ(answer, c.answer) << c.what;
@@ -539,7 +540,7 @@ TEST_F(SheetIoTest, AFailedSaveIsTheQuestionsAnswer) {
   sheet.SetChanged(true);
   console.PushKeys({'y', 'y', Key::Esc});
   SaveAnswer answer = SaveAnswer::Saved;
-  ASSERT_TRUE(console.Run([&] { answer = sheet.AskSave(); }));
+  ASSERT_TRUE(console.Run([&] { answer = sheet.AskSave(ShowError); }));
   EXPECT_EQ(answer, SaveAnswer::Failed);
   EXPECT_EQ(console.terminal().reads().back().bottomRow, "Cannot open file. Press ESC.");
   EXPECT_EQ(sheet.fileName, Path("folder"));

@@ -256,20 +256,22 @@ class Spreadsheet {
   // the old file is replaced only once the whole new one is on disk. Changes neither
   // fileName nor changed, and draws nothing.
   SaveResult WriteFile(std::string_view name);
-  // ReadFile with "Loading spreadsheet" shown meanwhile, the formulas' syntax messages
-  // shown, and afterwards the load's message on the error line: "Cannot open file", "Not a
+  // ReadFile with "Loading spreadsheet" shown meanwhile, and through showError the
+  // recalculation's syntax message and afterwards the load's own: "Cannot open file", "Not a
   // Quorex v2.0 spreadsheet file", or the damage message. Draws nothing of the window: the
   // caller sets the visible range and draws.
-  LoadResult Load(std::string_view name);
+  LoadResult Load(std::string_view name, ShowErrorAndWait showError);
   // WriteFile with "Saving spreadsheet" shown meanwhile. On success fileName becomes the name
   // and the sheet is marked unchanged (SetChanged); on failure "Cannot open file" or "Disk
-  // full" is shown and the name and the changed flag stay as they were. True when saved.
-  bool SaveTo(std::string_view name);
+  // full" goes to showError and the name and the changed flag stay as they were. True when
+  // saved.
+  bool SaveTo(std::string_view name, ShowErrorAndWait showError);
   // The save question: nothing when the sheet has no changes; otherwise "Save spreadsheet",
   // then the file name (the sheet's own, or "File to save" while there is none), "The file
   // exists.  Overwrite it" for an existing file (no asks for another name, ESC stops), and
-  // SaveTo. Tells whether the sheet was saved, declined, or its save failed.
-  SaveAnswer AskSave();
+  // SaveTo (its message through showError). Tells whether the sheet was saved, declined, or
+  // its save failed.
+  SaveAnswer AskSave(ShowErrorAndWait showError);
 
   // ---- Recalculation (recalc.cc) ----
 
