@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -54,6 +55,94 @@ void* Allocate(std::size_t size) noexcept {
 }
 
 void Release(void* memory) noexcept { std::free(memory); }
+
+namespace {
+
+// The quiet pool: one free list per multiple of 8 bytes up to SmallBlockLimit, linked through
+// the blocks' first 8 bytes, filled from pages that are never given back (they stay listed,
+// so they are never lost). Blocks of a page are handed out from its unused end first.
+constexpr std::size_t Grain = 8;
+constexpr std::size_t Classes = SmallBlockLimit / Grain;
+constexpr std::size_t PageSize = 64 * 1024;
+struct FreeBlock {
+  FreeBlock* next;
+};
+struct Pool {
+  FreeBlock* free[Classes] = {};
+  void* pages = nullptr;  // each page starts with the link to the previous one
+  uint8_t* unused = nullptr;
+  std::size_t unusedBytes = 0;
+};
+Pool pool;
+
+}  // namespace
+
+void* AllocateQuietly(std::size_t size) noexcept {
+  if (ShouldFail(size)) {
+    ++control.failures;
+    return nullptr;
+  }
+  if (size > SmallBlockLimit) return std::malloc(size);
+  const std::size_t index = (size == 0 ? 0 : (size - 1) / Grain);
+  if (FreeBlock* block = pool.free[index]) {
+    pool.free[index] = block->next;
+    return block;
+  }
+  const std::size_t bytes = (index + 1) * Grain;
+  if (pool.unusedBytes < bytes) {
+    // The rest of the old page goes to the free lists before a new page is taken.
+    while (pool.unusedBytes >= Grain) {
+      const std::size_t rest = std::min(pool.unusedBytes, SmallBlockLimit);
+      auto* block = reinterpret_cast<FreeBlock*>(pool.unused);
+      block->next = pool.free[rest / Grain - 1];
+      pool.free[rest / Grain - 1] = block;
+      pool.unused += rest / Grain * Grain;
+      pool.unusedBytes -= rest / Grain * Grain;
+    }
+    void* page = std::malloc(PageSize);
+    if (page == nullptr) {
+      if (control.active) ++control.failures;
+      return nullptr;
+    }
+    *static_cast<void**>(page) = pool.pages;
+    pool.pages = page;
+    pool.unused = static_cast<uint8_t*>(page) + Grain;
+    pool.unusedBytes = PageSize - Grain;
+  }
+  void* block = pool.unused;
+  pool.unused += bytes;
+  pool.unusedBytes -= bytes;
+  return block;
+}
+
+void ReleaseQuietly(void* block, std::size_t size) noexcept {
+  if (block == nullptr) return;
+  if (size > SmallBlockLimit) {
+    std::free(block);
+    return;
+  }
+  const std::size_t index = (size == 0 ? 0 : (size - 1) / Grain);
+  auto* free = static_cast<FreeBlock*>(block);
+  free->next = pool.free[index];
+  pool.free[index] = free;
+}
+
+SmallBlock SmallBlock::Make(uint16_t size) noexcept {
+  SmallBlock block;
+  if (size < 2) size = 2;
+  block.data_ = static_cast<uint8_t*>(AllocateQuietly(size));
+  if (block.data_ != nullptr) {
+    block.data_[0] = static_cast<uint8_t>(size);
+    block.data_[1] = static_cast<uint8_t>(size >> 8);
+  }
+  return block;
+}
+
+void SmallBlock::Reset() noexcept {
+  if (data_ == nullptr) return;
+  ReleaseQuietly(data_, size());
+  data_ = nullptr;
+}
 
 AllocFailureScope::AllocFailureScope() { control = FailureControl{.active = true}; }
 AllocFailureScope::~AllocFailureScope() { control = FailureControl{}; }

@@ -74,6 +74,51 @@ Owned<T> MakeOwned(Args&&... args) noexcept {
   return Owned<T>(New<T>(std::forward<Args>(args)...));
 }
 
+// The quiet mode of the allocation path, for memory that only speeds something up (compiled
+// formulas): a failed request calls no handler, and the caller goes on without the memory.
+// Blocks come from pages kept for reuse, so a block costs its size rounded up to 8 bytes and
+// nothing else; requests past SmallBlockLimit bytes go to the system one by one. Failures on
+// demand (AllocFailureScope) count these requests like any other.
+inline constexpr std::size_t SmallBlockLimit = 256;
+// `size` bytes (at least 1) aligned to 8, or nullptr.
+void* AllocateQuietly(std::size_t size) noexcept;
+// Gives back a block from AllocateQuietly with the size it was asked with; nullptr is ignored.
+void ReleaseQuietly(void* block, std::size_t size) noexcept;
+
+// Sole owner of a block from the quiet mode that records its own size (2 to 65535 bytes) in
+// its first two bytes; the bytes after them are the owner's. Empty when no memory was had.
+class SmallBlock {
+ public:
+  SmallBlock() = default;
+  // A block of `size` bytes (at least 2) with the size recorded, or an empty one.
+  static SmallBlock Make(uint16_t size) noexcept;
+  ~SmallBlock() { Reset(); }
+  SmallBlock(SmallBlock&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
+  SmallBlock& operator=(SmallBlock&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      data_ = other.data_;
+      other.data_ = nullptr;
+    }
+    return *this;
+  }
+  SmallBlock(const SmallBlock&) = delete;
+  SmallBlock& operator=(const SmallBlock&) = delete;
+
+  // Gives the block back; the owner is empty after.
+  void Reset() noexcept;
+  explicit operator bool() const { return data_ != nullptr; }
+  uint8_t* data() const { return data_; }
+  // The recorded size in bytes (0 for an empty owner).
+  uint16_t size() const {
+    if (data_ == nullptr) return 0;
+    return static_cast<uint16_t>(data_[0] | data_[1] << 8);
+  }
+
+ private:
+  uint8_t* data_ = nullptr;
+};
+
 // Makes requests fail on demand while it lives, then restores normal service. Only one
 // scope is active at a time.
 class AllocFailureScope {

@@ -66,6 +66,37 @@ TEST(AllocateTest, DeleteRunsTheMostDerivedDestructor) {
   EXPECT_EQ(destroyed, 1);
 }
 
+TEST(QuietAllocationTest, FailsWithoutTheHandlerAndReusesWhatIsGivenBack) {
+  AllocFailHandler old = SetAllocFailHandler(Record);
+  failedCalls = 0;
+  {
+    AllocFailureScope scope;
+    scope.FailRequest(2);
+    SmallBlock first = SmallBlock::Make(21);
+    SmallBlock second = SmallBlock::Make(21);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(failedCalls, 0);  // quiet: no handler
+    EXPECT_EQ(scope.failures(), 1u);
+    EXPECT_EQ(first.size(), 21u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first.data()) % 8, 0u);
+    // A block given back serves the next request of its size.
+    uint8_t* const place = first.data();
+    first.Reset();
+    EXPECT_FALSE(first);
+    SmallBlock again = SmallBlock::Make(24);
+    EXPECT_EQ(again.data(), place);
+  }
+  // Blocks past the pool's limit come from the system one by one.
+  SmallBlock large = SmallBlock::Make(SmallBlockLimit + 100);
+  ASSERT_TRUE(large);
+  large.data()[SmallBlockLimit + 99] = 1;
+  SmallBlock moved = std::move(large);
+  EXPECT_FALSE(large);
+  EXPECT_EQ(moved.size(), SmallBlockLimit + 100);
+  SetAllocFailHandler(old);
+}
+
 TEST(MemoryTextTest, FitsSixPositions) {
   EXPECT_EQ(MemoryText(999999), "999999");
   EXPECT_EQ(MemoryText(1000000), "976K");

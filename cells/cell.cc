@@ -170,8 +170,6 @@ uint16_t ValueCell::TextWidth(const FormatTable& formats, bool showFormulas) con
   return NumberWidth(value.Get(), Format(formats, showFormulas));
 }
 
-bool ValueCell::HasError() const { return error; }
-Real ValueCell::Value() const { return value.Get(); }
 
 uint16_t ValueCell::OverflowStart(const FormatTable& formats, const WidthTable& widths,
                                   uint16_t col, bool showFormulas) const {
@@ -273,11 +271,6 @@ void FormulaCell::Store(ObjectStream& stream) const {
   text.Store(stream);
 }
 
-void FormulaCell::SetResult(bool newError, Real newValue) {
-  error = newError;
-  value.Set(newValue);
-}
-
 CellKind FormulaCell::Kind() const { return CellKind::Formula; }
 std::string_view FormulaCell::TypeName() const { return "Formula"; }
 
@@ -291,8 +284,6 @@ uint16_t FormulaCell::TextWidth(const FormatTable& formats, bool showFormulas) c
 }
 
 bool FormulaCell::IsFormula() const { return true; }
-bool FormulaCell::HasError() const { return error; }
-Real FormulaCell::Value() const { return value.Get(); }
 
 uint16_t FormulaCell::OverflowStart(const FormatTable& formats, const WidthTable& widths,
                                     uint16_t col, bool showFormulas) const {

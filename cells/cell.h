@@ -133,8 +133,8 @@ class ValueCell final : public Cell {
   std::string_view TypeName() const override;
   CellFormat Format(const FormatTable& formats, bool showFormulas) const override;
   uint16_t TextWidth(const FormatTable& formats, bool showFormulas) const override;
-  bool HasError() const override;
-  Real Value() const override;
+  bool HasError() const override { return error; }
+  Real Value() const override { return value.Get(); }
   uint16_t OverflowStart(const FormatTable& formats, const WidthTable& widths, uint16_t col,
                          bool showFormulas) const override;
   void EditText(int decimals, TextBuffer& editorText) const override;
@@ -192,19 +192,33 @@ class FormulaCell final : public Cell {
   static Owned<Cell> Load(ObjectStream& stream);
   void Store(ObjectStream& stream) const;
 
-  // The formula text itself, for the reference shifting to edit in place.
-  TextBuffer& FormulaText() { return text; }
+  // The formula text, for a writer to change in place (the reference shifting, the parser's
+  // removal of a leading '+'). This is the one way to the text for writing, so it also throws
+  // away the compiled form: whoever changes the text need not know of it.
+  TextBuffer& FormulaText() {
+    compiled.Reset();
+    return text;
+  }
   const TextBuffer& FormulaText() const { return text; }
   // Stores the result of an evaluation.
-  void SetResult(bool error, Real value);
+  void SetResult(bool error, Real value) {
+    this->error = error;
+    this->value.Set(value);
+  }
+
+  // The compiled form of the text (its layout is the formula engine's), empty when there is
+  // none. Made by recalculation; gone with the cell and whenever the text may change.
+  const SmallBlock& Compiled() const { return compiled; }
+  SmallBlock& Compiled() { return compiled; }
+  void SetCompiled(SmallBlock form) { compiled = std::move(form); }
 
   CellKind Kind() const override;
   std::string_view TypeName() const override;
   CellFormat Format(const FormatTable& formats, bool showFormulas) const override;
   uint16_t TextWidth(const FormatTable& formats, bool showFormulas) const override;
   bool IsFormula() const override;
-  bool HasError() const override;
-  Real Value() const override;
+  bool HasError() const override { return error; }
+  Real Value() const override { return value.Get(); }
   uint16_t OverflowStart(const FormatTable& formats, const WidthTable& widths, uint16_t col,
                          bool showFormulas) const override;
   void EditText(int decimals, TextBuffer& editorText) const override;
@@ -220,6 +234,7 @@ class FormulaCell final : public Cell {
   bool error;
   PackedReal value;
   TextBuffer text;
+  SmallBlock compiled;
 };
 
 class RepeatCell final : public Cell {

@@ -31,13 +31,25 @@ class PackedReal {
   constexpr PackedReal() = default;
   explicit PackedReal(Real value) { Set(value); }
 
-  // The first 10 bytes of a Real of this host hold its whole value.
+  // The first 10 bytes of a Real of this host hold its whole value. On x86 the value goes
+  // straight between the 10 bytes and the floating-point unit: a copy through a Real in memory
+  // costs a stalled load of 10 bytes written in two parts, which recalculation would pay for
+  // every reference.
+#if defined(__x86_64__) || defined(__i386__)
+  void Set(Real value) { asm("fstpt %0" : "=m"(bytes) : "t"(value) : "st"); }
+  Real Get() const {
+    Real value;
+    asm("fldt %1" : "=t"(value) : "m"(bytes));
+    return value;
+  }
+#else
   void Set(Real value) { std::memcpy(bytes, &value, sizeof bytes); }
   Real Get() const {
     Real value = 0;
     std::memcpy(&value, bytes, sizeof bytes);
     return value;
   }
+#endif
 
  private:
   uint8_t bytes[10] = {};

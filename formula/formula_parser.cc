@@ -20,6 +20,8 @@
 #include "cells/text_buffer.h"
 #include "console/cell_prompts.h"
 #include "formula/decimal_number.h"
+#include "formula/formula_arithmetic.h"
+#include "formula/formula_compiler.h"
 
 namespace quorex {
 namespace {
@@ -28,19 +30,6 @@ namespace {
 constexpr std::string_view kFunctionNames[] = {
     "@ABS", "@ATAN", "@COS", "@EXP", "@LN", "@ROUND", "@SIN", "@SQRT", "@SQR", "@TRUNC",
 };
-
-// The bound of ln(base) * exponent for a power and of x for @EXP: e^11356 is still a finite
-// 80-bit real.
-constexpr Real ExpLimit = 11356;
-// e^11356 and e^-11356.
-constexpr Real ExpHigh = 0x9.7ae01b5ed4a38fcp+16380L;
-constexpr Real ExpLow = 0x3.6022fbac6caf9d6p-16385L;
-// The range of @ROUND and @TRUNC.
-constexpr Real WholeLimit = 1E9L;
-// The range of @SQR: its square stays finite.
-constexpr Real SquareLimit = 1E2466L;
-// Whole exponents up to this size are computed by repeated multiplication.
-constexpr Real MaxWholeExponent = 4294967296.0L;
 
 // The tokens of one character; Bad for every other character.
 constexpr std::array<TokenKind, 256> MakeSingleCharTokens() {
@@ -61,22 +50,6 @@ constexpr std::array<TokenKind, 256> kSingleCharTokens = MakeSingleCharTokens();
 constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// True for a finite number: x - x is 0 for those and NaN for infinities and NaN. Cheaper on
-// the 80-bit real than a comparison with the largest finite value.
-inline bool IsFinite(Real x) { return x - x == 0; }
-
-// base^n for a whole n >= 1 by repeated squaring: exact whenever the result is a whole number
-// that fits the mantissa, and within a few units in the last place otherwise.
-Real WholePower(Real base, uint64_t n) {
-  Real result = 1;
-  for (;;) {
-    if (n & 1) result *= base;
-    n >>= 1;
-    if (n == 0) return result;
-    base *= base;
-  }
-}
 
 }  // namespace
 
@@ -128,6 +101,7 @@ inline void FormulaParser::Scan(StackEntry& slot) {
     if (!IsDigit(next) && next != '.' && next != 'E' && next != 'e') {
       token = TokenKind::Number;
       slot.value = static_cast<Real>(static_cast<int64_t>(whole));  // below 10^18: exact
+      badNumber = false;
       position = static_cast<uint16_t>(k + 1);
       tokenLength = static_cast<uint16_t>(k - i);
       return;
@@ -230,6 +204,9 @@ ParseResult FormulaParser::Parse() {
       }
       state = action.argument;
       stack[height++].state = action.argument;  // the token's value is in place already
+      if (compiler != nullptr && token == TokenKind::Number) {
+        compiler->Number(stack[height - 1].value, !badNumber);
+      }
       Scan(Slot(height));
     } else if (action.kind == Action::Reduce) {
       if (!action.computes) {
@@ -240,6 +217,7 @@ ParseResult FormulaParser::Parse() {
       }
       const unsigned base = height - action.length;
       if (!Reduce(static_cast<Rule>(action.argument), &stack[base])) break;
+      if (compiler != nullptr) compiler->Reduced(static_cast<Rule>(action.argument), &stack[base]);
       height = base + 1;
       state = kGotoClosure[static_cast<std::size_t>(action.symbol)][stack[base - 1].state]
                           [static_cast<std::size_t>(token)];
@@ -263,6 +241,13 @@ ParseResult FormulaParser::Parse() {
   return result;
 }
 
+ParseResult FormulaParser::ParseCompiling(FormulaCompiler& formulaCompiler) {
+  compiler = &formulaCompiler;
+  const ParseResult result = Parse();
+  compiler = nullptr;
+  return result;
+}
+
 void FormulaParser::ScanOperand(std::size_t i, StackEntry& slot) {
   const std::size_t start = i;
   const char c = chars[i];
@@ -279,7 +264,8 @@ void FormulaParser::ScanOperand(std::size_t i, StackEntry& slot) {
         token = TokenKind::Number;
         const std::optional<Real> number = ReadDecimal(view.substr(i, end - i));
         slot.value = number.value_or(0);
-        if (!number) mathError = true;
+        badNumber = !number;
+        if (badNumber) mathError = true;
         i = end;
       }
     }
@@ -395,67 +381,15 @@ Real FormulaParser::SparseBlockSum(CellPos first, CellPos second) {
 }
 
 Real FormulaParser::Power(Real base, Real exponent) {
-  if (!(base > 0)) {
-    mathError = true;
-    return 0;
-  }
-  // e^(ln(base) * exponent) misses whole results by a unit in the last place (10^3 comes out
-  // just below 1000); whole exponents are multiplied out instead. The bound on
-  // ln(base) * exponent is then the same bound on the result: e^-11356 to e^11356.
-  const Real magnitude = std::fabs(exponent);
-  // Converting through double keeps clear of the slow x87 control-word switches that trunc and
-  // a direct conversion need; a whole number up to 2^32 is exact in a double.
-  const uint64_t whole =
-      magnitude <= MaxWholeExponent ? static_cast<uint64_t>(static_cast<double>(magnitude)) : 0;
-  if (magnitude <= MaxWholeExponent && static_cast<Real>(whole) == magnitude) {
-    if (whole == 0) return 1;
-    Real power = WholePower(base, whole);
-    if (exponent < 0) power = power > 0 ? 1 / power : ExpHigh * 2;
-    if (!(power >= ExpLow && power <= ExpHigh)) {
-      mathError = true;
-      return 0;
-    }
-    return power;
-  }
-  const Real t = std::log(base) * exponent;
-  if (!(t >= -ExpLimit && t <= ExpLimit)) {
-    mathError = true;
-    return 0;
-  }
-  return std::exp(t);
+  Real result;
+  if (!PowerOf(base, exponent, result)) mathError = true;
+  return result;
 }
 
 Real FormulaParser::Apply(Function function, Real x) {
-  switch (function) {
-    case Function::Abs:
-      return std::fabs(x);
-    case Function::Atan:
-      return std::atan(x);
-    case Function::Cos:
-      return std::cos(x);
-    case Function::Exp:
-      if (x >= -ExpLimit && x <= ExpLimit) return std::exp(x);
-      break;
-    case Function::Ln:
-      if (x > 0) return std::log(x);
-      break;
-    case Function::Round:
-      if (x >= -WholeLimit && x <= WholeLimit) return std::nearbyint(x);
-      break;
-    case Function::Sin:
-      return std::sin(x);
-    case Function::Sqrt:
-      if (x >= 0) return std::sqrt(x);
-      break;
-    case Function::Sqr:
-      if (x >= -SquareLimit && x <= SquareLimit) return x * x;
-      break;
-    case Function::Trunc:
-      if (x >= -WholeLimit && x <= WholeLimit) return std::trunc(x);
-      break;
-  }
-  mathError = true;
-  return 0;
+  Real result;
+  if (!ApplyFunction(function, x, result)) mathError = true;
+  return result;
 }
 
 }  // namespace quorex

@@ -19,16 +19,15 @@
 #include "base/real.h"
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
+#include "formula/formula_arithmetic.h"
 #include "formula/parse_tables.h"
 #include "formula/syntax_error.h"
 
 namespace quorex {
 
 class CellTable;
+class FormulaCompiler;
 class TextBuffer;
-
-// The functions a formula may apply, in the order their names are tried.
-enum class Function : uint8_t { Abs, Atan, Cos, Exp, Ln, Round, Sin, Sqrt, Sqr, Trunc };
 
 // The name of a function in upper case, such as "@SQRT".
 std::string_view FunctionName(Function function);
@@ -80,6 +79,9 @@ class FormulaParser {
   // Classifies, parses and evaluates the text (see ParseResult). A leading '+' is removed
   // from the text itself.
   ParseResult Parse();
+  // Parse, also making the compiled form of the expression in `compiler` as it goes (its
+  // Finish is the caller's, after a parse without syntax error).
+  ParseResult ParseCompiling(FormulaCompiler& compiler);
 
  private:
   // Reads the look-ahead token at `position` into token and tokenLength, and its value (of a
@@ -119,6 +121,10 @@ class FormulaParser {
   uint16_t tokenLength = 0;
   bool mathError = false;
   bool hasReference = false;
+  // The number just scanned did not convert.
+  bool badNumber = false;
+  // Told of every shifted number and computing reduction while ParseCompiling runs.
+  FormulaCompiler* compiler = nullptr;
   // The text's characters while Parse runs.
   const char* chars = nullptr;
   uint16_t length = 0;

@@ -2,8 +2,10 @@
 // from the input and parses the result again. Stops on any broken promise of the parser: a
 // kind other than value, text, formula or repeat, an error value that is not 0, a value that
 // is not finite, an error outside the seven, a cursor place outside the text, an error
-// without a message; and of the shifting: a failure although memory lasts, or a text that changes
-// although it holds no letter.
+// without a message, a compiled form (made by the same parse) whose run does not give the
+// parse's error flag and the same 10-byte value, before and after its references are resolved
+// again; and of the shifting: a failure although memory lasts, or a text that changes although
+// it holds no letter.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,10 @@
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
 #include "base/memory.h"
+#include "cells/real10.h"
+#include "formula/block_sums.h"
+#include "formula/compiled_formula.h"
+#include "formula/formula_compiler.h"
 #include "formula/formula_parser.h"
 #include "formula/reference_shift.h"
 
@@ -51,16 +57,41 @@ CellTable& Sheet() {
   return *cells;
 }
 
+// Only an expression has a form, every short one gets one, and its run gives the parse's result
+// bit for bit, also once its references are resolved again.
+void CheckForm(SmallBlock form, const ParseResult& result, const TextBuffer& text) {
+  const bool expression = result.kind == CellKind::Value || result.kind == CellKind::Formula;
+  Check(!form || expression);
+  if (expression) Check(form || text.Length() > 200);
+  if (!form) return;
+  BlockSums blocks;
+  for (int round = 0; round < 2; ++round) {
+    Real value = 0;
+    const RunOutcome outcome = RunCompiled(form, Sheet(), HeldResult{}, blocks, value);
+    Check(outcome != RunOutcome::Unavailable);
+    Check((outcome == RunOutcome::Error) == result.valueError);
+    if (!result.valueError) {
+      uint8_t a[10], b[10];
+      EncodeReal(value, a);
+      EncodeReal(result.value, b);
+      for (int i = 0; i < 10; ++i) Check(a[i] == b[i]);
+    }
+    ResolveCompiled(form, Sheet());
+  }
+}
+
 void ParseAndCheck(TextBuffer& text, uint16_t maxColumn, uint16_t maxRow) {
   FormulaParser parser;
   parser.Init(Sheet(), text, maxColumn, maxRow);
-  const ParseResult result = parser.Parse();
+  FormulaCompiler compiler(Sheet());
+  const ParseResult result = parser.ParseCompiling(compiler);
   if (result.ok()) {
     Check(result.kind >= CellKind::Value && result.kind <= CellKind::Repeat);
     Check(std::isfinite(result.value));
     if (result.valueError || result.kind == CellKind::Text || result.kind == CellKind::Repeat) {
       Check(result.value == 0);
     }
+    CheckForm(compiler.Finish(), result, text);
   } else {
     Check(result.kind == CellKind::Empty);
     Check(result.error >= SyntaxError::StackOverflow &&

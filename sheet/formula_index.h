@@ -57,9 +57,11 @@ class FormulaIndex {
 
   // What an entry records for its cell: the cell (null when none), and the width of the
   // display its span was last set for (NoWidth when none, AnyWidth when the span is the same
-  // for every width: the next column holds a cell) with that span.
+  // for every width: the next column holds a cell, ResultWidth when it was set for the result
+  // the cell holds, its width untold) with that span.
   static constexpr uint16_t NoWidth = 0xFFFF;
   static constexpr uint16_t AnyWidth = 0xFFFE;
+  static constexpr uint16_t ResultWidth = 0xFFFD;
   struct Entry {
     uint32_t key;
     uint16_t width;

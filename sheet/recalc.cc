@@ -15,6 +15,7 @@
 // sheet's tables changed since the last pass (LayoutMark), a result as wide as before keeps
 // its span and neither the span table nor the neighbouring cells are looked at again.
 #include <algorithm>
+#include <utility>
 
 #include "cells/cell.h"
 #include "console/message_line.h"
@@ -65,34 +66,38 @@ uint64_t Spreadsheet::LayoutMark() const {
 bool Spreadsheet::RecalcCell(Cell* cell, bool display, ShowErrorAndWait showError,
                              FormulaIndex::Entry* record) {
   auto* formula = static_cast<FormulaCell*>(cell);
-  formulaParser.Init(cells_, formula->FormulaText(), maxColumn, maxRow);
-  const ParseResult parsed = formulaParser.Parse();
-  if (parsed.ok()) {
-    formula->SetResult(parsed.valueError, parsed.value);
-  } else {
+  const CompiledFormulas::Outcome outcome =
+      compiled_.Recalculate(*formula, cells_, maxColumn, maxRow);
+  if (outcome.error != SyntaxError::None) {
     // The text no longer parses (a reference into a deleted line, a damaged file): the cell
     // shows an error value. One syntax message a pass: after the first formula that no
     // longer parses, the others become error values without a message each.
-    if (!syntaxShown_) showError(parsed.message());
+    if (!syntaxShown_) showError(SyntaxErrorMessage(outcome.error));
     syntaxShown_ = true;
-    formula->SetResult(true, 0);
   }
   const CellPos pos = cell->pos;
+  // A recorded span stands while nothing changed since it was set when the next column holds a
+  // cell, and when the result shows as it did then: the same value (the same sign of zero
+  // too) or the same error.
+  const bool sameResult = !formulaDisplay && !outcome.changed;
+  const bool spanStands =
+      record != nullptr && (record->width == FormulaIndex::AnyWidth ||
+                            (record->width != FormulaIndex::NoWidth && sameResult));
   // The width of the new display, told without making the text where possible (the formula
   // text while formulas are shown).
-  const int width = formulaDisplay
-                        ? formula->FormulaText().Length()
-                        : NumberWidthExact(formula->Value(), cell->Format(formats_, false));
+  const int width = spanStands       ? 0
+                    : formulaDisplay ? std::as_const(*formula).FormulaText().Length()
+                                     : NumberWidthExact(formula->Value(), cell->Format(formats_, false));
   uint16_t n = 0;
-  if (record != nullptr &&
-      (record->width == FormulaIndex::AnyWidth || (width >= 0 && width == record->width))) {
+  if (spanStands || (record != nullptr && width >= 0 && width == record->width)) {
     // Blocked by its neighbour, or as wide as when its span was set, with nothing changed
     // since: the span stands.
     n = record->span;
   } else {
     // What the index is to record: the width the span is set for, or that any width gets it.
-    uint16_t recorded = width >= 0 && width < FormulaIndex::AnyWidth ? static_cast<uint16_t>(width)
-                                                                     : FormulaIndex::NoWidth;
+    uint16_t recorded = width >= 0 && width < FormulaIndex::ResultWidth
+                            ? static_cast<uint16_t>(width)
+                            : FormulaIndex::ResultWidth;
     if (width >= 0) {
       n = TextOverflowColumns(pos, width, cells_, widths_, maxColumn);
     } else {
@@ -132,6 +137,7 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
   syntaxShown_ = false;
   bool spansStored = true;
   if (!formulaIndexComplete_) RebuildFormulaIndex();
+  compiled_.BeginPass(cells_);
   if (formulaIndexComplete_) {
     const bool trusted = formulaIndex_.CellsMarked(cells_.Removals());
     const bool spansTrusted = formulaIndex_.SpansMarked(LayoutMark());
@@ -139,11 +145,17 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
     formulaIndex_.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell* near, Cell* far) {
       // A recorded cell is a formula cell: its text is asked for some formulas ahead, and the
       // cells it refers to when it comes nearer.
+      // A compiled formula needs its form instead of its text, and its references are at hand.
       if (trusted && far != nullptr) {
-        __builtin_prefetch(static_cast<FormulaCell*>(far)->FormulaText().View().data());
+        const auto* formula = static_cast<const FormulaCell*>(far);
+        if (formula->Compiled()) {
+          __builtin_prefetch(formula->Compiled().data());
+        } else {
+          __builtin_prefetch(formula->FormulaText().View().data());
+        }
       }
-      if (trusted && near != nullptr) {
-        PrefetchReferences(cells_, static_cast<FormulaCell*>(near)->FormulaText().View());
+      if (trusted && near != nullptr && !static_cast<const FormulaCell*>(near)->Compiled()) {
+        PrefetchReferences(cells_, static_cast<const FormulaCell*>(near)->FormulaText().View());
       }
       if (!spansTrusted) entry.width = FormulaIndex::NoWidth;
       if (!trusted || entry.cell == nullptr || entry.cell->pos != pos) {
@@ -155,10 +167,13 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
       if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) {
         spansStored = RecalcCell(entry.cell, display, showError, &entry) && spansStored;
       } else {
+        // Not recalculated: its form would miss this pass's resolving of references.
+        static_cast<FormulaCell*>(entry.cell)->Compiled().Reset();
         entry.width = FormulaIndex::NoWidth;
       }
       return true;
     });
+    compiled_.EndPass(cells_, true);
     // The spans this pass set are recorded with their widths: the marks include them.
     formulaIndex_.SetMarks(cells_.Removals(), LayoutMark());
   } else {
@@ -170,6 +185,8 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         if (cell->IsFormula()) spansStored = RecalcCell(cell, display, showError) && spansStored;
       }
     }
+    // Formulas outside the used area were not reached: their forms stay to be resolved again.
+    compiled_.EndPass(cells_, false);
   }
   if (display) ShowMemory();
   ClearProgress();

@@ -39,6 +39,7 @@
 #include "cells/width_table.h"
 #include "console/message_line.h"
 #include "console/screen.h"
+#include "formula/compiled_formulas.h"
 #include "formula/syntax_error.h"
 #include "sheet/formula_index.h"
 #include "sheet/sheet_io.h"
@@ -428,6 +429,8 @@ class Spreadsheet {
   // False after the formula index could not be built (memory): recalculation then scans the
   // whole used area instead.
   bool formulaIndexComplete_ = true;
+  // What the compiled forms of the formula cells share (the forms live in the cells).
+  CompiledFormulas compiled_;
 };
 
 }  // namespace quorex

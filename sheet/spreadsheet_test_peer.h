@@ -8,6 +8,7 @@
 #include "cells/format_table.h"
 #include "cells/overflow_table.h"
 #include "cells/width_table.h"
+#include "formula/compiled_formulas.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -20,6 +21,8 @@ class SpreadsheetTestPeer {
   OverflowTable& overflow() { return sheet_.overflow_; }
   WidthTable& widths() { return sheet_.widths_; }
   FormatTable& formats() { return sheet_.formats_; }
+  // Off makes every recalculation parse the formula texts (to compare with the compiled forms).
+  CompiledFormulas& compiled() { return sheet_.compiled_; }
 
  private:
   Spreadsheet& sheet_;

@@ -1,0 +1,107 @@
+// Compiled formulas: the form of a formula text that recalculation runs instead of parsing the
+// text again (what one sheet's forms share is CompiledFormulas, compiled_formulas.h).
+//
+// A compiled form is made by the parser itself while it parses the text (FormulaCompiler) and
+// computes with the same arithmetic in the same order, so it gives every result bit for bit as
+// the text does. It lives in the formula cell (FormulaCell::Compiled), which throws it away
+// whenever its text may change and with the cell itself. Its references name cells resolved in
+// the sheet's table; they are resolved again before a pass once the table has changed.
+//
+// The form is a program for a machine with one accumulator and a short stack, in the bytes of
+// the SmallBlock after its two size bytes:
+//   leaf instruction   code (Operation * 8 + Leaf), then the leaf's operand:
+//                        Small   2 bytes: a whole number -32768 .. 32767
+//                        Number  10 bytes: the 10-byte form of the number
+//                        Formula, Value, Empty, Bad   4 bytes position (column, row), then
+//                                8 bytes the cell's address (Formula and Value only)
+//                        Block   4 bytes first position, 4 bytes second position
+//   End, Push, AddPop .. PowPop, Negate, Fail   the code alone; Straight, first only, tells
+//                      that only leaf instructions without a block or a power follow
+//   Apply              the code, then one byte: the Function
+// Operations on the accumulator a and a leaf x: Load a = x; Add a + x; Sub a - x; SubFrom
+// x - a; Mul a * x; Div a / x; DivInto x / a; Pow a ^ x; PowOf x ^ a. The Pop forms take the
+// left operand from the stack. Push puts a on the stack. End ends with the result in a.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/memory.h"
+#include "base/real.h"
+#include "cells/cell_pos.h"
+#include "formula/block_sums.h"
+
+namespace quorex {
+
+class Cell;
+class CellTable;
+class FormulaCell;
+
+namespace compiled {
+
+// What a leaf instruction takes its operand from. A reference to a cell is resolved to one of
+// Formula (read at each run), Value (a number cell), Empty (0) or Bad (an error value: a
+// label, a repeat, an error value or a value that is not a finite number).
+enum class Leaf : uint8_t { Small, Number, Formula, Value, Empty, Bad, Block };
+enum class Operation : uint8_t { Load, Add, Sub, SubFrom, Mul, Div, DivInto, Pow, PowOf };
+inline constexpr int LeafSlots = 8;
+inline constexpr int LeafCodes = 9 * LeafSlots;
+enum class Code : uint8_t {
+  End = LeafCodes,
+  Push,
+  AddPop,
+  SubPop,
+  MulPop,
+  DivPop,
+  PowPop,
+  Negate,
+  Apply,
+  Fail,
+  Straight,
+};
+
+constexpr uint8_t LeafCode(Operation operation, Leaf leaf) {
+  return static_cast<uint8_t>(static_cast<int>(operation) * LeafSlots + static_cast<int>(leaf));
+}
+// Bytes of a leaf's operand.
+constexpr int OperandBytes(Leaf leaf) {
+  switch (leaf) {
+    case Leaf::Small:
+      return 2;
+    case Leaf::Number:
+      return 10;
+    case Leaf::Block:
+      return 8;
+    default:
+      return 12;
+  }
+}
+// What a reference to this cell resolves to.
+Leaf LeafFor(const Cell* cell);
+// True when the code (length bytes, End last) is leaf instructions without a block or a power
+// only: the form then starts with Straight, and runs without a stack or a call.
+bool IsStraight(const uint8_t* code, std::size_t length);
+
+}  // namespace compiled
+
+// The result the pass computed last, kept at hand for the next formula: a formula that refers
+// to the cell just computed takes it from here instead of from the cell (the same bits).
+struct HeldResult {
+  const Cell* cell = nullptr;
+  bool error = false;
+  Real value = 0;
+};
+
+// What running a compiled form gave: a value, an error value, or nothing (a block sum needed
+// memory that could not be had: the caller parses the text instead).
+enum class RunOutcome : uint8_t { Value, Error, Unavailable };
+
+// Runs the form against `cells` (the table its references were resolved in); the value goes to
+// `value` for RunOutcome::Value.
+RunOutcome RunCompiled(const SmallBlock& form, const CellTable& cells, const HeldResult& held,
+                       BlockSums& blocks, Real& value);
+
+// Resolves every reference of the form again in `cells`.
+void ResolveCompiled(SmallBlock& form, const CellTable& cells);
+
+}  // namespace quorex

@@ -1,0 +1,45 @@
+#include "formula/compiled_formulas.h"
+
+#include "cells/cell_table.h"
+#include "formula/formula_compiler.h"
+#include "formula/formula_parser.h"
+
+namespace quorex {
+
+void CompiledFormulas::BeginPass(const CellTable& cells) {
+  resolveAll_ = !resolvedKnown_ || resolvedChanges_ != cells.Changes() ||
+                resolvedRemovals_ != cells.Removals();
+  held_ = HeldResult{};
+}
+
+CompiledFormulas::Outcome CompiledFormulas::RecalculateOtherwise(FormulaCell& cell,
+                                                                 const CellTable& cells,
+                                                                 uint16_t maxColumn,
+                                                                 uint16_t maxRow) {
+  if (enabled && cell.Compiled()) {
+    if (resolveAll_) ResolveCompiled(cell.Compiled(), cells);
+    Real value = 0;
+    const RunOutcome outcome = RunCompiled(cell.Compiled(), cells, held_, blocks_, value);
+    if (outcome == RunOutcome::Value) return Store(cell, false, value, SyntaxError::None);
+    if (outcome == RunOutcome::Error) return Store(cell, true, 0, SyntaxError::None);
+  }
+  // No form, or one that could not run: the text is parsed, and the form made on the way.
+  const bool compile = enabled && !cell.Compiled();
+  FormulaCompiler compiler(cells);
+  formulaParser.Init(cells, cell.FormulaText(), maxColumn, maxRow);
+  const ParseResult parsed =
+      compile ? formulaParser.ParseCompiling(compiler) : formulaParser.Parse();
+  if (!parsed.ok()) return Store(cell, true, 0, parsed.error);
+  if (compile) cell.SetCompiled(compiler.Finish());
+  return Store(cell, parsed.valueError, parsed.value, SyntaxError::None);
+}
+
+void CompiledFormulas::EndPass(const CellTable& cells, bool complete) {
+  held_ = HeldResult{};
+  if (!complete || !enabled) return;
+  resolvedChanges_ = cells.Changes();
+  resolvedRemovals_ = cells.Removals();
+  resolvedKnown_ = true;
+}
+
+}  // namespace quorex

@@ -1,0 +1,78 @@
+// CompiledFormulas: what the compiled forms of one sheet's formulas share (when their
+// references were resolved, the block sums, the result just computed) and a pass's run of
+// them. The sheet owns one; the forms themselves live in the formula cells.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "base/real.h"
+#include "cells/cell.h"
+#include "formula/block_sums.h"
+#include "formula/compiled_formula.h"
+#include "formula/compiled_run.h"
+#include "formula/syntax_error.h"
+
+namespace quorex {
+
+class CellTable;
+
+class CompiledFormulas {
+ public:
+  // Off: every formula is parsed from its text and no form is made (the tests compare the two).
+  bool enabled = true;
+
+  // Readies a pass over `cells`: the forms' references are resolved again during it when the
+  // table changed since the last complete pass.
+  void BeginPass(const CellTable& cells);
+  // What Recalculate did: the syntax error of the text when it was parsed and did not parse,
+  // and whether the result differs from the one the cell held (another value, another sign of
+  // zero, or the error flag).
+  struct Outcome {
+    SyntaxError error = SyntaxError::None;
+    bool changed = true;
+  };
+  // Gives a formula cell of `cells` its new result: from its compiled form when it has one, else
+  // from its text, making the form on the way (memory for it is asked for quietly; without it
+  // the text is parsed at each pass). When the text does not parse the cell holds an error
+  // value; showing the message is the caller's.
+  Outcome Recalculate(FormulaCell& cell, const CellTable& cells, uint16_t maxColumn,
+                      uint16_t maxRow) {
+    const SmallBlock& form = cell.Compiled();
+    if (enabled && !resolveAll_ && form && form.data()[2] == uint8_t(compiled::Code::Straight)) {
+      Real value;
+      const bool error = compiled::RunStraight(form.data() + 3, held_, value) != RunOutcome::Value;
+      return Store(cell, error, error ? 0 : value, SyntaxError::None);
+    }
+    return RecalculateOtherwise(cell, cells, maxColumn, maxRow);
+  }
+  // Ends the pass. `complete`: every formula cell of the table was recalculated in it or has
+  // lost its form, so every form is resolved against the table as it is now.
+  void EndPass(const CellTable& cells, bool complete);
+
+  // Bytes of the block sums' cell list, for the measurements.
+  std::size_t BlockSumBytes() const { return blocks_.Bytes(); }
+
+ private:
+  Outcome RecalculateOtherwise(FormulaCell& cell, const CellTable& cells, uint16_t maxColumn,
+                               uint16_t maxRow);
+  // Stores the result in the cell and holds it for the next formula.
+  Outcome Store(FormulaCell& cell, bool error, Real value, SyntaxError syntax) {
+    const Real old = cell.Value();
+    const bool changed = cell.HasError() != error || old != value ||
+                         (value == 0 && std::signbit(old) != std::signbit(value));
+    cell.SetResult(error, value);
+    held_ = HeldResult{&cell, error, value};
+    return Outcome{syntax, changed};
+  }
+
+  BlockSums blocks_;
+  HeldResult held_;
+  uint64_t resolvedChanges_ = 0;
+  uint64_t resolvedRemovals_ = 0;
+  bool resolvedKnown_ = false;
+  bool resolveAll_ = true;
+};
+
+}  // namespace quorex
