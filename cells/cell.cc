@@ -170,7 +170,6 @@ uint16_t ValueCell::TextWidth(const FormatTable& formats, bool showFormulas) con
   return NumberWidth(value.Get(), Format(formats, showFormulas));
 }
 
-
 uint16_t ValueCell::OverflowStart(const FormatTable& formats, const WidthTable& widths,
                                   uint16_t col, bool showFormulas) const {
   if (col <= pos.col) return 1;

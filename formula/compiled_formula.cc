@@ -5,14 +5,13 @@
 // out of order never compiles).
 #include "formula/compiled_formula.h"
 
-#include "formula/compiled_run.h"
-
 #include <array>
 #include <cstring>
 
 #include "cells/cell.h"
 #include "cells/cell_table.h"
 #include "cells/real10.h"
+#include "formula/compiled_run.h"
 #include "formula/formula_arithmetic.h"
 #include "formula/formula_parser.h"
 

@@ -19,8 +19,7 @@ namespace {
 class CompiledFormulaTest : public ::testing::Test {
  protected:
   CompiledFormulaTest() {
-    parser.reportError = nullptr;
-    Add(MakeOwned<ValueCell>(CellPos{1, 1}, false, 3));    // A1 3
+    Add(MakeOwned<ValueCell>(CellPos{1, 1}, false, 3));     // A1 3
     Add(MakeOwned<ValueCell>(CellPos{2, 1}, false, 0.5L));  // B1 0.5
     TextBuffer label;
     EXPECT_TRUE(label.Assign("'x"));
@@ -39,30 +38,67 @@ class CompiledFormulaTest : public ::testing::Test {
     EXPECT_TRUE(text.Assign(source));
     FormulaCompiler compiler(cells);
     parser.Init(cells, text, MaxColumns, MaxRows);
-    if (!parser.ParseCompiling(compiler)) return SmallBlock();
+    last = parser.ParseCompiling(compiler);
+    if (!last.ok()) return SmallBlock();
     return compiler.Finish();
   }
 
   CellTable cells;
   FormulaParser parser;
+  ParseResult last;  // what the last Compile's parse gave
   BlockSums blocks;
 };
 
 // The parser's own cases and some of every instruction: the form gives the parse's bits.
 TEST_F(CompiledFormulaTest, FormsGiveTheParsersBits) {
   const char* const texts[] = {
-      "1+2*3",  "(1+2)*3", "2^3^2",   "10-2-3",   "12/4/3",   "-2^2",      "0-2^2",
-      "2^-1",   ".5*2",    "1.5E2",   "1e+2",     "1.2.3",    "A1*3",      "+A1",
-      "A1..A3", "A1:B2",   "A1..B2",  "C1+1",     "A1+(B1*(A2-1))/(A1-A1)", "@sqrt(16)",
-      "@SQRT(-1)", "@LN(0)", "@ROUND(2.5)", "@TRUNC(-2.7)", "@ROUND(2E9)", "A2/B1-A1^B1",
-      "1-(A1*A2)", "2/(A1+1)", "2^(A1-1)", "(A1+1)^(B1+1)", "-(A1..B1)", "A1..B1^2",
-      "D1+1", "E1*0", "A1/(A2-6)", "@EXP(11357)", "@SQR(1E2467)", "1E5000*0", "A9+7.25",
-      "@COS(A1)*@SIN(A1)-@ATAN(A2)+@ABS(-A1)", "(((((((A1)))))))", "123456789012345678901*A1",
+      "1+2*3",
+      "(1+2)*3",
+      "2^3^2",
+      "10-2-3",
+      "12/4/3",
+      "-2^2",
+      "0-2^2",
+      "2^-1",
+      ".5*2",
+      "1.5E2",
+      "1e+2",
+      "1.2.3",
+      "A1*3",
+      "+A1",
+      "A1..A3",
+      "A1:B2",
+      "A1..B2",
+      "C1+1",
+      "A1+(B1*(A2-1))/(A1-A1)",
+      "@sqrt(16)",
+      "@SQRT(-1)",
+      "@LN(0)",
+      "@ROUND(2.5)",
+      "@TRUNC(-2.7)",
+      "@ROUND(2E9)",
+      "A2/B1-A1^B1",
+      "1-(A1*A2)",
+      "2/(A1+1)",
+      "2^(A1-1)",
+      "(A1+1)^(B1+1)",
+      "-(A1..B1)",
+      "A1..B1^2",
+      "D1+1",
+      "E1*0",
+      "A1/(A2-6)",
+      "@EXP(11357)",
+      "@SQR(1E2467)",
+      "1E5000*0",
+      "A9+7.25",
+      "@COS(A1)*@SIN(A1)-@ATAN(A2)+@ABS(-A1)",
+      "(((((((A1)))))))",
+      "123456789012345678901*A1",
   };
   for (const char* source : texts) {
     SmallBlock form = Compile(source);
-    const bool valueError = parser.valueError;
-    const Real expected = parser.value;
+    const bool valueError = last.valueError;
+    const Real expected = last.value;
     ASSERT_TRUE(form) << source;
     Real value = 0;
     const RunOutcome outcome = RunCompiled(form, cells, HeldResult{}, blocks, value);

@@ -20,7 +20,9 @@ inline T Read(const uint8_t* p) {
   return value;
 }
 
-inline CellPos ReadPos(const uint8_t* p) { return CellPos{Read<uint16_t>(p), Read<uint16_t>(p + 2)}; }
+inline CellPos ReadPos(const uint8_t* p) {
+  return CellPos{Read<uint16_t>(p), Read<uint16_t>(p + 2)};
+}
 
 // Bytes of the instruction at p.
 inline int InstructionBytes(const uint8_t* p) {

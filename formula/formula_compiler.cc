@@ -56,7 +56,8 @@ void FormulaCompiler::Number(Real value, bool converted) {
   if (!converted) fails_ = true;
   uint8_t operand[10];
   // Whole numbers that fit 16 bits take 2 bytes (a scanned number is never -0).
-  if (value >= -32768 && value <= 32767 && static_cast<Real>(static_cast<int16_t>(value)) == value) {
+  if (value >= -32768 && value <= 32767 &&
+      static_cast<Real>(static_cast<int16_t>(value)) == value) {
     const auto small = static_cast<int16_t>(value);
     std::memcpy(operand, &small, sizeof small);
     PushLeaf(Leaf::Small, operand);

@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/memory.h"
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
 #include "cells/cell_table.h"
-#include "cells/text_buffer.h"
-#include "base/memory.h"
 #include "cells/real10.h"
+#include "cells/text_buffer.h"
 #include "formula/block_sums.h"
 #include "formula/compiled_formula.h"
 #include "formula/formula_compiler.h"

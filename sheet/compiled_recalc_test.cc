@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/memory.h"
@@ -46,8 +46,25 @@ class FormulaMaker {
 
   std::string Number() {
     static const char* const numbers[] = {
-        "0", "1", "2", "3", "10", "0.5", ".5", "1.5E2", "1e+2", "3.E-4", "2.5", "7", "65535",
-        "32768", "100000", "0.1", "1E9", "1E-5000", "123456789012345678901",
+        "0",
+        "1",
+        "2",
+        "3",
+        "10",
+        "0.5",
+        ".5",
+        "1.5E2",
+        "1e+2",
+        "3.E-4",
+        "2.5",
+        "7",
+        "65535",
+        "32768",
+        "100000",
+        "0.1",
+        "1E9",
+        "1E-5000",
+        "123456789012345678901",
     };
     // Now and then one that does not convert or overflows somewhere.
     static const char* const odd[] = {"1.2.3", "1E5000", "1E", "2E9", "1E2466"};
@@ -75,8 +92,8 @@ class FormulaMaker {
   }
 
   std::string Primary(int depth) {
-    static const char* const functions[] = {"@ABS", "@ATAN", "@COS",  "@EXP", "@LN",
-                                            "@ROUND", "@SIN", "@SQRT", "@SQR", "@trunc"};
+    static const char* const functions[] = {"@ABS",   "@ATAN", "@COS",  "@EXP", "@LN",
+                                            "@ROUND", "@SIN",  "@SQRT", "@SQR", "@trunc"};
     switch (depth <= 0 ? Below(4) : Below(7)) {
       case 0:
         return Number();
@@ -111,7 +128,8 @@ class FormulaMaker {
 
   std::string Formula() {
     std::string text = Expression(2);
-    if (Below(20) == 0) text.insert(static_cast<std::size_t>(Below(static_cast<int>(text.size()))), ")");
+    if (Below(20) == 0)
+      text.insert(static_cast<std::size_t>(Below(static_cast<int>(text.size()))), ")");
     return text;
   }
 
@@ -171,11 +189,11 @@ class CompiledRecalcTest : public SheetFixture {
 
   // Recalculates both sheets and compares every position: kind, error flag and the 10-byte form
   // of the value.
-  int values = 0;   // formula results compared that were numbers
-  int errors = 0;   // and that were error values
+  int values = 0;  // formula results compared that were numbers
+  int errors = 0;  // and that were error values
   void PassAndCompare(const std::string& context) {
-    sheet.Recalc(false);
-    textSheet.Recalc(false);
+    sheet.Recalc(false, RecordMessage);
+    textSheet.Recalc(false, RecordMessage);
     for (int row = 1; row <= Rows + 1; ++row) {
       for (int col = 1; col <= Columns + 1; ++col) {
         const CellPos pos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)};
@@ -201,7 +219,8 @@ class CompiledRecalcTest : public SheetFixture {
   bool Compiled(int col, int row) {
     const Cell* cell =
         sheet.cells().CellAt(CellPos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)});
-    return cell->IsFormula() && static_cast<bool>(static_cast<const FormulaCell*>(cell)->Compiled());
+    return cell->IsFormula() &&
+           static_cast<bool>(static_cast<const FormulaCell*>(cell)->Compiled());
   }
 
   // Both sheets, for the changes made to each.
@@ -272,7 +291,8 @@ TEST_F(CompiledRecalcTest, EveryChangeGivesTheResultsOfAFreshParse) {
       {"delete a referenced cell", [](CompiledRecalcTest& t) { t.Delete(1, 1); }},
       {"replace a referenced formula by a label",
        [](CompiledRecalcTest& t) { t.Store(CellKind::Text, 2, 2, false, 0, "'gone"); }},
-      {"replace a referenced label by a formula", [](CompiledRecalcTest& t) { t.Formula(4, 1, "A1+1"); }},
+      {"replace a referenced label by a formula",
+       [](CompiledRecalcTest& t) { t.Formula(4, 1, "A1+1"); }},
       {"load a sheet into the window",
        [](CompiledRecalcTest& t) {
          for (Spreadsheet* s : t.Both()) {
@@ -282,7 +302,9 @@ TEST_F(CompiledRecalcTest, EveryChangeGivesTheResultsOfAFreshParse) {
            for (uint16_t i = 0; i < 4; ++i) {
              TextBuffer text;
              ASSERT_TRUE(text.Assign(texts[i]));
-             Owned<Cell> cell = MakeOwned<FormulaCell>(CellPos{static_cast<uint16_t>(1 + i % 2), static_cast<uint16_t>(1 + i)}, false, 0, std::move(text));
+             Owned<Cell> cell = MakeOwned<FormulaCell>(
+                 CellPos{static_cast<uint16_t>(1 + i % 2), static_cast<uint16_t>(1 + i)}, false, 0,
+                 std::move(text));
              ASSERT_TRUE(SpreadsheetTestPeer(*s).cells().AddCell(cell));
              s->UpdateExtent(CellPos{2, 4});
            }
@@ -297,9 +319,9 @@ TEST_F(CompiledRecalcTest, EveryChangeGivesTheResultsOfAFreshParse) {
     }
     SpreadsheetTestPeer(textSheet).compiled().enabled = false;
     Store(CellKind::Value, 1, 1, false, 2, "");
-    Formula(2, 2, "A1+A5");             // A5 empty
-    Formula(2, 3, "B2*2+A1..A5");       // reads the formula above
-    Formula(2, 4, "B3+B2-D1");          // D1 a label
+    Formula(2, 2, "A1+A5");        // A5 empty
+    Formula(2, 3, "B2*2+A1..A5");  // reads the formula above
+    Formula(2, 4, "B3+B2-D1");     // D1 a label
     Store(CellKind::Text, 4, 1, false, 0, "'label");
     Formula(3, 5, "B2..B4+C2");
     PassAndCompare(std::string(c.what) + ", before");
@@ -336,7 +358,7 @@ TEST_F(CompiledRecalcTest, WithoutMemoryForTheFormsTheTextsAreParsedAndNothingIs
   {
     AllocFailureScope scope;
     scope.FailRequest(1);  // the first form asked for: the pass goes on from the text
-    sheet.Recalc(true);
+    sheet.Recalc(true, RecordMessage);
     failures = static_cast<int>(scope.failures());
   }
   SetAllocFailHandler(old);
@@ -351,10 +373,12 @@ TEST_F(CompiledRecalcTest, WithoutMemoryForTheFormsTheTextsAreParsedAndNothingIs
 }
 
 TEST_F(CompiledRecalcTest, ALongCompiledPassStillShowsItsProgress) {
-  for (int row = 1; row <= 2000; ++row) Formula(1, row, row == 1 ? "1+B1" : Name(1, row - 1) + "+1");
-  sheet.Recalc(false);
+  for (int row = 1; row <= 2000; ++row)
+    Formula(1, row, row == 1 ? "1+B1" : Name(1, row - 1) + "+1");
+  sheet.Recalc(false, RecordMessage);
   ASSERT_TRUE(Compiled(1, 2000));
-  sheet.Recalc(true);
+  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
+  sheet.Recalc(true, RecordMessage);
   EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
             "Recalculating cell values...");
   EXPECT_EQ(CellAt("A2000")->Value(), 2000);

@@ -85,9 +85,10 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display, ShowErrorAndWait showErro
                             (record->width != FormulaIndex::NoWidth && sameResult));
   // The width of the new display, told without making the text where possible (the formula
   // text while formulas are shown).
-  const int width = spanStands       ? 0
-                    : formulaDisplay ? std::as_const(*formula).FormulaText().Length()
-                                     : NumberWidthExact(formula->Value(), cell->Format(formats_, false));
+  const int width = spanStands ? 0
+                    : formulaDisplay
+                        ? std::as_const(*formula).FormulaText().Length()
+                        : NumberWidthExact(formula->Value(), cell->Format(formats_, false));
   uint16_t n = 0;
   if (spanStands || (record != nullptr && width >= 0 && width == record->width)) {
     // Blocked by its neighbour, or as wide as when its span was set, with nothing changed
