@@ -36,12 +36,6 @@ bool CellTable::AddCell(Owned<Cell>& cell) {
   return true;
 }
 
-void CellTable::Refile(Cell* cell) {
-  curCell = cell;
-  curPos = cell->pos;
-  Add();  // cannot fail: NewNode hands back the cell itself
-}
-
 Owned<Cell> CellTable::RemoveCell(CellPos pos) {
   ++removals;
   curPos = pos;

@@ -78,20 +78,14 @@ class CellTable final : public HashTable {
   void MoveCellsTo(CellTable& target, Where where) {
     ++removals;
     ++target.removals;
-    target.Reserve(target.Count() + Count());
-    HashNode* node = TakeAll();
-    while (node != nullptr) {
-      HashNode* const next = node->next;
+    MoveNodesTo(target, [&](HashNode* node, uint32_t& hash) {
       Cell* const cell = AsCell(node);
       const CellPos to = where(cell->pos);
-      if (to.col != 0) {
-        cell->pos = to;
-        target.Refile(cell);
-      } else {
-        Refile(cell);
-      }
-      node = next;
-    }
+      if (to.col == 0) return false;
+      cell->pos = to;
+      hash = MixPos(to);
+      return true;
+    });
   }
 
   // Reads `count` cell objects and files them (making room for as many as the stream can
@@ -126,9 +120,6 @@ class CellTable final : public HashTable {
     return x;
   }
   static Cell* AsCell(HashNode* node) { return static_cast<Cell*>(node); }
-  // Files a cell that was taken out of a table's chains (TakeAll) under its position; it
-  // brings its own link, so nothing is allocated.
-  void Refile(Cell* cell);
   static const Cell* AsCell(const HashNode* node) { return static_cast<const Cell*>(node); }
 
   // The current entry.

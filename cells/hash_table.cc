@@ -20,8 +20,6 @@ namespace {
 
 // A growing table stops doubling here (2^24 chains); chains then lengthen instead.
 constexpr uint32_t MaxChains = uint32_t{1} << 24;
-// How many chains ahead an iteration asks for the head node.
-constexpr uint32_t PrefetchDistance = 16;
 
 }  // namespace
 
@@ -193,22 +191,6 @@ void HashTable::RemoveAll() {
   curNode = nullptr;
   curBucket = 0;
   ++changes;
-}
-
-HashNode* HashTable::TakeAll() {
-  HashNode* list = nullptr;
-  HashNode** tail = &list;
-  for (uint32_t i = 0; i < bucketCount; ++i) {
-    if (buckets[i] == nullptr) continue;
-    *tail = buckets[i];
-    buckets[i] = nullptr;
-    while (*tail != nullptr) tail = &(*tail)->next;
-  }
-  count = 0;
-  curNode = nullptr;
-  curBucket = 0;
-  ++changes;
-  return list;
 }
 
 void HashTable::MaybeGrow() {

@@ -120,17 +120,46 @@ class HashTable {
   HashNode* Next();
   // Removes every node (FreeNode for each); the chain count stays.
   void RemoveAll();
-  // Takes every node out of the chains without freeing any and hands them over as one list
-  // linked through `next`, in the order of First/Next (null when the table was empty). The
-  // table is left empty with its chains; the caller files each node again, here or in
-  // another table, or frees it.
-  HashNode* TakeAll();
+  // Visits every node once and hands those that where(node, hash) answers true for over to
+  // `target` (a table of the same kind), filed under the hash it set; the others stay where
+  // they are. A moved node goes to the front of its chain, so the target's order is not the
+  // order of adding. Asks for no memory: the target's chains are grown (Reserve) first, and
+  // may stay fewer without harm. An iteration in progress in either table ends.
+  template <class Where>
+  void MoveNodesTo(HashTable& target, Where where) {
+    target.Reserve(target.count + count);
+    for (uint32_t i = 0; i < bucketCount; ++i) {
+      // The chains' heads are asked for well before they are reached, as in Next.
+      if (i + PrefetchDistance < bucketCount) __builtin_prefetch(buckets[i + PrefetchDistance]);
+      HashNode** link = &buckets[i];
+      while (HashNode* node = *link) {
+        uint32_t hash = 0;
+        if (!where(node, hash)) {
+          link = &node->next;
+          continue;
+        }
+        *link = node->next;
+        HashNode*& head = target.buckets[target.ChainOf(hash)];
+        node->next = head;
+        head = node;
+        --count;
+        ++target.count;
+      }
+    }
+    curNode = target.curNode = nullptr;
+    curBucket = target.curBucket = 0;
+    ++changes;
+    ++target.changes;
+  }
   // A growing table makes room for `entries` entries at once (its chains are doubled until
   // they are at least half as many), instead of doubling as it fills; quietly less when
   // memory for the chains cannot be had. A fixed table ignores this.
   void Reserve(int32_t entries);
 
  private:
+  // How many chains ahead an iteration asks for the head node.
+  static constexpr uint32_t PrefetchDistance = 16;
+
   uint32_t ChainOf(uint32_t hash) const {
     if (growth == Growth::Fixed) return static_cast<uint16_t>(hash) % bucketCount;
     // The hash scaled to the chain count: chains follow the hash's order at every size.

@@ -146,21 +146,36 @@ void Spreadsheet::UpdateExtent(CellPos pos) {
   }
 }
 
-Cell* Spreadsheet::AddAllSpans() {
+uint16_t Spreadsheet::SpanOf(const Cell* cell) const {
+  // A number (a value, or a formula's result while results are shown) runs over nothing when
+  // it surely fits its own column or its next column holds a cell, and its width can mostly
+  // be told without making its text.
+  const CellKind kind = cell->Kind();
+  const bool number =
+      (kind == CellKind::Value || (kind == CellKind::Formula && !formulaDisplay)) &&
+      !cell->HasError();
+  if (number) {
+    const CellPos pos = cell->pos;
+    const CellFormat format = cell->Format(formats_, false);
+    if (NumberWidthBound(cell->Value(), format) <= ColumnWidth(pos.col)) return 0;
+    const int width = NumberWidthExact(cell->Value(), format);
+    if (width >= 0) return TextOverflowColumns(pos, width, cells_, widths_, maxColumn);
+    if (pos.col + 1 >= maxColumn ||
+        cells_.CellAt(CellPos{static_cast<uint16_t>(pos.col + 1), pos.row}) != sharedEmptyCell) {
+      return 0;
+    }
+  }
+  return OverflowOf(cell);
+}
+
+Cell* Spreadsheet::AddAllSpans(bool formulas) {
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
-    // A number that surely fits its own column, or whose next column holds a cell, runs over
-    // nothing: its text need not be made.
-    const CellKind kind = cell->Kind();
-    const bool number =
-        (kind == CellKind::Value || (kind == CellKind::Formula && !formulaDisplay)) &&
-        !cell->HasError();
-    const bool runsOverNothing =
-        number && (NumberWidthBound(cell->Value(), cell->Format(formats_, false)) <=
-                       ColumnWidth(cell->pos.col) ||
-                   cell->pos.col + 1 >= maxColumn ||
-                   cells_.CellAt(CellPos{static_cast<uint16_t>(cell->pos.col + 1),
-                                         cell->pos.row}) != sharedEmptyCell);
-    if (!overflow_.AddOverflow(cell, runsOverNothing ? 0 : OverflowOf(cell))) return cell;
+    if (!formulas && cell->IsFormula()) continue;
+    const uint16_t n = SpanOf(cell);
+    if (!overflow_.AddOverflow(cell, n)) return cell;
+    // A span that ran over the cell's position stops before it (none can while no span was
+    // stored yet).
+    if (n != 0 || overflow_.Count() == 0) continue;
     Cell* owner = overflow_.OverflowOwner(cell->pos);
     if (owner != sharedEmptyCell && owner != cell) overflow_.SetOverflow(owner, OverflowOf(owner));
   }
@@ -168,7 +183,7 @@ Cell* Spreadsheet::AddAllSpans() {
 }
 
 void Spreadsheet::RebuildOverflow() {
-  if (Cell* failed = AddAllSpans(); failed != nullptr) {
+  if (Cell* failed = AddAllSpans(true); failed != nullptr) {
     // Without memory for its span the cell cannot be shown right: it is dropped, and the
     // remaining cells show their texts in their own columns only.
     const CellPos pos = failed->pos;

@@ -110,7 +110,7 @@ bool Spreadsheet::SetColumnWidth(uint16_t column, uint8_t width) {
   if (!newOverflow.Valid()) return false;
   std::swap(widths_, newWidths);
   std::swap(overflow_, newOverflow);
-  if (AddAllSpans() != nullptr) {
+  if (AddAllSpans(true) != nullptr) {
     std::swap(widths_, newWidths);
     std::swap(overflow_, newOverflow);
     return false;

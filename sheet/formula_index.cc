@@ -21,6 +21,7 @@ void FormulaIndex::Clear() {
   size_ = 0;
   capacity_ = 0;
   marked_ = false;
+  spansUnmarked_ = false;
 }
 
 void FormulaIndex::Swap(FormulaIndex& other) noexcept {
@@ -31,6 +32,7 @@ void FormulaIndex::Swap(FormulaIndex& other) noexcept {
   std::swap(cellsMark_, other.cellsMark_);
   std::swap(spansMark_, other.spansMark_);
   std::swap(marked_, other.marked_);
+  std::swap(spansUnmarked_, other.spansUnmarked_);
 }
 
 bool FormulaIndex::Grow(std::size_t needed) {
@@ -55,6 +57,13 @@ bool FormulaIndex::Insert(CellPos pos) {
   } else if (size_ - sorted_ > 4096 + sorted_ / 2) {
     Sort();
   }
+  return true;
+}
+
+bool FormulaIndex::Append(CellPos pos, Cell* cell) {
+  if (!Grow(size_ + 1)) return false;
+  entries_[size_++] = Entry{KeyOf(pos), NoWidth, 0, cell};
+  sorted_ = size_;
   return true;
 }
 

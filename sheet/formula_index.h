@@ -44,6 +44,12 @@ class FormulaIndex {
   // Lists pos, with no recorded cell (a position listed twice counts once). False when
   // memory ran out; the index is then unchanged.
   bool Insert(CellPos pos);
+  // Lists pos after every listed position (its key must be greater than theirs, the index
+  // sorted) with `cell` recorded for it. False when memory ran out; the index is then
+  // unchanged.
+  bool Append(CellPos pos, Cell* cell);
+  // Makes room for `entries` entries in all; false when memory ran out (nothing changed).
+  bool Reserve(std::size_t entries) { return Grow(entries); }
   // Drops every entry and gives the memory back; the checked-at mark is cleared.
   void Clear();
   // Exchanges the entries and marks of two indexes; asks for nothing.
@@ -76,9 +82,19 @@ class FormulaIndex {
     cellsMark_ = cells;
     spansMark_ = spans;
     marked_ = true;
+    spansUnmarked_ = false;
+  }
+  // The recorded cells are known good at `cells`, the spans not at all (they were built
+  // anew since, as after the cells moved).
+  void SetCellsMark(uint64_t cells) {
+    cellsMark_ = cells;
+    marked_ = true;
+    spansUnmarked_ = true;
   }
   bool CellsMarked(uint64_t cells) const { return marked_ && cellsMark_ == cells; }
-  bool SpansMarked(uint64_t spans) const { return marked_ && spansMark_ == spans; }
+  bool SpansMarked(uint64_t spans) const {
+    return marked_ && !spansUnmarked_ && spansMark_ == spans;
+  }
 
   // Visits the entries in row-major order and keeps those for which keep answers true. keep
   // is called as keep(pos), or, when it takes them, keep(pos, entry, near, far): entry is the
@@ -137,6 +153,7 @@ class FormulaIndex {
   uint64_t cellsMark_ = 0;
   uint64_t spansMark_ = 0;
   bool marked_ = false;
+  bool spansUnmarked_ = false;
 };
 
 }  // namespace quorex

@@ -74,16 +74,23 @@ void SwapTexts(FormulaMoves& moves) {
 bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) {
   const bool columns = shift.axis == LineAxis::Column;
 
-  // The formulas: results kept, texts shifted beside the old ones.
-  std::size_t formulaCount = 0;
-  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
-    if (cell->IsFormula()) ++formulaCount;
+  // The formulas: results kept, texts shifted beside the old ones, and the new index listing
+  // their new positions (in the old order, which the move keeps). They are found through the
+  // index when it is complete, in row order and through the cells it recorded while those
+  // are good; otherwise through the whole table.
+  const bool listed = formulaIndexComplete_;
+  std::size_t capacity = 0;
+  if (listed) {
+    capacity = formulaIndex_.size();  // a superset of the formula cells
+  } else {
+    for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
+      if (cell->IsFormula()) ++capacity;
+    }
   }
-  FormulaMoves moves(formulaCount);
-  if (!moves.Valid()) return false;
+  FormulaMoves moves(capacity);
   FormulaIndex index;
-  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
-    if (!cell->IsFormula()) continue;
+  if (!moves.Valid() || !index.Reserve(capacity)) return false;
+  const auto take = [&](Cell* cell) {
     auto* formula = static_cast<FormulaCell*>(cell);
     FormulaMove& move = moves.Add();
     move.cell = formula;
@@ -91,12 +98,34 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     move.value = formula->Value();
     const LineShiftResult result =
         ShiftLineReferences(formula->FormulaText(), shift, maxColumn, maxRow, move.text);
-    if (result == LineShiftResult::NoMemory) return false;
     move.shifted = result == LineShiftResult::Shifted;
     const CellPos to = shift.Moved(cell->pos);
-    if (to.col != 0 && !index.Insert(to)) return false;
+    // Room was made for every entry: the index cannot fail here.
+    if (to.col != 0) listed ? index.Append(to, cell) : index.Insert(to);
+    return result != LineShiftResult::NoMemory;
+  };
+  bool shifted = true;
+  if (listed) {
+    const bool trusted = formulaIndex_.CellsMarked(cells_.Removals());
+    formulaIndex_.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell*, Cell* far) {
+      if (!shifted) return true;
+      if (trusted && far != nullptr) {
+        __builtin_prefetch(static_cast<FormulaCell*>(far)->FormulaText().View().data());
+      }
+      Cell* const cell = trusted && entry.cell != nullptr && entry.cell->pos == pos
+                             ? entry.cell
+                             : cells_.CellAt(pos);
+      if (!cell->IsFormula()) return false;  // no longer a formula: the listing goes
+      shifted = take(cell);
+      return true;
+    });
+  } else {
+    for (Cell* cell = cells_.FirstCell(); cell != nullptr && shifted; cell = cells_.NextCell()) {
+      if (cell->IsFormula()) shifted = take(cell);
+    }
+    index.Sort();
   }
-  index.Sort();
+  if (!shifted) return false;
 
   // Width entries move with their columns; one that leaves the sheet goes.
   std::optional<WidthTable> newWidths;
@@ -151,11 +180,14 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     formulaIndex_.Swap(index);
   };
   swapTables();
+  // The index records the very cells it lists, at their new places.
+  if (listed) formulaIndex_.SetCellsMark(cells_.Removals());
   lastUsed = extent;
   formulaIndexComplete_ = true;
   formulaDisplay = false;
 
-  if (AddAllSpans() == nullptr && Recalc(false, showError)) {
+  // The recalculation sets the formulas' spans.
+  if (AddAllSpans(false) == nullptr && Recalc(false, showError)) {
     autoCalc = false;
     blockMarked = false;
     return true;  // the old tables go with the locals, the deleted line's cells with them

@@ -379,9 +379,12 @@ class Spreadsheet {
   // formula and every drawn empty position looks its row's chain through.
   static constexpr uint16_t OverflowChains = 8192;
 
-  // Records the span of every cell in the (empty) overflow table, in the table's order. The
-  // first cell whose span could not be stored (memory), or null when all were.
-  Cell* AddAllSpans();
+  // OverflowOf, told for most numbers without making their texts.
+  uint16_t SpanOf(const Cell* cell) const;
+  // Records the span of every cell in the (empty) overflow table, in the table's order, the
+  // formulas' only when `formulas` (a recalculation that follows sets them). The first cell
+  // whose span could not be stored (memory), or null when all were.
+  Cell* AddAllSpans(bool formulas);
   // The rebuild of InsertLine and DeleteLine: moves and rebuilds everything as they say, or,
   // when memory runs out anywhere, puts back exactly what was there and returns false.
   bool MoveLines(const LineShift& shift, ShowErrorAndWait showError);
