@@ -65,6 +65,7 @@ class FormulaMoves {
 // Puts the shifted texts into their cells, or (called again) the old ones back.
 void SwapTexts(FormulaMoves& moves) {
   for (FormulaMove& move : moves) {
+    // Writing the text throws the cell's compiled form away: it follows the text.
     if (move.shifted) std::swap(move.cell->FormulaText(), move.text);
   }
 }
@@ -96,8 +97,8 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     move.cell = formula;
     move.error = formula->HasError();
     move.value = formula->Value();
-    const LineShiftResult result =
-        ShiftLineReferences(formula->FormulaText(), shift, maxColumn, maxRow, move.text);
+    const LineShiftResult result = ShiftLineReferences(std::as_const(*formula).FormulaText(), shift,
+                                                       maxColumn, maxRow, move.text);
     move.shifted = result == LineShiftResult::Shifted;
     const CellPos to = shift.Moved(cell->pos);
     // Room was made for every entry: the index cannot fail here.
@@ -110,7 +111,7 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     formulaIndex_.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell*, Cell* far) {
       if (!shifted) return true;
       if (trusted && far != nullptr) {
-        __builtin_prefetch(static_cast<FormulaCell*>(far)->FormulaText().View().data());
+        __builtin_prefetch(static_cast<const FormulaCell*>(far)->FormulaText().View().data());
       }
       Cell* const cell = trusted && entry.cell != nullptr && entry.cell->pos == pos
                              ? entry.cell
