@@ -90,8 +90,17 @@ std::string_view SaveStatusMessage(SaveStatus status) {
 
 LoadResult Spreadsheet::ReadFile(std::string_view name) { return ReadContents(name, NoMessage); }
 
+LoadResult Spreadsheet::ReadStream(ObjectStream& stream, std::string_view name) {
+  return ReadContents(stream, name, NoMessage);
+}
+
 LoadResult Spreadsheet::ReadContents(std::string_view name, ShowErrorAndWait showSyntax) {
   ObjectStream stream(name);
+  return ReadContents(stream, name, showSyntax);
+}
+
+LoadResult Spreadsheet::ReadContents(ObjectStream& stream, std::string_view name,
+                                     ShowErrorAndWait showSyntax) {
   LoadResult result;
   if (stream.status() != StreamStatus::Ok || !ReadSheetMagic(stream)) {
     // Nothing of the file is used: an empty, unnamed sheet (or none, without memory).
@@ -140,17 +149,23 @@ LoadResult Spreadsheet::ReadContents(std::string_view name, ShowErrorAndWait sho
   return result;
 }
 
+SaveResult Spreadsheet::WriteTo(ByteSink& sink) {
+  ObjectStream stream(sink);
+  if (stream.status() == StreamStatus::NoMemory) return {SaveStatus::NoMemory};
+  WriteSheet(stream, lastUsed, widths_, formats_, cells_);
+  stream.Done();
+  if (stream.status() != StreamStatus::Ok) return {SaveStatus::DiskFull};
+  return {};
+}
+
 SaveResult Spreadsheet::WriteFile(std::string_view name) {
   SafeFile file;
   const FileResult opened = file.Open(name, WriteMode::Replace);
   if (!opened.ok()) return {SaveStatus::CannotOpen, opened.error};
-  ObjectStream stream(file);
-  if (stream.status() == StreamStatus::NoMemory) return {SaveStatus::NoMemory};
-  WriteSheet(stream, lastUsed, widths_, formats_, cells_);
-  stream.Done();
-  if (stream.status() != StreamStatus::Ok) {
+  if (const SaveResult written = WriteTo(file); !written.ok()) {
     // The file is abandoned when `file` goes: the old one stays.
-    return {SaveStatus::DiskFull, file.failure().error};
+    if (written.status == SaveStatus::DiskFull) return {SaveStatus::DiskFull, file.failure().error};
+    return written;
   }
   const FileResult committed = file.Commit();
   if (!committed.ok()) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_sink.h"
 #include "base/real.h"
 #include "cells/cell.h"
 #include "cells/cell_format.h"
@@ -45,6 +46,8 @@
 #include "sheet/sheet_io.h"
 
 namespace quorex {
+
+class ObjectStream;
 
 // The limits every sheet is made with.
 inline constexpr uint16_t SheetMaxColumn = 65535;
@@ -253,10 +256,16 @@ class Spreadsheet {
   // asks for a name. CannotOpen and NotSheet leave an empty, unnamed sheet; NoMemory leaves
   // the object without contents.
   LoadResult ReadFile(std::string_view name);
+  // ReadFile over a stream the caller opened (a memory stream of bytes read from a pipe, for
+  // the tool's standard input); `name` becomes fileName.
+  LoadResult ReadStream(ObjectStream& stream, std::string_view name);
   // Writes the sheet to the named file through the never-harm writer (base/safe_file.h):
   // the old file is replaced only once the whole new one is on disk. Changes neither
   // fileName nor changed, and draws nothing.
   SaveResult WriteFile(std::string_view name);
+  // The sheet's bytes into a sink (the tool's standard output); DiskFull when a write
+  // failed. The sink is not finished here: its owner commits it.
+  SaveResult WriteTo(ByteSink& sink);
   // ReadFile with "Loading spreadsheet" shown meanwhile, and through showError the
   // recalculation's syntax message and afterwards the load's own: "Cannot open file", "Not a
   // Quorex v2.0 spreadsheet file", or the damage message. Draws nothing of the window: the
@@ -397,6 +406,8 @@ class Spreadsheet {
   void RefreshSpans(const Block& block);
   // ReadFile's work; the recalculation's syntax message goes to showSyntax.
   LoadResult ReadContents(std::string_view name, ShowErrorAndWait showSyntax);
+  LoadResult ReadContents(ObjectStream& stream, std::string_view name,
+                          ShowErrorAndWait showSyntax);
   // Makes room for `slots` column positions; false (old array kept) when memory ran out.
   bool ReserveColumnSlots(uint8_t slots);
   // The overflow width of a cell with this sheet's tables and flags.

@@ -1,0 +1,122 @@
+// The whole-number path writes the digits of the value itself. Other values first try fixed
+// notation with 1 to 19 decimals: with m = the value times 10^k rounded to a whole number,
+// when m has at most 19 digits m / 10^k is computed exactly as the reader computes that text
+// (both are exact 80-bit reals and one division rounds correctly), so the text reads back to
+// the value exactly when that quotient equals it. What that path does not settle goes to
+// the general search: the fewest significant digits of "%.*Lg" that read back, found by
+// bisection (a correctly rounded reader makes "reads back" hold for every precision from the
+// shortest on), up to the 21 digits that always suffice for a 64-bit significand.
+#include "tool/number_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "formula/decimal_number.h"
+
+namespace quorex {
+namespace {
+
+constexpr int MaxFixedDecimals = 19;
+constexpr int MaxDigits = 21;
+constexpr Real WholeLimit = 9223372036854775808.0L;  // 2^63
+constexpr Real FixedLimit = 1e19L;                    // m must stay below 10^19
+
+constexpr std::array<Real, MaxFixedDecimals + 1> MakePowersOfTen() {
+  std::array<Real, MaxFixedDecimals + 1> powers{};
+  Real p = 1;
+  for (std::size_t i = 0; i < powers.size(); ++i) {
+    powers[i] = p;
+    p *= 10;
+  }
+  return powers;
+}
+constexpr std::array<Real, MaxFixedDecimals + 1> kPowersOfTen = MakePowersOfTen();
+
+void AppendDigits(std::string& out, uint64_t m) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, m).ptr;
+  out.append(digits, end);
+}
+
+// Fixed notation with the fewest decimals (1 to 19) that reads back to the positive value x,
+// when one exists and is no longer than the exponent form could be; false otherwise.
+bool FixedText(Real x, std::string& out) {
+  // Below 10^-4 the exponent form ("1e-05") is shorter than the zeros of the fixed one.
+  if (x < 1e-4L || x >= FixedLimit) return false;
+  for (int k = 1; k <= MaxFixedDecimals; ++k) {
+    const Real scaled = std::rint(x * kPowersOfTen[static_cast<std::size_t>(k)]);
+    if (scaled >= FixedLimit) return false;
+    if (scaled / kPowersOfTen[static_cast<std::size_t>(k)] != x) continue;
+    std::string digits;
+    AppendDigits(digits, static_cast<uint64_t>(scaled));
+    if (digits.size() <= static_cast<std::size_t>(k)) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(k) - digits.size(), '0');
+      out += digits;
+    } else {
+      out.append(digits, 0, digits.size() - static_cast<std::size_t>(k));
+      out += '.';
+      out.append(digits, digits.size() - static_cast<std::size_t>(k));
+    }
+    return true;
+  }
+  return false;
+}
+
+std::string GeneralText(Real x, int digits) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%.*Lg", digits, x);
+  return std::string(text, static_cast<std::size_t>(n));
+}
+
+bool ReadsBack(const std::string& text, Real x) {
+  const std::optional<Real> read = ReadDecimal(text);
+  return read.has_value() && *read == x;
+}
+
+// The shortest "%.*Lg" text of the positive value x that reads back to it.
+std::string SearchedText(Real x) {
+  int low = 1;
+  int high = MaxDigits;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (ReadsBack(GeneralText(x, middle), x)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return GeneralText(x, low);
+}
+
+}  // namespace
+
+std::string ShortestNumberText(Real value) {
+  if (!std::isfinite(value)) return "ERROR";
+  std::string out;
+  if (std::signbit(value)) out += '-';
+  const Real x = std::fabs(value);
+  if (x < WholeLimit && x == std::trunc(x)) {
+    AppendDigits(out, static_cast<uint64_t>(x));
+    return out;
+  }
+  if (!FixedText(x, out)) out += SearchedText(x);
+  return out;
+}
+
+std::optional<Real> ReadSignedNumber(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || NumberTokenEnd(text, 0) != text.size()) return std::nullopt;
+  const std::optional<Real> value = ReadDecimal(text);
+  if (!value.has_value()) return std::nullopt;
+  return negative ? -*value : *value;
+}
+
+}  // namespace quorex

@@ -1,0 +1,95 @@
+#include "tool/sheet_csv.h"
+
+#include <string_view>
+
+#include "cells/cell.h"
+#include "cells/text_buffer.h"
+#include "sheet/spreadsheet.h"
+#include "tool/cp437_text.h"
+#include "tool/csv_writer.h"
+#include "tool/number_text.h"
+
+namespace quorex {
+namespace {
+
+// Bytes gathered before they go to the sink.
+constexpr std::size_t FlushSize = 64 * 1024;
+
+std::string NumberField(bool error, Real value) {
+  return error ? std::string("ERROR") : ShortestNumberText(value);
+}
+
+// True when the label text, written as it is, would be read back as something other than
+// that label.
+bool NeedsLabelMark(std::string_view label) {
+  if (label.empty()) return true;
+  const char first = label[0];
+  if (first == '=' || first == '\'' || first == '\\') return true;
+  return ReadSignedNumber(label).has_value();
+}
+
+}  // namespace
+
+std::string CsvFieldOf(const Cell& cell, CsvContents contents) {
+  const bool formulas = contents == CsvContents::Formulas;
+  std::string field;
+  switch (cell.Kind()) {
+    case CellKind::Empty:
+      break;
+    case CellKind::Value:
+      field = NumberField(cell.HasError(), cell.Value());
+      break;
+    case CellKind::Formula:
+      if (formulas) {
+        field = "=";
+        AppendUtf8OfCp437(field, static_cast<const FormulaCell&>(cell).FormulaText().View());
+      } else {
+        field = NumberField(cell.HasError(), cell.Value());
+      }
+      break;
+    case CellKind::Text: {
+      TextBuffer text;
+      cell.CopyText(text);
+      std::string_view label = text.View();
+      if (!label.empty()) label.remove_prefix(1);  // the prefix character
+      if (formulas && NeedsLabelMark(label)) field = "'";
+      AppendUtf8OfCp437(field, label);
+      break;
+    }
+    case CellKind::Repeat:
+      if (formulas) {
+        field = "\\";
+        const char fill = static_cast<const RepeatCell&>(cell).Fill();
+        AppendUtf8OfCp437(field, std::string_view(&fill, 1));
+      }
+      break;
+  }
+  return field;
+}
+
+bool WriteSheetCsv(const Spreadsheet& sheet, ByteSink& out, CsvContents contents,
+                   const RowProgress& progress) {
+  const CellTable& cells = sheet.cells();
+  if (cells.Count() == 0) return true;
+  const uint16_t lastColumn = sheet.lastUsed.col;
+  const uint16_t lastRow = sheet.lastUsed.row;
+  std::string buffer;
+  buffer.reserve(FlushSize + 4096);
+  for (uint32_t row = 1; row <= lastRow; ++row) {
+    for (uint32_t col = 1; col <= lastColumn; ++col) {
+      if (col > 1) buffer += ',';
+      const Cell* cell =
+          cells.CellAt({static_cast<uint16_t>(col), static_cast<uint16_t>(row)});
+      if (cell != sharedEmptyCell) AppendCsvField(buffer, CsvFieldOf(*cell, contents));
+    }
+    buffer += CsvLineEnd;
+    if (buffer.size() >= FlushSize) {
+      if (!out.Write(buffer.data(), buffer.size())) return false;
+      buffer.clear();
+    }
+    if (progress) progress(row, lastRow);
+  }
+  return out.Write(buffer.data(), buffer.size());
+}
+
+}  // namespace quorex

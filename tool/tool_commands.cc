@@ -1,0 +1,202 @@
+#include "tool/tool_commands.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/memory.h"
+#include "base/safe_file.h"
+#include "cells/cell.h"
+#include "cells/object_stream.h"
+#include "sheet/print.h"
+#include "sheet/print_output.h"
+#include "sheet/spreadsheet.h"
+#include "tool/csv_import.h"
+#include "tool/progress.h"
+#include "tool/sheet_csv.h"
+#include "tool/sheet_info.h"
+#include "tool/tool_io.h"
+
+namespace quorex {
+namespace {
+
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "quorex-tool: %s\n", message.c_str());
+}
+
+ExitCode Fail(const std::string& message) {
+  Complain(message);
+  return ExitCode::BadInput;
+}
+
+bool WriteStdout(std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+}
+
+// Finishes the output file; false (with the message shown) when that failed.
+bool Finish(std::string_view name, SafeFile& file) {
+  const FileResult committed = file.Commit();
+  if (committed.ok()) return true;
+  Complain(WriteError(name, committed));
+  return false;
+}
+
+ExitCode RunInfo(const ToolArgs& args) {
+  std::string bytes;
+  std::string error;
+  Owned<ObjectStream> stream;
+  if (args.input == "-") {
+    if (!ReadInput(args.input, bytes, error)) return Fail(error);
+    stream = MakeOwned<ObjectStream>(std::span<const uint8_t>(
+        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  } else {
+    stream = MakeOwned<ObjectStream>(std::string_view(args.input));
+  }
+  if (stream == nullptr) return Fail(InputName(args.input) + ": out of memory");
+  const std::string file = InputName(args.input);
+  if (stream->status() == StreamStatus::OpenError) {
+    std::string message = file + ": cannot open file";
+    if (stream->errorInfo() != 0) message += std::string(" (") + std::strerror(stream->errorInfo()) + ")";
+    return Fail(message);
+  }
+  const SheetInfo info = ReadSheetInfo(*stream);
+  if (!info.isSheet) return Fail(file + ": not a Quorex v2.0 spreadsheet file");
+  if (!WriteStdout("File: " + file + "\n" + FormatSheetInfo(info))) {
+    return Fail("standard output: write failed");
+  }
+  return ExitCode::Done;
+}
+
+ExitCode RunCsv(const ToolArgs& args) {
+  Owned<Spreadsheet> sheet = MakeOwned<Spreadsheet>();
+  std::string error;
+  if (sheet == nullptr || !LoadSheet(args.input, *sheet, error)) {
+    return Fail(error.empty() ? "out of memory" : error);
+  }
+  const std::string out = args.hasOutput ? args.output : "-";
+  SafeFile file;
+  if (!OpenOutput(out, file, error)) return Fail(error);
+  Progress progress("Writing CSV");
+  const bool written =
+      WriteSheetCsv(*sheet, file,
+                    args.formulas ? CsvContents::Formulas : CsvContents::Values,
+                    [&](uint32_t row, uint32_t rows) { progress.Update(row, rows); });
+  if (!written) {
+    Complain(WriteError(out, file.failure()));
+    return ExitCode::BadInput;
+  }
+  return Finish(out, file) ? ExitCode::Done : ExitCode::BadInput;
+}
+
+ExitCode RunImport(const ToolArgs& args) {
+  std::string csv;
+  std::string error;
+  if (!ReadInput(args.input, csv, error)) return Fail(error);
+  Owned<Spreadsheet> sheet = MakeOwned<Spreadsheet>();
+  if (sheet == nullptr || !sheet->Init()) return Fail("out of memory");
+  ImportResult imported;
+  {
+    Progress progress("Importing CSV");
+    imported = ImportCsv(csv, *sheet, [&](std::size_t done, std::size_t total) {
+      progress.Update(done, total);
+    });
+  }
+  if (!imported.ok()) return Fail(InputName(args.input) + ": " + ImportProblem(imported));
+  if (imported.unmapped > 0) {
+    Complain(InputName(args.input) + ": warning: " + std::to_string(imported.unmapped) +
+             " character(s) without a code page 437 form became ?");
+  }
+  SaveResult saved;
+  if (args.output == "-") {
+    SafeFile file;
+    if (!OpenOutput(args.output, file, error)) return Fail(error);
+    saved = sheet->WriteTo(file);
+    if (!saved.ok()) {
+      Complain(WriteError(args.output, file.failure()));
+      return ExitCode::BadInput;
+    }
+    return Finish(args.output, file) ? ExitCode::Done : ExitCode::BadInput;
+  }
+  saved = sheet->WriteFile(args.output);
+  if (!saved.ok()) {
+    if (saved.status == SaveStatus::NoMemory) return Fail(args.output + ": out of memory");
+    std::string message(SaveStatusMessage(saved.status));
+    if (!message.empty()) message[0] = static_cast<char>(std::tolower(message[0]));
+    if (saved.error != 0) message += std::string(" (") + std::strerror(saved.error) + ")";
+    return Fail(args.output + ": " + message);
+  }
+  return ExitCode::Done;
+}
+
+ExitCode RunPrint(const ToolArgs& args) {
+  Owned<Spreadsheet> sheet = MakeOwned<Spreadsheet>();
+  std::string error;
+  if (sheet == nullptr || !LoadSheet(args.input, *sheet, error)) {
+    return Fail(error.empty() ? "out of memory" : error);
+  }
+  const PrintOptions options{args.compressed, args.borders};
+  Progress progress("Printing page");
+  const BeforePage beforePage = [&](uint32_t page) {
+    progress.Update(page, 0);
+    return true;
+  };
+  if (args.printer) {
+    const PrintStatus status = PrintToOutput(*sheet, "PRN", options, beforePage);
+    if (status == PrintStatus::Printed) return ExitCode::Done;
+    return Fail("printer: " + std::string(PrintStatusMessage(status)));
+  }
+  const std::string out = args.hasOutput ? args.output : "-";
+  SafeFile file;
+  if (!OpenOutput(out, file, error)) return Fail(error);
+  if (PrintSheet(*sheet, file, options, beforePage) != PrintOutcome::Printed) {
+    Complain(WriteError(out, file.failure()));
+    return ExitCode::BadInput;
+  }
+  return Finish(out, file) ? ExitCode::Done : ExitCode::BadInput;
+}
+
+}  // namespace
+
+ExitCode RunTool(const ToolArgs& args) {
+  if (args.version) return WriteStdout(VersionText()) ? ExitCode::Done : ExitCode::BadInput;
+  if (args.help) return WriteStdout(HelpText(args.subcommand)) ? ExitCode::Done : ExitCode::BadInput;
+  RegisterCellKinds();
+  try {
+    switch (args.subcommand) {
+      case Subcommand::Info:
+        return RunInfo(args);
+      case Subcommand::Csv:
+        return RunCsv(args);
+      case Subcommand::Import:
+        return RunImport(args);
+      case Subcommand::Print:
+        return RunPrint(args);
+      case Subcommand::None:
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  }
+  return ExitCode::Usage;
+}
+
+ExitCode RunToolCommandLine(int argc, const char* const* argv) {
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  const ParsedArgs parsed = ParseToolArgs(arguments);
+  if (!parsed.ok()) {
+    std::string hint = "Try 'quorex-tool --help'";
+    if (parsed.args.subcommand != Subcommand::None) {
+      hint = "Try 'quorex-tool " + std::string(SubcommandName(parsed.args.subcommand)) + " --help'";
+    }
+    Complain(parsed.error + "\n" + hint + ".");
+    return ExitCode::Usage;
+  }
+  return RunTool(parsed.args);
+}
+
+}  // namespace quorex

@@ -1,0 +1,37 @@
+// The tool's files: reading an input whole (a file, or standard input for "-"), loading a
+// sheet from one without prompts, and opening an output through the never-harm writer
+// (standard output for "-"). Problems come back as the text of a message that names the
+// file ("budget.qxs: cannot open file (No such file or directory)").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/safe_file.h"
+
+namespace quorex {
+
+class Spreadsheet;
+
+// The name messages use for a file operand: "standard input" or "standard output" for "-".
+std::string InputName(std::string_view name);
+std::string OutputName(std::string_view name);
+
+// Reads the whole input into bytes. False with the message in error when it cannot be read.
+bool ReadInput(std::string_view name, std::string& bytes, std::string& error);
+
+// Loads the sheet (an object without contents) from the named sheet file or standard
+// input, recalculated. False with the message in error when the file cannot be read, is no
+// sheet file, or is damaged (a damaged file is refused whole: the tool never writes what
+// only part of a sheet gives).
+bool LoadSheet(std::string_view name, Spreadsheet& sheet, std::string& error);
+
+// Opens the output: standard output for "-", otherwise the named file through the
+// never-harm writer (replaced when it is complete; a device or FIFO written directly).
+// False with the message in error.
+bool OpenOutput(std::string_view name, SafeFile& file, std::string& error);
+
+// The message for a failed write or commit of the output.
+std::string WriteError(std::string_view name, const FileResult& result);
+
+}  // namespace quorex
