@@ -52,6 +52,19 @@ char32_t Cp437Glyph(uint8_t byte) { return glyphs[byte]; }
 
 char Cp437Ascii(uint8_t byte) { return standIns[byte]; }
 
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 int Cp437OfCodePoint(char32_t codePoint) {
   if (codePoint < 128) return static_cast<int>(codePoint);
   for (int byte = 128; byte < 256; ++byte) {

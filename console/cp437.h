@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quorex {
 
@@ -17,5 +18,8 @@ char Cp437Ascii(uint8_t byte);
 // The byte a typed character stands for: code points below 128 give themselves, others the
 // byte 128-255 whose glyph they are; -1 when the character has none.
 int Cp437OfCodePoint(char32_t codePoint);
+
+// Appends the UTF-8 form of a code point below U+10000 (every glyph of the set is one).
+void AppendUtf8(std::string& out, char32_t c);
 
 }  // namespace quorex

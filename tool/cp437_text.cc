@@ -5,19 +5,6 @@
 namespace quorex {
 namespace {
 
-void AppendCodePoint(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Decodes the well-formed UTF-8 character at text[i] (no overlong forms, no surrogates, at
 // most U+10FFFF) into c and returns its length; 0 when the bytes there are not one.
 std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
@@ -54,7 +41,7 @@ void AppendUtf8OfCp437(std::string& out, std::string_view cp437) {
     if (b < 0x80) {
       out += ch;
     } else {
-      AppendCodePoint(out, Cp437Glyph(b));
+      AppendUtf8(out, Cp437Glyph(b));
     }
   }
 }

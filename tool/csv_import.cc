@@ -43,8 +43,7 @@ bool EntryParsesAsExpression(std::string_view text) {
 
 std::string ImportProblem(const ImportResult& result) {
   const std::string record = "row " + std::to_string(result.record);
-  const std::string field =
-      record + ", column " + std::to_string(result.field) + ": ";
+  const std::string field = record + ", column " + std::to_string(result.field) + ": ";
   switch (result.status) {
     case ImportStatus::Imported:
       return "";
@@ -76,7 +75,8 @@ ImportStatus ImportField(Spreadsheet& sheet, CellPos pos, std::string_view field
       TextBuffer text;
       if (!text.Assign(formula)) return ImportStatus::NoMemory;
       const Spreadsheet::EntryResult entered = sheet.EnterText(pos, text);
-      if (entered.parsed()) return entered.changed ? ImportStatus::Imported : ImportStatus::NoMemory;
+      if (entered.parsed())
+        return entered.changed ? ImportStatus::Imported : ImportStatus::NoMemory;
     }
     return StoreLabel(sheet, pos, field);
   }

@@ -43,7 +43,8 @@ bool CsvReader::ReadQuoted(std::string& field) {
     }
     for (std::size_t i = pos_; i < quote; ++i) {
       // Count the lines inside the field: a CR LF is one line end, as is a lone CR or LF.
-      if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) {
+      if (text_[i] == '\n' ||
+          (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) {
         ++currentLine_;
       }
     }

@@ -51,7 +51,9 @@ class CsvReader {
   bool ReadQuoted(std::string& field);
   // Steps over a line end at pos_ (CR LF, LF or CR), counting the line.
   void SkipLineEnd();
-  bool AtLineEnd() const { return pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n'); }
+  bool AtLineEnd() const {
+    return pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n');
+  }
 
   std::string_view text_;
   std::size_t pos_ = 0;

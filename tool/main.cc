@@ -2,6 +2,4 @@
 // sheet and the layers below it, never the terminal.
 #include "tool/tool_commands.h"
 
-int main(int argc, char** argv) {
-  return static_cast<int>(quorex::RunToolCommandLine(argc, argv));
-}
+int main(int argc, char** argv) { return static_cast<int>(quorex::RunToolCommandLine(argc, argv)); }

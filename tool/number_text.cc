@@ -22,7 +22,7 @@ namespace {
 constexpr int MaxFixedDecimals = 19;
 constexpr int MaxDigits = 21;
 constexpr Real WholeLimit = 9223372036854775808.0L;  // 2^63
-constexpr Real FixedLimit = 1e19L;                    // m must stay below 10^19
+constexpr Real FixedLimit = 1e19L;                   // m must stay below 10^19
 
 constexpr std::array<Real, MaxFixedDecimals + 1> MakePowersOfTen() {
   std::array<Real, MaxFixedDecimals + 1> powers{};

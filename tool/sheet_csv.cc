@@ -78,8 +78,7 @@ bool WriteSheetCsv(const Spreadsheet& sheet, ByteSink& out, CsvContents contents
   for (uint32_t row = 1; row <= lastRow; ++row) {
     for (uint32_t col = 1; col <= lastColumn; ++col) {
       if (col > 1) buffer += ',';
-      const Cell* cell =
-          cells.CellAt({static_cast<uint16_t>(col), static_cast<uint16_t>(row)});
+      const Cell* cell = cells.CellAt({static_cast<uint16_t>(col), static_cast<uint16_t>(row)});
       if (cell != sharedEmptyCell) AppendCsvField(buffer, CsvFieldOf(*cell, contents));
     }
     buffer += CsvLineEnd;

@@ -64,12 +64,11 @@ int32_t SectionCount(const SheetHeader& header, SheetSection section) {
 }  // namespace
 
 bool SheetInfo::damaged() const {
-  return status != StreamStatus::Ok || trailingBytes > 0 || dropped[0] + dropped[1] + dropped[2] > 0;
+  return status != StreamStatus::Ok || trailingBytes > 0 ||
+         dropped[0] + dropped[1] + dropped[2] > 0;
 }
 
-uint32_t SheetInfo::cellCount() const {
-  return kinds[1] + kinds[2] + kinds[3] + kinds[4];
-}
+uint32_t SheetInfo::cellCount() const { return kinds[1] + kinds[2] + kinds[3] + kinds[4]; }
 
 SheetInfo ReadSheetInfo(ObjectStream& stream) {
   SheetInfo info;
@@ -80,8 +79,8 @@ SheetInfo ReadSheetInfo(ObjectStream& stream) {
 
   WidthTable widths;
   FormatTable formats;
-  CellTable cells(CellTable::ChainsFor(static_cast<int32_t>(
-      std::min<std::size_t>(static_cast<std::size_t>(info.header.cellCount), stream.Remaining() / 7))));
+  CellTable cells(CellTable::ChainsFor(static_cast<int32_t>(std::min<std::size_t>(
+      static_cast<std::size_t>(info.header.cellCount), stream.Remaining() / 7))));
   const auto section = [&](SheetSection which, auto load, const HashTable& table) {
     if (info.status != StreamStatus::Ok) return;
     info.dropped[static_cast<int>(which)] = load();
@@ -92,10 +91,13 @@ SheetInfo ReadSheetInfo(ObjectStream& stream) {
       info.readInSection = table.Count();
     }
   };
-  section(SheetSection::Widths, [&] { return widths.Load(stream, info.header.widthCount); }, widths);
-  section(SheetSection::Formats, [&] { return formats.Load(stream, info.header.formatCount); },
-          formats);
-  section(SheetSection::Cells, [&] { return cells.Load(stream, info.header.cellCount); }, cells);
+  section(
+      SheetSection::Widths, [&] { return widths.Load(stream, info.header.widthCount); }, widths);
+  section(
+      SheetSection::Formats, [&] { return formats.Load(stream, info.header.formatCount); },
+      formats);
+  section(
+      SheetSection::Cells, [&] { return cells.Load(stream, info.header.cellCount); }, cells);
   if (info.status == StreamStatus::Ok) {
     info.trailingBytes = stream.Remaining();
     if (info.trailingBytes == 0) {
@@ -141,10 +143,9 @@ std::string FormatSheetInfo(const SheetInfo& info) {
   out += "Entries: " + std::to_string(h.widthCount) + " column widths, " +
          std::to_string(h.formatCount) + " format ranges, " + std::to_string(h.cellCount) +
          " cells\n";
-  out += "Cells read: " + std::to_string(info.cellCount()) + " (" +
-         std::to_string(info.kinds[1]) + " values, " + std::to_string(info.kinds[2]) +
-         " labels, " + std::to_string(info.kinds[3]) + " formulas, " +
-         std::to_string(info.kinds[4]) + " repeats)";
+  out += "Cells read: " + std::to_string(info.cellCount()) + " (" + std::to_string(info.kinds[1]) +
+         " values, " + std::to_string(info.kinds[2]) + " labels, " + std::to_string(info.kinds[3]) +
+         " formulas, " + std::to_string(info.kinds[4]) + " repeats)";
   if (info.errorValues > 0) out += ", " + std::to_string(info.errorValues) + " error values";
   out += "\n";
   if (info.cellCount() > 0) out += "Cells span: A1.." + CellName(info.extent) + "\n";

@@ -1,8 +1,7 @@
 #include "tool/tool_commands.h"
 
-#include <cctype>
 #include <cstdio>
-#include <cstring>
+#include <functional>
 #include <new>
 #include <span>
 #include <string>
@@ -34,15 +33,20 @@ ExitCode Fail(const std::string& message) {
 }
 
 bool WriteStdout(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+         std::fflush(stdout) == 0;
 }
 
-// Finishes the output file; false (with the message shown) when that failed.
-bool Finish(std::string_view name, SafeFile& file) {
+// Opens the output, has `write` write it (false when a write failed) and finishes it; a
+// failure is shown and leaves a file as it was.
+ExitCode WriteOutput(std::string_view name, const std::function<bool(SafeFile&)>& write) {
+  SafeFile file;
+  std::string error;
+  if (!OpenOutput(name, file, error)) return Fail(error);
+  if (!write(file)) return Fail(WriteError(name, file.failure()));
   const FileResult committed = file.Commit();
-  if (committed.ok()) return true;
-  Complain(WriteError(name, committed));
-  return false;
+  if (!committed.ok()) return Fail(WriteError(name, committed));
+  return ExitCode::Done;
 }
 
 ExitCode RunInfo(const ToolArgs& args) {
@@ -51,17 +55,15 @@ ExitCode RunInfo(const ToolArgs& args) {
   Owned<ObjectStream> stream;
   if (args.input == "-") {
     if (!ReadInput(args.input, bytes, error)) return Fail(error);
-    stream = MakeOwned<ObjectStream>(std::span<const uint8_t>(
-        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    stream = MakeOwned<ObjectStream>(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   } else {
     stream = MakeOwned<ObjectStream>(std::string_view(args.input));
   }
   if (stream == nullptr) return Fail(InputName(args.input) + ": out of memory");
   const std::string file = InputName(args.input);
   if (stream->status() == StreamStatus::OpenError) {
-    std::string message = file + ": cannot open file";
-    if (stream->errorInfo() != 0) message += std::string(" (") + std::strerror(stream->errorInfo()) + ")";
-    return Fail(message);
+    return Fail(Problem(file, FileStatusMessage(FileStatus::CannotOpen), stream->errorInfo()));
   }
   const SheetInfo info = ReadSheetInfo(*stream);
   if (!info.isSheet) return Fail(file + ": not a Quorex v2.0 spreadsheet file");
@@ -72,24 +74,14 @@ ExitCode RunInfo(const ToolArgs& args) {
 }
 
 ExitCode RunCsv(const ToolArgs& args) {
-  Owned<Spreadsheet> sheet = MakeOwned<Spreadsheet>();
   std::string error;
-  if (sheet == nullptr || !LoadSheet(args.input, *sheet, error)) {
-    return Fail(error.empty() ? "out of memory" : error);
-  }
-  const std::string out = args.hasOutput ? args.output : "-";
-  SafeFile file;
-  if (!OpenOutput(out, file, error)) return Fail(error);
+  const Owned<Spreadsheet> sheet = LoadSheet(args.input, error);
+  if (sheet == nullptr) return Fail(error);
   Progress progress("Writing CSV");
-  const bool written =
-      WriteSheetCsv(*sheet, file,
-                    args.formulas ? CsvContents::Formulas : CsvContents::Values,
-                    [&](uint32_t row, uint32_t rows) { progress.Update(row, rows); });
-  if (!written) {
-    Complain(WriteError(out, file.failure()));
-    return ExitCode::BadInput;
-  }
-  return Finish(out, file) ? ExitCode::Done : ExitCode::BadInput;
+  return WriteOutput(args.hasOutput ? args.output : "-", [&](SafeFile& file) {
+    return WriteSheetCsv(*sheet, file, args.formulas ? CsvContents::Formulas : CsvContents::Values,
+                         [&](uint32_t row, uint32_t rows) { progress.Update(row, rows); });
+  });
 }
 
 ExitCode RunImport(const ToolArgs& args) {
@@ -101,43 +93,27 @@ ExitCode RunImport(const ToolArgs& args) {
   ImportResult imported;
   {
     Progress progress("Importing CSV");
-    imported = ImportCsv(csv, *sheet, [&](std::size_t done, std::size_t total) {
-      progress.Update(done, total);
-    });
+    imported = ImportCsv(
+        csv, *sheet, [&](std::size_t done, std::size_t total) { progress.Update(done, total); });
   }
   if (!imported.ok()) return Fail(InputName(args.input) + ": " + ImportProblem(imported));
   if (imported.unmapped > 0) {
     Complain(InputName(args.input) + ": warning: " + std::to_string(imported.unmapped) +
              " character(s) without a code page 437 form became ?");
   }
-  SaveResult saved;
   if (args.output == "-") {
-    SafeFile file;
-    if (!OpenOutput(args.output, file, error)) return Fail(error);
-    saved = sheet->WriteTo(file);
-    if (!saved.ok()) {
-      Complain(WriteError(args.output, file.failure()));
-      return ExitCode::BadInput;
-    }
-    return Finish(args.output, file) ? ExitCode::Done : ExitCode::BadInput;
+    return WriteOutput(args.output, [&](SafeFile& file) { return sheet->WriteTo(file).ok(); });
   }
-  saved = sheet->WriteFile(args.output);
-  if (!saved.ok()) {
-    if (saved.status == SaveStatus::NoMemory) return Fail(args.output + ": out of memory");
-    std::string message(SaveStatusMessage(saved.status));
-    if (!message.empty()) message[0] = static_cast<char>(std::tolower(message[0]));
-    if (saved.error != 0) message += std::string(" (") + std::strerror(saved.error) + ")";
-    return Fail(args.output + ": " + message);
-  }
+  const SaveResult saved = sheet->WriteFile(args.output);
+  if (saved.status == SaveStatus::NoMemory) return Fail(args.output + ": out of memory");
+  if (!saved.ok()) return Fail(Problem(args.output, SaveStatusMessage(saved.status), saved.error));
   return ExitCode::Done;
 }
 
 ExitCode RunPrint(const ToolArgs& args) {
-  Owned<Spreadsheet> sheet = MakeOwned<Spreadsheet>();
   std::string error;
-  if (sheet == nullptr || !LoadSheet(args.input, *sheet, error)) {
-    return Fail(error.empty() ? "out of memory" : error);
-  }
+  const Owned<Spreadsheet> sheet = LoadSheet(args.input, error);
+  if (sheet == nullptr) return Fail(error);
   const PrintOptions options{args.compressed, args.borders};
   Progress progress("Printing page");
   const BeforePage beforePage = [&](uint32_t page) {
@@ -149,21 +125,17 @@ ExitCode RunPrint(const ToolArgs& args) {
     if (status == PrintStatus::Printed) return ExitCode::Done;
     return Fail("printer: " + std::string(PrintStatusMessage(status)));
   }
-  const std::string out = args.hasOutput ? args.output : "-";
-  SafeFile file;
-  if (!OpenOutput(out, file, error)) return Fail(error);
-  if (PrintSheet(*sheet, file, options, beforePage) != PrintOutcome::Printed) {
-    Complain(WriteError(out, file.failure()));
-    return ExitCode::BadInput;
-  }
-  return Finish(out, file) ? ExitCode::Done : ExitCode::BadInput;
+  return WriteOutput(args.hasOutput ? args.output : "-", [&](SafeFile& file) {
+    return PrintSheet(*sheet, file, options, beforePage) == PrintOutcome::Printed;
+  });
 }
 
 }  // namespace
 
 ExitCode RunTool(const ToolArgs& args) {
   if (args.version) return WriteStdout(VersionText()) ? ExitCode::Done : ExitCode::BadInput;
-  if (args.help) return WriteStdout(HelpText(args.subcommand)) ? ExitCode::Done : ExitCode::BadInput;
+  if (args.help)
+    return WriteStdout(HelpText(args.subcommand)) ? ExitCode::Done : ExitCode::BadInput;
   RegisterCellKinds();
   try {
     switch (args.subcommand) {

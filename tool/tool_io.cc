@@ -16,10 +16,8 @@
 namespace quorex {
 namespace {
 
-std::string SystemError(int error) { return error == 0 ? "" : std::string(std::strerror(error)); }
-
 std::string WithReason(std::string message, int error) {
-  if (error != 0) message += " (" + SystemError(error) + ")";
+  if (error != 0) message += " (" + std::string(std::strerror(error)) + ")";
   return message;
 }
 
@@ -38,6 +36,12 @@ bool ReadDescriptor(int fd, std::string& bytes) {
 
 }  // namespace
 
+std::string Problem(std::string_view file, std::string_view message, int error) {
+  std::string text(message);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return WithReason(std::string(file) + ": " + text, error);
+}
+
 std::string InputName(std::string_view name) {
   return name == "-" ? std::string("standard input") : std::string(name);
 }
@@ -50,13 +54,13 @@ bool ReadInput(std::string_view name, std::string& bytes, std::string& error) {
   bytes.clear();
   if (name == "-") {
     if (ReadDescriptor(STDIN_FILENO, bytes)) return true;
-    error = WithReason(InputName(name) + ": cannot read", errno);
+    error = Problem(InputName(name), "cannot read", errno);
     return false;
   }
   const std::string path(name);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = WithReason(path + ": cannot open file", errno);
+    error = Problem(path, FileStatusMessage(FileStatus::CannotOpen), errno);
     return false;
   }
   struct stat st {};
@@ -69,56 +73,57 @@ bool ReadInput(std::string_view name, std::string& bytes, std::string& error) {
     if (!ok) reason = errno;
   }
   ::close(fd);
-  if (!ok) error = WithReason(path + ": cannot read", reason);
+  if (!ok)
+    error = Problem(
+        path, reason == EISDIR ? FileStatusMessage(FileStatus::CannotOpen) : "cannot read", reason);
   return ok;
 }
 
-bool LoadSheet(std::string_view name, Spreadsheet& sheet, std::string& error) {
+Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error) {
+  Owned<Spreadsheet> sheet = MakeOwned<Spreadsheet>();
+  if (sheet == nullptr) {
+    error = InputName(name) + ": out of memory";
+    return nullptr;
+  }
   LoadResult result;
   if (name == "-") {
     std::string bytes;
-    if (!ReadInput(name, bytes, error)) return false;
-    ObjectStream stream(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                 bytes.size()));
-    result = sheet.ReadStream(stream, name);
+    if (!ReadInput(name, bytes, error)) return nullptr;
+    ObjectStream stream(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    result = sheet->ReadStream(stream, name);
   } else {
-    result = sheet.ReadFile(name);
+    result = sheet->ReadFile(name);
   }
   const std::string file = InputName(name);
   switch (result.status) {
     case LoadStatus::Loaded:
       break;
     case LoadStatus::CannotOpen:
-      error = WithReason(file + ": cannot open file", result.error);
-      return false;
     case LoadStatus::NotSheet:
-      error = file + ": not a Quorex v2.0 spreadsheet file";
-      return false;
+      error = Problem(file, LoadStatusMessage(result.status), result.error);
+      return nullptr;
     case LoadStatus::NoMemory:
       error = file + ": out of memory";
-      return false;
+      return nullptr;
   }
   if (result.damaged()) {
-    std::string message(LoadDamageMessage(result.damage));
-    if (!message.empty()) message[0] = static_cast<char>(std::tolower(message[0]));
-    error = file + ": " + message + "; 'quorex-tool info' tells more";
-    return false;
+    error = Problem(file, LoadDamageMessage(result.damage)) + "; 'quorex-tool info' tells more";
+    return nullptr;
   }
-  return true;
+  return sheet;
 }
 
 bool OpenOutput(std::string_view name, SafeFile& file, std::string& error) {
   const FileResult result =
       name == "-" ? file.OpenStandardOutput() : file.Open(name, WriteModeFor(name));
   if (result.ok()) return true;
-  error = WithReason(OutputName(name) + ": cannot open file", result.error);
+  error = Problem(OutputName(name), FileStatusMessage(result.status), result.error);
   return false;
 }
 
 std::string WriteError(std::string_view name, const FileResult& result) {
-  std::string message(FileStatusMessage(result.status));
-  if (!message.empty()) message[0] = static_cast<char>(std::tolower(message[0]));
-  return WithReason(OutputName(name) + ": " + message, result.error);
+  return Problem(OutputName(name), FileStatusMessage(result.status), result.error);
 }
 
 }  // namespace quorex

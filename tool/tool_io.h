@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/memory.h"
 #include "base/safe_file.h"
 
 namespace quorex {
@@ -17,14 +18,19 @@ class Spreadsheet;
 std::string InputName(std::string_view name);
 std::string OutputName(std::string_view name);
 
+// "FILE: message (the system's reason)": the message with its first letter in lower case, the
+// reason left out when error is 0.
+std::string Problem(std::string_view file, std::string_view message, int error = 0);
+
 // Reads the whole input into bytes. False with the message in error when it cannot be read.
 bool ReadInput(std::string_view name, std::string& bytes, std::string& error);
 
-// Loads the sheet (an object without contents) from the named sheet file or standard
+// Loads a sheet from the named sheet file or standard
 // input, recalculated. False with the message in error when the file cannot be read, is no
 // sheet file, or is damaged (a damaged file is refused whole: the tool never writes what
 // only part of a sheet gives).
-bool LoadSheet(std::string_view name, Spreadsheet& sheet, std::string& error);
+// Null when that failed (or memory ran out).
+Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error);
 
 // Opens the output: standard output for "-", otherwise the named file through the
 // never-harm writer (replaced when it is complete; a device or FIFO written directly).
