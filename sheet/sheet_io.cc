@@ -158,9 +158,9 @@ SaveResult Spreadsheet::WriteTo(ByteSink& sink) {
   return {};
 }
 
-SaveResult Spreadsheet::WriteFile(std::string_view name) {
+SaveResult Spreadsheet::WriteFile(std::string_view name, WriteMode mode) {
   SafeFile file;
-  const FileResult opened = file.Open(name, WriteMode::Replace);
+  const FileResult opened = file.Open(name, mode);
   if (!opened.ok()) return {SaveStatus::CannotOpen, opened.error};
   if (const SaveResult written = WriteTo(file); !written.ok()) {
     // The file is abandoned when `file` goes: the old one stays.

@@ -354,6 +354,15 @@ TEST_F(SheetIoTest, WriteRefusesWhatItCannotReplace) {
   EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
 }
 
+TEST_F(SheetIoTest, ARescueWriteNeverReplacesAFile) {
+  Fill();
+  Put(Path("taken"), "someone's file");
+  EXPECT_EQ(sheet.WriteFile(Path("taken"), WriteMode::CreateNew).status, SaveStatus::CannotOpen);
+  EXPECT_EQ(Get(Path("taken")), "someone's file");
+  ASSERT_TRUE(sheet.WriteFile(Path("rescued"), WriteMode::CreateNew).ok());
+  EXPECT_EQ(Get(Path("rescued")), TableBytes());
+}
+
 TEST_F(SheetIoTest, WriteFollowsALinkAndKeepsTheMode) {
   fs::create_directory(Path("real"));
   Put(Path("real/data"), "old");

@@ -29,6 +29,7 @@
 
 #include "base/byte_sink.h"
 #include "base/real.h"
+#include "base/safe_file.h"
 #include "cells/cell.h"
 #include "cells/cell_format.h"
 #include "cells/cell_pos.h"
@@ -259,10 +260,11 @@ class Spreadsheet {
   // ReadFile over a stream the caller opened (a memory stream of bytes read from a pipe, for
   // the tool's standard input); `name` becomes fileName.
   LoadResult ReadStream(ObjectStream& stream, std::string_view name);
-  // Writes the sheet to the named file through the never-harm writer (base/safe_file.h):
-  // the old file is replaced only once the whole new one is on disk. Changes neither
-  // fileName nor changed, and draws nothing.
-  SaveResult WriteFile(std::string_view name);
+  // Writes the sheet to the named file through the never-harm writer (base/safe_file.h) in
+  // `mode`: with Replace the old file is replaced only once the whole new one is on disk;
+  // CreateNew (the rescue files) never replaces a file. Changes neither fileName nor
+  // changed, and draws nothing.
+  SaveResult WriteFile(std::string_view name, WriteMode mode = WriteMode::Replace);
   // The sheet's bytes into a sink (the tool's standard output); DiskFull when a write
   // failed. The sink is not finished here: its owner commits it.
   SaveResult WriteTo(ByteSink& sink);
