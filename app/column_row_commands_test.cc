@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/one_sheet_test.h"
 #include "cells/cell.h"
@@ -123,6 +125,49 @@ TEST_F(ColumnRowCommandsTest, AnInsertWithAutocalcOnLeavesItOff) {
   EXPECT_FALSE(app.sheet().autoCalc);
   EXPECT_EQ(app.TextAt(1, 2, 4), "1\x04  ");
   EXPECT_EQ(At(1, 2)->Value(), 1);
+}
+
+TEST_F(ColumnRowCommandsTest, OutOfMemoryIsToldAndTheSheetStaysAsItWas) {
+  int told = 0;
+  bool completed = false;
+  for (std::size_t n = 1; n < 400 && !completed; ++n) {
+    TestApp fresh;
+    for (const char* name : {"A1", "B1", "C1", "A2", "B2", "C2"}) {
+      fresh.Push({Key::F5});
+      fresh.PushText(std::string(name) + "\r'" + name + " label\r");
+    }
+    fresh.PushText("+A1..C1\r");  // into C2: the cursor stayed there
+    fresh.RunLoop();
+    fresh.sheet().SetChanged(false);
+    const std::size_t readsBefore = fresh.terminal().reads().size();
+    fresh.Push({Key::F10, 'C', 'D'});
+    fresh.PushText("B\r");
+    for (int i = 0; i < 4; ++i) fresh.Push({Key::Esc});  // for "Out of memory", and more
+    {
+      AllocFailureScope failing;
+      failing.FailRequest(n);
+      fresh.RunLoop();
+      completed = failing.failures() == 0;
+    }
+    const Spreadsheet& sheet = fresh.sheet();
+    const auto* formula = dynamic_cast<const FormulaCell*>(sheet.cells().CellAt({3, 2}));
+    if (formula != nullptr && !sheet.changed) {
+      // Refused: everything as it was, and the user was told.
+      EXPECT_EQ(formula->FormulaText().View(), "A1..C1") << n;
+      EXPECT_NE(sheet.cells().CellAt({2, 1}), sharedEmptyCell) << n;
+      const std::vector<std::string> asked = fresh.terminal().Asked(readsBefore);
+      EXPECT_NE(std::find(asked.begin(), asked.end(), "Out of memory. Press ESC."), asked.end())
+          << n;
+      ++told;
+    } else {
+      const auto* moved = dynamic_cast<const FormulaCell*>(sheet.cells().CellAt({2, 2}));
+      ASSERT_NE(moved, nullptr) << n;
+      EXPECT_EQ(moved->FormulaText().View(), "A1..B1") << n;
+      EXPECT_TRUE(sheet.changed) << n;
+    }
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(told, 3);
 }
 
 }  // namespace

@@ -445,8 +445,10 @@ TEST_F(ColumnRowTest, RunningOutOfMemoryAnywhereLeavesTheSheetAsItWas) {
     const std::string after = Snapshot();
     ASSERT_NE(after, before);
     int refused = 0;
+    // A sheet put back after a failure serves the next try as it is: the operation must then
+    // give the same result as on a fresh sheet.
+    FillSheet();
     for (std::size_t n = 1;; ++n) {
-      FillSheet();
       Result result;
       std::size_t failures;
       {
@@ -466,6 +468,7 @@ TEST_F(ColumnRowTest, RunningOutOfMemoryAnywhereLeavesTheSheetAsItWas) {
         // A refused growth of a table's chains is no failure.
         EXPECT_EQ(result, Result::Done) << "request " << n;
         EXPECT_EQ(Snapshot(), after) << "request " << n;
+        FillSheet();
       }
     }
     EXPECT_GT(refused, 10) << op.line;
