@@ -1,7 +1,8 @@
 // The curses backend's terminal: opens the terminal (its description, its modes, its signal
 // handling), hands presents to the painter and sends what it built, and reads keys. Input
 // bypasses any curses reading: raw bytes are read from the descriptor and decoded by
-// KeyDecoder. While the terminal is open and not restored, the tty is in raw mode.
+// KeyDecoder, through KeyInput, which knows when the bytes may have arrived (a lone ESC is
+// decided by that). While the terminal is open and not restored, the tty is in raw mode.
 #include "console/curses_terminal.h"
 
 #include <langinfo.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -20,14 +22,12 @@
 #include "console/curses_painter.h"
 #include "console/curses_terminfo.h"
 #include "console/key_decoder.h"
+#include "console/key_input.h"
 #include "console/program_end.h"
 
 namespace quorex {
 
 namespace {
-
-// How long a lone ESC waits for the rest of a sequence.
-constexpr int EscWaitMs = 25;
 
 // What WaitForInput saw.
 enum class InputWait { Input, Timeout, SizeChange };
@@ -60,21 +60,25 @@ struct CursesTerminal::Impl {
   std::string enterText, bellText;
   TtyModes modes;
   KeyDecoder decoder;
-  std::string pending;  // bytes read but not yet decoded
-  // While `pending` holds the start of a sequence (a lone ESC): its length when KeyWaiting
-  // first saw it, and the time then; 0 when there is none.
-  std::size_t incompleteLength = 0;
-  int64_t incompleteSince = 0;
+  KeyInput input{decoder, Now()};  // bytes read but not yet decoded
   TerminalSize size;
   CursesPainter painter;
   std::size_t written = 0;
 
   void Flush();
+  // Reads what the input holds (at least one byte when it is readable) into `input`.
   void ReadMore();
-  // Waits for input up to timeoutMs (-1: for ever).
+  // Waits for input up to timeoutMs (-1: for ever). Input that comes while it watches is
+  // noted as having arrived just then; input already there when it starts may be older.
   InputWait WaitForInput(int timeoutMs);
   void FollowSize();
+  static int64_t Now();
 };
+
+int64_t CursesTerminal::Impl::Now() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+}
 
 void CursesTerminal::Impl::Flush() {
   std::string& out = painter.output();
@@ -102,13 +106,26 @@ void CursesTerminal::Impl::FollowSize() {
 }
 
 InputWait CursesTerminal::Impl::WaitForInput(int timeoutMs) {
+  const int64_t deadline = timeoutMs < 0 ? -1 : Now() + timeoutMs;
+  bool watching = false;  // the input was seen empty since this wait began
   for (;;) {
     if (program && TakeSizeChange()) return InputWait::SizeChange;
     pollfd fds[2] = {{inFd, POLLIN, 0}, {program ? SizeChangeFd() : -1, POLLIN, 0}};
-    const int n = poll(fds, 2, timeoutMs);
+    // A first look that does not wait tells input already there from input that comes.
+    int wait = 0;
+    if (watching)
+      wait = deadline < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - Now()));
+    const int n = poll(fds, 2, wait);
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0) return InputWait::Timeout;
-    if (n < 0 || fds[0].revents != 0) return InputWait::Input;  // a read reports any trouble
+    if (n < 0 || fds[0].revents != 0) {
+      if (watching) input.SawEmpty(Now());  // it has only just come
+      return InputWait::Input;              // a read reports any trouble
+    }
+    if (n == 0) {
+      input.SawEmpty(Now());
+      if (watching && deadline >= 0 && Now() >= deadline) return InputWait::Timeout;
+      watching = true;
+    }
   }
 }
 
@@ -117,7 +134,8 @@ void CursesTerminal::Impl::ReadMore() {
   for (;;) {
     const ssize_t n = read(inFd, buffer, sizeof buffer);
     if (n > 0) {
-      pending.append(buffer, static_cast<std::size_t>(n));
+      const auto got = static_cast<std::size_t>(n);
+      input.Add(std::string_view(buffer, got), Now(), got < sizeof buffer);
       return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -180,60 +198,35 @@ std::optional<KeyCode> CursesTerminal::ReadKey() {
   Impl& t = *impl_;
   if (t.restored) Fatal("The terminal has gone away");
   for (;;) {
-    if (!t.pending.empty()) {
-      DecodedKey decoded = t.decoder.Decode(t.pending, false);
-      if (decoded.status == DecodedKey::Status::Incomplete) {
-        const InputWait wait = t.WaitForInput(EscWaitMs);
-        if (wait == InputWait::SizeChange) {
-          t.FollowSize();
-          return std::nullopt;
-        }
-        if (wait == InputWait::Input) {
-          t.ReadMore();
-          continue;
-        }
-        decoded = t.decoder.Decode(t.pending, true);
-      }
-      t.pending.erase(0, std::max<std::size_t>(decoded.length, 1));
-      t.incompleteLength = 0;
-      if (decoded.status == DecodedKey::Status::Key) return decoded.key;
-      continue;
-    }
-    if (t.WaitForInput(-1) == InputWait::SizeChange) {
+    const KeyInput::Next next = t.input.Take();
+    if (next.kind == KeyInput::Next::Kind::Key) return next.key;
+    const int timeout = next.kind == KeyInput::Next::Kind::Wait
+                            ? static_cast<int>(std::max<int64_t>(0, next.deadline - Impl::Now()))
+                            : -1;
+    const InputWait wait = t.WaitForInput(timeout);
+    if (wait == InputWait::SizeChange) {
       t.FollowSize();
       return std::nullopt;
     }
-    t.ReadMore();
+    // After a time-out the input was seen empty past the wait: the next Take decides.
+    if (wait == InputWait::Input) t.ReadMore();
   }
 }
 
 bool CursesTerminal::KeyWaiting() {
   Impl& t = *impl_;
   if (t.restored) return false;
-  pollfd fd{t.inFd, POLLIN, 0};
-  while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
-    const std::size_t before = t.pending.size();
-    t.ReadMore();
-    if (t.pending.size() == before) break;
-  }
-  while (!t.pending.empty()) {
-    const DecodedKey decoded = t.decoder.Decode(t.pending, false);
-    if (decoded.status == DecodedKey::Status::Key) return true;
-    if (decoded.status == DecodedKey::Status::Incomplete) {
-      // A lone ESC, or a sequence whose rest never came, is a key once no byte has followed
-      // it for the ESC wait, as ReadKey decides: so a long command sees ESC typed meanwhile.
-      const int64_t now = Milliseconds();
-      if (t.incompleteLength != t.pending.size()) {
-        t.incompleteLength = t.pending.size();
-        t.incompleteSince = now;
-        return false;
-      }
-      return now - t.incompleteSince >= EscWaitMs &&
-             t.decoder.Decode(t.pending, true).status == DecodedKey::Status::Key;
+  for (;;) {
+    pollfd fd{t.inFd, POLLIN, 0};
+    const int n = poll(&fd, 1, 0);
+    if (n > 0 && (fd.revents & POLLIN) != 0) {
+      t.ReadMore();
+      continue;
     }
-    t.pending.erase(0, decoded.length);
+    if (n == 0) t.input.SawEmpty(Impl::Now());
+    break;
   }
-  return false;
+  return t.input.KeyReady();
 }
 
 void CursesTerminal::Bell() {

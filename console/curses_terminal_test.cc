@@ -20,95 +20,17 @@
 #include <thread>
 #include <vector>
 
+#include "console/key_input.h"
+#include "console/test_pty.h"
+
 namespace quorex {
 namespace {
 
-// A pseudo-terminal of 25 x 80: the backend works on its slave side, the test reads what was
-// sent and types keys on the master side.
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    SetSize(25, 80);
-  }
-  ~Pty() {
-    StopReading();
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  bool ok() const { return master_ >= 0 && slave_ >= 0; }
-  int slave() const { return slave_; }
-
-  void SetSize(int rows, int columns) const {
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &ws);
-  }
-  void Type(std::string_view bytes) const {
-    ssize_t n = write(master_, bytes.data(), bytes.size());
-    ASSERT_EQ(n, static_cast<ssize_t>(bytes.size()));
-  }
-
-  // Collects everything the slave side sends, on a thread of its own so that a large
-  // present never blocks on a full buffer.
-  void StartReading() {
-    reading_ = true;
-    reader_ = std::thread([this] {
-      char buffer[4096];
-      while (reading_) {
-        pollfd fd{master_, POLLIN, 0};
-        if (poll(&fd, 1, 10) <= 0) continue;
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n <= 0) continue;
-        std::lock_guard<std::mutex> lock(mutex_);
-        output_.append(buffer, static_cast<std::size_t>(n));
-      }
-    });
-  }
-  void StopReading() {
-    if (!reader_.joinable()) return;
-    reading_ = false;
-    reader_.join();
-  }
-  // The output since the last call, once the slave side has been quiet for a moment.
-  std::string TakeOutput() {
-    std::size_t size = static_cast<std::size_t>(-1);
-    for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (output_.size() == size) break;
-      size = output_.size();
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::string taken;
-    taken.swap(output_);
-    return taken;
-  }
-  // Reads what is there without a thread (after a child process has ended).
-  std::string ReadAvailable() const {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, 100) <= 0) break;
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::thread reader_;
-  std::atomic<bool> reading_{false};
-  std::mutex mutex_;
-  std::string output_;
-};
+// Bytes written into a pipe (or typed on a terminal) that its reading side has not read yet.
+int UnreadInput(int fd) {
+  int count = 0;
+  return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
 
 bool Contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
@@ -512,6 +434,94 @@ TEST_F(CursesTerminalTest, ALoneEscIsWaitingOnceNothingFollowedIt) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(terminal_->KeyWaiting());
   EXPECT_EQ(terminal_->ReadKey(), std::optional<KeyCode>(Key::Up));
+}
+
+// A lone ESC against the keys after it, through the backend's read loop at many delays. The
+// reader takes a key, looks for keys typed ahead (as the keyboard does after each key) and may
+// then be busy for a while (drawing, a command) before it asks for the next one. An ESC
+// followed by a letter after the wait must give two keys however its arrival fell against the
+// reader's looks, a lone ESC is acted on before the next key comes, and ESC with a letter in
+// one write is one key. The keys come through a pipe, which tells exactly when the backend
+// has taken them.
+TEST_F(CursesTerminalTest, ALoneEscAgainstTheKeysAfterItAtManyDelays) {
+  int keysPipe[2];
+  ASSERT_EQ(pipe(keysPipe), 0);
+  std::unique_ptr<CursesTerminal> reader =
+      CursesTerminal::Open(keysPipe[0], pty_.slave(), "xterm-256color", false);
+  ASSERT_NE(reader, nullptr);
+  const auto type = [&](std::string_view bytes) {
+    ASSERT_EQ(write(keysPipe[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  };
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  };
+  const auto sleep = [](int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  };
+  constexpr int Wait = static_cast<int>(KeyInput::EscWaitMs);
+  struct Case {
+    int busyMs;   // the reader's work after its look
+    int afterMs;  // from the backend's taking the ESC to the letter; -1: one write "ESC x"
+  };
+  const Case cases[] = {{0, 40},  {0, 200}, {10, 5}, {40, 0}, {40, 5},
+                        {40, 30}, {80, 5},  {0, -1}, {40, -1}};
+  const std::vector<KeyCode> twoKeys = {Key::Esc, 'x'};
+  const std::vector<KeyCode> altX = {Key::AltX};
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "busy " << c.busyMs << " ms, letter " << c.afterMs
+                                      << " ms after, round " << round);
+      type("a");
+      ASSERT_EQ(reader->ReadKey(), std::optional<KeyCode>('a'));
+      Clock::time_point escSent, escTaken, letterSent;
+      std::atomic<bool> looked{false};  // the ESC comes after the reader's look
+      std::thread writer([&] {
+        while (!looked) sleep(1);
+        escSent = Clock::now();
+        type(c.afterMs < 0 ? "\x1bx" : "\x1b");
+        if (c.afterMs < 0) return;
+        while (UnreadInput(keysPipe[0]) > 0) sleep(1);
+        escTaken = Clock::now();
+        sleep(c.afterMs);
+        letterSent = Clock::now();
+        type("x");
+      });
+      reader->KeyWaiting();
+      looked = true;
+      sleep(c.busyMs);
+      const Clock::time_point busyEnd = Clock::now();
+      std::vector<KeyCode> keys;
+      Clock::time_point firstKeyAt;
+      while (keys.empty() || (keys.back() != 'x' && keys.back() != Key::AltX)) {
+        const std::optional<KeyCode> key = reader->ReadKey();
+        ASSERT_TRUE(key.has_value());
+        if (keys.empty()) firstKeyAt = Clock::now();
+        keys.push_back(*key);
+        reader->KeyWaiting();
+      }
+      writer.join();
+      if (c.afterMs < 0) {
+        EXPECT_EQ(keys, altX);
+        continue;
+      }
+      // The ESC may have waited since it was sent when the reader was busy then, and at least
+      // since the backend took it in any case.
+      const bool apart = ms(letterSent - escTaken) > Wait ||
+                         (escSent < busyEnd && ms(letterSent - escSent) > Wait);
+      if (apart) {
+        EXPECT_EQ(keys, twoKeys);
+      } else {
+        EXPECT_TRUE(keys == twoKeys || keys == altX);  // within the wait either may be right
+      }
+      if (c.afterMs >= 200) {
+        EXPECT_LT(firstKeyAt, letterSent);  // acted on by itself
+      }
+    }
+  }
+  reader.reset();
+  close(keysPipe[0]);
+  close(keysPipe[1]);
 }
 
 TEST_F(CursesTerminalTest, RestorePutsTheTerminalBack) {

@@ -1,0 +1,100 @@
+// Invariants: the chunks' sizes add up to pending_.size() and no chunk is empty. A chunk's
+// `since` is the last time the input was seen empty before its read; after a read that did
+// not take everything there was, the next chunk keeps the same `since` (its bytes were there
+// already). The front chunk's `joins` does not matter: nothing is before it.
+#include "console/key_input.h"
+
+#include <algorithm>
+
+namespace quorex {
+
+int64_t KeyInput::TailDeadline() const {
+  // Decodes from the last chunk that starts bytes of their own, key by key, up to the end.
+  std::size_t start = pending_.size();
+  std::size_t chunk = chunks_.size();
+  while (chunk > 0) {
+    --chunk;
+    start -= chunks_[chunk].size;
+    if (!chunks_[chunk].joins) break;
+  }
+  std::string_view rest = std::string_view(pending_).substr(start);
+  std::size_t offset = start;
+  while (!rest.empty()) {
+    const DecodedKey decoded = decoder_.Decode(rest, false);
+    if (decoded.status == DecodedKey::Status::Incomplete) {
+      // The chunk that holds the sequence's first byte.
+      std::size_t end = 0;
+      for (const Chunk& c : chunks_) {
+        end += c.size;
+        if (offset < end) return c.since + EscWaitMs;
+      }
+      return -1;
+    }
+    const std::size_t used = std::max<std::size_t>(decoded.length, 1);
+    rest.remove_prefix(used);
+    offset += used;
+  }
+  return -1;
+}
+
+void KeyInput::Add(std::string_view bytes, int64_t now, bool drained) {
+  if (!bytes.empty()) {
+    // Bytes that surely came after the wait of an unfinished sequence before them do not
+    // join it; bytes that were there already at the last read do.
+    bool joins = true;
+    if (!moreWaiting_) {
+      const int64_t deadline = TailDeadline();
+      joins = deadline < 0 || lastEmpty_ < deadline;
+    }
+    chunks_.push_back(Chunk{bytes.size(), lastEmpty_, joins});
+    pending_.append(bytes);
+  }
+  moreWaiting_ = !drained;
+  if (drained) lastEmpty_ = now;
+}
+
+DecodedKey KeyInput::DecodeFront() const {
+  std::size_t span = chunks_.front().size;
+  std::size_t next = 1;
+  while (next < chunks_.size() && chunks_[next].joins) span += chunks_[next++].size;
+  // Decided when later bytes start keys of their own, or once the input was seen empty past
+  // the wait with nothing read left behind.
+  const bool decided = next < chunks_.size() || (!moreWaiting_ && lastEmpty_ >= FrontDeadline());
+  return decoder_.Decode(std::string_view(pending_).substr(0, span), decided);
+}
+
+void KeyInput::Drop(std::size_t n) {
+  n = std::min(n, pending_.size());
+  pending_.erase(0, n);
+  while (n > 0) {
+    Chunk& front = chunks_.front();
+    const std::size_t part = std::min(n, front.size);
+    front.size -= part;
+    n -= part;
+    if (front.size == 0) chunks_.pop_front();
+  }
+}
+
+KeyInput::Next KeyInput::Take() {
+  while (!pending_.empty()) {
+    const DecodedKey decoded = DecodeFront();
+    if (decoded.status == DecodedKey::Status::Incomplete) {
+      return Next{Next::Kind::Wait, 0, FrontDeadline()};
+    }
+    Drop(std::max<std::size_t>(decoded.length, 1));
+    if (decoded.status == DecodedKey::Status::Key) return Next{Next::Kind::Key, decoded.key, 0};
+  }
+  return Next{};
+}
+
+bool KeyInput::KeyReady() {
+  while (!pending_.empty()) {
+    const DecodedKey decoded = DecodeFront();
+    if (decoded.status == DecodedKey::Status::Key) return true;
+    if (decoded.status == DecodedKey::Status::Incomplete) return false;
+    Drop(std::max<std::size_t>(decoded.length, 1));  // names no key: dropped all the same
+  }
+  return false;
+}
+
+}  // namespace quorex

@@ -1,0 +1,118 @@
+#include "console/key_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/key_decoder.h"
+#include "console/keys.h"
+
+namespace quorex {
+namespace {
+
+constexpr int64_t Wait = KeyInput::EscWaitMs;
+
+// One step of a backend's life: bytes read at `at` (drained: the read took everything), or
+// the input seen empty at `at` (a look found nothing, or a wait ran out).
+struct Step {
+  int64_t at;
+  const char* bytes;  // nullptr: the input was seen empty
+  bool drained = true;
+};
+
+// The keys taken along the steps, starting at time 0 with the input empty; the backend takes
+// what it can after every step.
+std::vector<KeyCode> KeysAfter(const std::vector<Step>& steps) {
+  KeyDecoder decoder(true);
+  KeyInput input(decoder, 0);
+  std::vector<KeyCode> keys;
+  for (const Step& step : steps) {
+    if (step.bytes == nullptr) {
+      input.SawEmpty(step.at);
+    } else {
+      input.Add(step.bytes, step.at, step.drained);
+    }
+    for (KeyInput::Next next = input.Take(); next.kind == KeyInput::Next::Kind::Key;
+         next = input.Take()) {
+      keys.push_back(next.key);
+    }
+  }
+  return keys;
+}
+
+TEST(KeyInputTest, ALoneEscIsToldFromASequenceByWhenItMayHaveArrived) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<KeyCode> keys;
+  };
+  const Case cases[] = {
+      {"an ESC alone waits", {{1, "\x1b"}, {Wait - 1, nullptr}}, {}},
+      {"an ESC alone, decided once the input was empty past its wait",
+       {{1, "\x1b"}, {Wait, nullptr}},
+       {Key::Esc}},
+      {"ESC and a letter in one read", {{1, "\x1bx"}}, {Key::AltX}},
+      {"a letter within the wait", {{1, "\x1b"}, {10, "x"}}, {Key::AltX}},
+      {"a letter after the wait", {{1, "\x1b"}, {Wait, nullptr}, {40, "x"}}, {Key::Esc, 'x'}},
+      // The program was busy after reading "a": the ESC read at 40 may have waited since 2,
+      // so the next byte does not join it however soon it is read.
+      {"an ESC found late", {{2, "a"}, {40, "\x1b"}, {41, "x"}}, {'a', Key::Esc, 'x'}},
+      {"and decided at the next look", {{2, "a"}, {40, "\x1b"}, {41, nullptr}}, {'a', Key::Esc}},
+      // An ESC that comes while the input is watched waits its full time.
+      {"an ESC that comes while watched",
+       {{2, "a"}, {39, nullptr}, {40, "\x1b"}, {45, "x"}},
+       {'a', Key::AltX}},
+      // Bytes read long after that may have come within the wait: nobody looked meanwhile.
+      {"the rest of a sequence read late",
+       {{2, "a"}, {60, nullptr}, {65, "\x1b"}, {115, "[A"}},
+       {'a', Key::Up}},
+      {"a sequence split over two reads", {{1, "\x1b["}, {5, "A"}}, {Key::Up}},
+      // A read that could not take everything: the rest was there already.
+      {"a sequence split by a full read",
+       {{100, "bc\x1b[", false}, {100, "A"}},
+       {'b', 'c', Key::Up}},
+      {"an ESC after an ESC", {{1, "\x1b\x1b"}, {Wait, nullptr}}, {Key::Esc, Key::Esc}},
+      {"bytes that name no key are dropped", {{1, "\x1b[200~q"}}, {'q'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(KeysAfter(c.steps), c.keys);
+  }
+}
+
+TEST(KeyInputTest, WaitingSaysUntilWhen) {
+  KeyDecoder decoder(true);
+  KeyInput input(decoder, 0);
+  EXPECT_EQ(input.Take().kind, KeyInput::Next::Kind::Nothing);
+  input.SawEmpty(10);
+  input.Add("\x1b", 12, true);
+  const KeyInput::Next next = input.Take();
+  EXPECT_EQ(next.kind, KeyInput::Next::Kind::Wait);
+  EXPECT_EQ(next.deadline, 10 + Wait);
+  EXPECT_FALSE(input.KeyReady());
+  input.SawEmpty(10 + Wait - 1);
+  EXPECT_FALSE(input.KeyReady());
+  input.SawEmpty(10 + Wait);
+  EXPECT_TRUE(input.KeyReady());
+  EXPECT_EQ(input.Take().key, Key::Esc);
+  EXPECT_TRUE(input.empty());
+}
+
+// Every split of a stream of keys into two reads within the wait gives the same keys as the
+// whole stream at once.
+TEST(KeyInputTest, ReadsSplitAnywhereGiveTheSameKeys) {
+  const std::string stream = "a\x1b[A\x1bx\x1b[1;5D\xc3\xa9\x1bOPz\x1b";
+  KeyDecoder decoder(true);
+  const std::vector<KeyCode> whole = decoder.DecodeAll(stream);
+  for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const std::string first = stream.substr(0, cut);
+    const std::string second = stream.substr(cut);
+    EXPECT_EQ(KeysAfter({{1, first.c_str()}, {3, second.c_str()}, {100, nullptr}}), whole);
+  }
+}
+
+}  // namespace
+}  // namespace quorex
