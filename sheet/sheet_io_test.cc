@@ -422,6 +422,14 @@ TEST_F(SheetIoTest, SaveToNamesTheSheetOnlyWhenItSaved) {
   EXPECT_EQ(Get(Path("good")), TableBytes());
 }
 
+TEST_F(SheetIoTest, ASaveThatTakesAWhileShowsItsProgress) {
+  Fill();
+  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
+  ASSERT_TRUE(sheet.SaveTo(Path("budget"), ShowError));
+  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 21), "Saving spreadsheet...");
+  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
+}
+
 TEST_F(SheetIoTest, ADeviceIsNeverWrittenOver) {
   console.PushKeys({Key::Esc});
   sheet.SetChanged(true);
