@@ -64,29 +64,30 @@ Spreadsheet::LineResult Spreadsheet::MoveAndFinish(const LineShift& shift,
   return LineResult::Done;
 }
 
-void Spreadsheet::InsertColumn() {
+void Spreadsheet::InsertColumn(ShowErrorAndWait showError) {
   const uint16_t column = AskColumn("Insert new column before column", maxColumn, columnLetters);
   if (column == 0) return;
-  if (InsertLine(LineAxis::Column, column, ShowError) == LineResult::LastLineInUse) {
-    ShowError(LastColumnInUse);
+  if (InsertLine(LineAxis::Column, column, showError) == LineResult::LastLineInUse) {
+    showError(LastColumnInUse);
   }
 }
 
-void Spreadsheet::DeleteColumn() {
+void Spreadsheet::DeleteColumn(ShowErrorAndWait showError) {
   const uint16_t column = AskColumn("Column to delete", maxColumn, columnLetters);
-  if (column != 0) DeleteLine(LineAxis::Column, column, ShowError);
+  if (column != 0) DeleteLine(LineAxis::Column, column, showError);
 }
 
-void Spreadsheet::InsertRow() {
+void Spreadsheet::InsertRow(ShowErrorAndWait showError) {
   const uint16_t row = AskRow("Insert new row before row", maxRow);
   if (row == 0) return;
-  if (InsertLine(LineAxis::Row, row, ShowError) == LineResult::LastLineInUse)
-    ShowError(LastRowInUse);
+  if (InsertLine(LineAxis::Row, row, showError) == LineResult::LastLineInUse) {
+    showError(LastRowInUse);
+  }
 }
 
-void Spreadsheet::DeleteRow() {
+void Spreadsheet::DeleteRow(ShowErrorAndWait showError) {
   const uint16_t row = AskRow("Row to delete", maxRow);
-  if (row != 0) DeleteLine(LineAxis::Row, row, ShowError);
+  if (row != 0) DeleteLine(LineAxis::Row, row, showError);
 }
 
 void Spreadsheet::ChangeWidth() {

@@ -312,11 +312,12 @@ class Spreadsheet {
   // new column before column", "Column to delete", "Insert new row before row", "Row to
   // delete"; "Column to change" and "New width" from 3 to gridWidth); a cancelled question
   // changes nothing. Then InsertLine, DeleteLine or SetColumnWidth does the work; an insert
-  // refused because the last column (row) is in use is told through ShowError.
-  void InsertColumn();
-  void DeleteColumn();
-  void InsertRow();
-  void DeleteRow();
+  // refused because the last column (row) is in use, and the recalculation's syntax message,
+  // are told through showError.
+  void InsertColumn(ShowErrorAndWait showError);
+  void DeleteColumn(ShowErrorAndWait showError);
+  void InsertRow(ShowErrorAndWait showError);
+  void DeleteRow(ShowErrorAndWait showError);
   void ChangeWidth();
 
   // What InsertLine and DeleteLine did.
