@@ -213,6 +213,8 @@ TEST_F(SheetIoTest, AReadOnlyFileLoads) {
   Fill();
   ASSERT_TRUE(sheet.WriteFile(Path("locked")).ok());
   ASSERT_EQ(::chmod(Path("locked").c_str(), 0444), 0);
+  // The other user must be able to reach the file before the child starts looking for it.
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
   // As root every file is writable: the check needs a user the bits apply to.
   const pid_t child = ::fork();
   if (child == 0) {
@@ -220,7 +222,6 @@ TEST_F(SheetIoTest, AReadOnlyFileLoads) {
     Spreadsheet loaded;
     ::_exit(loaded.ReadFile(Path("locked")).status == LoadStatus::Loaded ? 0 : 1);
   }
-  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
