@@ -170,6 +170,7 @@ uint16_t Spreadsheet::SpanOf(const Cell* cell) const {
 
 Cell* Spreadsheet::AddAllSpans(bool formulas) {
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
+    ProgressTick();
     if (!formulas && cell->IsFormula()) continue;
     const uint16_t n = SpanOf(cell);
     if (!overflow_.AddOverflow(cell, n)) return cell;

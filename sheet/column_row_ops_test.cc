@@ -13,6 +13,7 @@
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "cells/object_stream.h"
+#include "console/message_line.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/spreadsheet_test_peer.h"
 #include "sheet/test_sheet.h"
@@ -355,6 +356,20 @@ TEST_F(ColumnRowTest, TheRebuildTurnsAutocalcAndFormulaDisplayOffKeepingNameAndW
   EXPECT_EQ(sheet.visible.topLeft, (CellPos{1, 30}));
   EXPECT_TRUE(sheet.changed);
   EXPECT_EQ(Shown("B30"), shown);
+}
+
+TEST_F(ColumnRowTest, ProgressShowsOnlyOnceTheCommandHasTakenAWhile) {
+  ASSERT_TRUE(Enter("A1", "1"));
+  ASSERT_TRUE(Enter("B1", "+A1"));
+  const int presents = console.terminal().presents();
+  ASSERT_EQ(Change(Columns, true, 1), Result::Done);
+  EXPECT_EQ(console.terminal().presents(), presents);  // a fast one never flickers
+  console.terminal().Advance(ProgressDelayMs);
+  ASSERT_EQ(Change(Columns, true, 1), Result::Done);
+  EXPECT_GT(console.terminal().presents(), presents);
+  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
+            "Recalculating cell values...");
+  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
 }
 
 TEST_F(ColumnRowTest, CursorBroughtBackIntoViewWhenNarrowColumnsGo) {

@@ -92,6 +92,7 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   FormulaIndex index;
   if (!moves.Valid() || !index.Reserve(capacity)) return false;
   const auto take = [&](Cell* cell) {
+    ProgressTick();
     auto* formula = static_cast<FormulaCell*>(cell);
     FormulaMove& move = moves.Add();
     move.cell = formula;
