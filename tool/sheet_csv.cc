@@ -1,6 +1,8 @@
 #include "tool/sheet_csv.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
@@ -73,14 +75,33 @@ bool WriteSheetCsv(const Spreadsheet& sheet, ByteSink& out, CsvContents contents
   if (cells.Count() == 0) return true;
   const uint16_t lastColumn = sheet.lastUsed.col;
   const uint16_t lastRow = sheet.lastUsed.row;
+
+  // The cells in row order, without a lookup per position (a chain walk each, which misses
+  // the cache on a large sheet): counted per row, placed row by row in one visit of the
+  // table, then each row sorted by column.
+  std::vector<uint32_t> rowStart(static_cast<std::size_t>(lastRow) + 2, 0);
+  cells.VisitCells([&](const Cell* cell) { ++rowStart[cell->pos.row + 1]; });
+  for (std::size_t r = 1; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
+  std::vector<const Cell*> ordered(static_cast<std::size_t>(cells.Count()));
+  {
+    std::vector<uint32_t> next(rowStart.begin(), rowStart.end() - 1);
+    cells.VisitCells([&](const Cell* cell) { ordered[next[cell->pos.row]++] = cell; });
+  }
+
   std::string buffer;
   buffer.reserve(FlushSize + 4096);
   for (uint32_t row = 1; row <= lastRow; ++row) {
-    for (uint32_t col = 1; col <= lastColumn; ++col) {
-      if (col > 1) buffer += ',';
-      const Cell* cell = cells.CellAt({static_cast<uint16_t>(col), static_cast<uint16_t>(row)});
-      if (cell != sharedEmptyCell) AppendCsvField(buffer, CsvFieldOf(*cell, contents));
+    const auto first = ordered.begin() + rowStart[row];
+    const auto last = ordered.begin() + rowStart[row + 1];
+    std::sort(first, last, [](const Cell* a, const Cell* b) { return a->pos.col < b->pos.col; });
+    uint32_t col = 1;  // the column of the next field
+    for (auto it = first; it != last; ++it) {
+      const Cell& cell = **it;
+      buffer.append(cell.pos.col - col, ',');
+      col = cell.pos.col;
+      AppendCsvField(buffer, CsvFieldOf(cell, contents));
     }
+    buffer.append(lastColumn - col, ',');
     buffer += CsvLineEnd;
     if (buffer.size() >= FlushSize) {
       if (!out.Write(buffer.data(), buffer.size())) return false;

@@ -5,6 +5,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/memory.h"
@@ -49,6 +50,10 @@ ExitCode WriteOutput(std::string_view name, const std::function<bool(SafeFile&)>
   return ExitCode::Done;
 }
 
+// Leaves the sheet to the end of the process, which main.cc ends without destructors: taking
+// a large sheet apart cell by cell would cost more than writing it out.
+void KeepUntilExit(Owned<Spreadsheet> sheet) { static_cast<void>(sheet.release()); }
+
 ExitCode RunInfo(const ToolArgs& args) {
   std::string bytes;
   std::string error;
@@ -75,13 +80,15 @@ ExitCode RunInfo(const ToolArgs& args) {
 
 ExitCode RunCsv(const ToolArgs& args) {
   std::string error;
-  const Owned<Spreadsheet> sheet = LoadSheet(args.input, error);
+  Owned<Spreadsheet> sheet = LoadSheet(args.input, error);
   if (sheet == nullptr) return Fail(error);
   Progress progress("Writing CSV");
-  return WriteOutput(args.hasOutput ? args.output : "-", [&](SafeFile& file) {
+  const ExitCode code = WriteOutput(args.hasOutput ? args.output : "-", [&](SafeFile& file) {
     return WriteSheetCsv(*sheet, file, args.formulas ? CsvContents::Formulas : CsvContents::Values,
                          [&](uint32_t row, uint32_t rows) { progress.Update(row, rows); });
   });
+  KeepUntilExit(std::move(sheet));
+  return code;
 }
 
 ExitCode RunImport(const ToolArgs& args) {
@@ -112,7 +119,7 @@ ExitCode RunImport(const ToolArgs& args) {
 
 ExitCode RunPrint(const ToolArgs& args) {
   std::string error;
-  const Owned<Spreadsheet> sheet = LoadSheet(args.input, error);
+  Owned<Spreadsheet> sheet = LoadSheet(args.input, error);
   if (sheet == nullptr) return Fail(error);
   const PrintOptions options{args.compressed, args.borders};
   Progress progress("Printing page");
@@ -125,9 +132,11 @@ ExitCode RunPrint(const ToolArgs& args) {
     if (status == PrintStatus::Printed) return ExitCode::Done;
     return Fail("printer: " + std::string(PrintStatusMessage(status)));
   }
-  return WriteOutput(args.hasOutput ? args.output : "-", [&](SafeFile& file) {
+  const ExitCode code = WriteOutput(args.hasOutput ? args.output : "-", [&](SafeFile& file) {
     return PrintSheet(*sheet, file, options, beforePage) == PrintOutcome::Printed;
   });
+  KeepUntilExit(std::move(sheet));
+  return code;
 }
 
 }  // namespace
