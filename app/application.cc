@@ -5,6 +5,7 @@
 #include "app/application.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "app/cell_commands.h"
@@ -151,10 +152,18 @@ void Application::RunOnce() {
 void Application::Dispatch(KeyCode key) {
   for (const KeyRow& row : keyTable) {
     if (key < row.first || key > row.last) continue;
-    if (row.command != nullptr) {
-      RunCommand(*row.command);
-    } else {
-      EnterCell(static_cast<uint8_t>(key));
+    // Commands take their memory through the allocation path, which reports a failure and
+    // gives back null. What a library container still asks of the system and cannot get
+    // ends here, reported the same way, so that the program goes on.
+    try {
+      if (row.command != nullptr) {
+        RunCommand(*row.command);
+      } else {
+        EnterCell(static_cast<uint8_t>(key));
+      }
+    } catch (const std::bad_alloc&) {
+      ++unreportedMemoryFailures;
+      ShowError("Out of memory");
     }
     return;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/fixed_text.h"
+
 namespace quorex {
 namespace {
 
@@ -29,21 +31,13 @@ std::string CutText(std::string_view text, int n) {
 }
 
 std::string FillText(std::string_view text, char c, int n) {
-  std::string out = CutText(text, n);
-  out.resize(static_cast<std::size_t>(Clamp(n)), c);
-  return out;
+  return std::string(FilledText(text, c, n).view());
 }
 
 std::string LeftText(std::string_view text, int n) { return FillText(text, ' ', n); }
 
 std::string CentreText(std::string_view text, int n) {
-  n = Clamp(n);
-  const int length = static_cast<int>(text.size());
-  if (length >= n) return CutText(text, n);
-  std::string out(static_cast<std::size_t>((n - length) / 2), ' ');
-  out.append(text);
-  out.resize(static_cast<std::size_t>(n), ' ');
-  return out;
+  return std::string(CentredText(text, n).view());
 }
 
 std::string RightText(std::string_view text, int n) {

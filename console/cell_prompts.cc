@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/fixed_text.h"
 #include "base/memory.h"
 #include "base/text_conv.h"
 #include "base/utility.h"
@@ -18,15 +19,16 @@ uint16_t AskColumn(std::string_view prompt, uint16_t maxColumn, uint16_t maxLeng
     BlankMessageLine();
     return 0;
   }
-  const PromptLine shown(std::string(prompt) + ": ");
+  const PromptLine shown(prompt, ": ");
   uint16_t column = 0;
   for (;;) {
     editor->Edit(0);
     if (editor->Escaped() || editor->text.Length() == 0) break;
     column = ColumnOfLetters(editor->text.View(), maxColumn);
     if (column != 0) break;
-    ShowError("You must enter a column from " + std::string("A") + " to " +
-              ColumnLetters(maxColumn));
+    FixedText complaint("You must enter a column from ");
+    complaint.Append("A").Append(" to ").Append(ColumnLetters(maxColumn));
+    ShowError(complaint);
   }
   editor->area.Clear();
   editor.reset();
@@ -48,7 +50,7 @@ CellAnswer AskCell(std::string_view prompt, uint16_t maxColumn, uint16_t maxRow,
     BlankMessageLine();
     return {};
   }
-  const PromptLine shown(std::string(prompt) + ": ");
+  const PromptLine shown(prompt, ": ");
   CellAnswer answer;
   for (;;) {
     editor->Edit(0);

@@ -1,6 +1,7 @@
 #include "console/curses_painter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -165,7 +166,7 @@ bool CursesPainter::CanScroll(int lines) const {
 // match, so the diff sends only what the move did not bring. The rows scrolled in are marked
 // in `repaint` (their cells are blank in the terminal's default colours, since the pen is
 // reset before scrolling) so the diff sends them whole.
-void CursesPainter::ScrollShown(const VirtualScreen& screen, int rows, std::vector<char>& repaint) {
+void CursesPainter::ScrollShown(const VirtualScreen& screen, int rows, std::span<char> repaint) {
   const int columns = screen.columns();
   const ScreenCell* now = screen.cells().data();
   const ScreenCell* was = shown_.cells().data();
@@ -211,12 +212,12 @@ void CursesPainter::ScrollShown(const VirtualScreen& screen, int rows, std::vect
   // The model follows: moved rows keep their cells, the rows scrolled in are repainted.
   if (up) {
     for (int y = band->top; y <= band->bottom - lines; ++y) {
-      shown_.WriteRow(y, 1, shown_.ReadRow(y + lines, 1, columns));
+      shown_.CopyRow(y + lines, 1, columns, y, 1);
     }
     for (int y = band->bottom - lines + 1; y <= band->bottom; ++y) repaint[y] = 1;
   } else {
     for (int y = band->bottom; y >= band->top + lines; --y) {
-      shown_.WriteRow(y, 1, shown_.ReadRow(y - lines, 1, columns));
+      shown_.CopyRow(y - lines, 1, columns, y, 1);
     }
     for (int y = band->top; y < band->top + lines; ++y) repaint[y] = 1;
   }
@@ -239,7 +240,7 @@ void CursesPainter::Paint(const VirtualScreen& screen, TerminalSize size) {
     pen_ = Pen{};
     cursorX_ = cursorY_ = 0;
   }
-  std::vector<char> repaint(static_cast<std::size_t>(std::max(rows, 0)) + 1, 0);
+  std::array<char, MaxScreenSize + 1> repaint{};
   if (!full && !small && columns == termColumns) ScrollShown(screen, rows, repaint);
   for (int y = 1; y <= rows; ++y) {
     const bool wholeRow = full || repaint[static_cast<std::size_t>(y)] != 0;

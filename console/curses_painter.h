@@ -9,6 +9,7 @@
 // and (cursorX, cursorY) its cursor position when known (0 when not).
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ class CursesPainter {
   void PutCell(int x, int y, ScreenCell cell);
   void ShowCursor(const VirtualScreen& screen, int shownRows, int shownColumns);
   bool CanScroll(int lines) const;
-  void ScrollShown(const VirtualScreen& screen, int rows, std::vector<char>& repaint);
+  void ScrollShown(const VirtualScreen& screen, int rows, std::span<char> repaint);
   // True when writing the terminal's last cell would scroll it.
   bool WrapsAtOnce() const;
 

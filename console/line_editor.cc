@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/fixed_text.h"
 #include "base/text_conv.h"
 #include "base/utility.h"
 #include "console/keyboard.h"
@@ -100,7 +101,7 @@ void LineEditor::DrawField() {
   const std::string_view shown = static_cast<std::size_t>(f.firstShown) <= all.size()
                                      ? all.substr(f.firstShown - 1, width)
                                      : std::string_view();
-  WriteAt(FillText(shown, ' ', width), f.textLeft, f.y, Colour(ColourEntry::EditField));
+  WriteAt(FilledText(shown, ' ', width), f.textLeft, f.y, Colour(ColourEntry::EditField));
   if (f.textRight != f.right) {
     WriteAt(std::string_view(&RightMark, 1), f.right, f.y, Colour(ColourEntry::EditMark));
   }

@@ -1,8 +1,11 @@
 #include "console/message_line.h"
 
+#include <array>
+#include <cstddef>
+#include <span>
 #include <string>
-#include <vector>
 
+#include "base/fixed_text.h"
 #include "base/text_conv.h"
 #include "console/keyboard.h"
 #include "console/overlay.h"
@@ -11,15 +14,19 @@
 
 namespace quorex {
 
+// The error line works from fixed storage (its text, the saved row): it is how a failed
+// allocation is reported, so it must need no memory itself.
 void ShowError(std::string_view message) {
   VirtualScreen& buffer = ScreenBuffer();
-  std::vector<ScreenCell> saved;
-  const std::string text = std::string(message) + ". " + "Press ESC.";
+  std::array<ScreenCell, MaxScreenSize> saved;
+  std::size_t savedCount = 0;
+  FixedText text(message);
+  text.Append(". ").Append("Press ESC.");
   // Saves the bottom row and covers it. After a size change the row is saved again from the
   // redrawn screen, so that ESC puts back what belongs on the bottom row now (the legend).
   const auto draw = [&] {
-    saved = buffer.ReadRow(screenInfo.rows, 1, screenInfo.columns);
-    WriteLine(CentreText(text, screenInfo.columns - 1), 1, screenInfo.rows,
+    savedCount = buffer.ReadRow(screenInfo.rows, 1, screenInfo.columns, saved);
+    WriteLine(CentredText(text, screenInfo.columns - 1), 1, screenInfo.rows,
               Colour(ColourEntry::ErrorLine));
   };
   draw();
@@ -27,7 +34,7 @@ void ShowError(std::string_view message) {
   Beep();
   while (GetKey() != Key::Esc) {
   }
-  buffer.WriteRow(screenInfo.rows, 1, saved);
+  buffer.WriteRow(screenInfo.rows, 1, std::span(saved).first(savedCount));
 }
 
 namespace {
@@ -56,7 +63,7 @@ void PresentProgressWhenDue() {
 }  // namespace
 
 void ShowProgress(std::string_view message) {
-  WriteLine(std::string(message) + "...", 1, screenInfo.rows - 1, Colour(ColourEntry::Progress));
+  WriteLine(FixedText(message).Append("..."), 1, screenInfo.rows - 1, Colour(ColourEntry::Progress));
   Progress() = {true, 0};
   PresentProgressWhenDue();
 }
@@ -74,18 +81,23 @@ void ClearProgress() {
 }
 
 void DrawLegend(std::string_view legend) {
-  std::string text = std::string(legend) + '\\';
+  FixedText whole(legend);
+  whole.Append("\\");
+  std::string_view text = whole;
+  // Removes the characters up to and including the next '\\' (all of them when none is left).
+  const auto drop = [&text] {
+    const std::size_t end = text.find('\\');
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  };
   ClearToEol(1, screenInfo.rows, Colour(ColourEntry::LegendText));
   while (!text.empty()) {
     WriteColoured(" ", Colour(ColourEntry::LegendText));
-    std::size_t end = text.find('\\');
-    WriteColoured(text.substr(0, end), Colour(ColourEntry::LegendKey));
-    text.erase(0, end + 1);
-    std::string description = "-";
-    if (!text.empty() && text[0] != '\\') description += text.substr(0, text.find('\\'));
-    WriteColoured(CutText(description, 80), Colour(ColourEntry::LegendText));
-    end = text.find('\\');
-    text.erase(0, end == std::string::npos ? text.size() : end + 1);
+    WriteColoured(text.substr(0, text.find('\\')), Colour(ColourEntry::LegendKey));
+    drop();
+    FixedText description("-");
+    if (!text.empty() && text[0] != '\\') description.Append(text.substr(0, text.find('\\')));
+    WriteColoured(description.view().substr(0, 80), Colour(ColourEntry::LegendText));
+    drop();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -38,7 +39,8 @@ void WritePrompt(std::string_view text) {
   WriteAt(text, 1, MessageRow(), Colour(ColourEntry::Prompt));
 }
 
-PromptLine::PromptLine(std::string text) : text_(std::move(text)) {
+PromptLine::PromptLine(std::string_view prompt, std::string_view suffix) : text_(prompt) {
+  text_.Append(suffix);
   WritePrompt(text_);
   overlay_.Show(&Redraw, this);
 }
@@ -49,19 +51,23 @@ void BlankMessageLine() { ClearToEol(1, MessageRow(), Colour(ColourEntry::Normal
 
 StringAnswer AskString(std::string_view prompt, uint16_t maxLength) {
   StringAnswer answer;
-  const PromptLine shown(std::string(prompt) + ": ");
+  const PromptLine shown(prompt, ": ");
   Owned<LineEditor> editor = MakePromptEditor(prompt, maxLength, false);
   if (editor) {
     editor->Edit(0);
-    answer.text = editor->text.AsString();
-    answer.cancelled = editor->Escaped();
+    try {
+      answer.text = editor->text.AsString();
+      answer.cancelled = editor->Escaped();
+    } catch (const std::bad_alloc&) {
+      ShowError("Out of memory");
+    }
   }
   BlankMessageLine();
   return answer;
 }
 
 KeyAnswer AskKey(std::string_view prompt, std::string_view keys) {
-  const PromptLine shown(std::string(prompt) + ": ");
+  const PromptLine shown(prompt, ": ");
   KeyAnswer answer;
   answer.key = WaitForKeyIn(keys);
   answer.cancelled = answer.key == 27;
@@ -70,7 +76,7 @@ KeyAnswer AskKey(std::string_view prompt, std::string_view keys) {
 }
 
 YesNoAnswer AskYesNo(std::string_view prompt) {
-  const PromptLine shown(std::string(prompt) + " (" + "Y/N" + ")?");
+  const PromptLine shown(prompt, " (Y/N)?");
   const uint8_t key = WaitForKeyIn("YN");
   BlankMessageLine();
   return {key == 'Y', key == 27};
@@ -104,8 +110,9 @@ std::optional<int32_t> ParseWholeNumber(std::string_view text) {
 
 NumberAnswer AskNumber(std::string_view prompt, int32_t low, int32_t high) {
   NumberAnswer answer;
-  const PromptLine shown(std::string(prompt) + ": ");
-  const std::size_t width = Max(NumberText(low).size(), NumberText(high).size());
+  const PromptLine shown(prompt, ": ");
+  const std::size_t width =
+      Max(FixedText().AppendNumber(low).size(), FixedText().AppendNumber(high).size());
   Owned<LineEditor> editor = MakePromptEditor(prompt, static_cast<uint16_t>(width), false);
   while (editor) {
     editor->Edit(0);
@@ -115,7 +122,9 @@ NumberAnswer AskNumber(std::string_view prompt, int32_t low, int32_t high) {
       answer = {*number, true};
       break;
     }
-    ShowError("You must enter a number from " + NumberText(low) + " to " + NumberText(high));
+    FixedText complaint("You must enter a number from ");
+    complaint.AppendNumber(low).Append(" to ").AppendNumber(high);
+    ShowError(complaint);
   }
   BlankMessageLine();
   return answer;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/fixed_text.h"
 #include "base/memory.h"
 #include "console/line_editor.h"
 #include "console/overlay.h"
@@ -38,7 +39,8 @@ struct NumberAnswer {
 
 // Asks prompt + ": " and reads a text of at most maxLength characters (0: no limit but the
 // editor's) from an empty field. When the editor cannot be made (memory), returns at once
-// with an empty text and cancelled true.
+// with an empty text and cancelled true; so it does when the answer's text cannot be had
+// ("Out of memory" shown).
 StringAnswer AskString(std::string_view prompt, uint16_t maxLength);
 
 // Asks prompt + ": " and waits for ESC or a key whose upper-cased character is in `keys`.
@@ -69,16 +71,20 @@ void WritePrompt(std::string_view text);
 // A prompt text on the message line while its question waits: written at once (WritePrompt)
 // and again at the new message line after a size change (an overlay). The question's editor,
 // made later, draws its field over it.
+//
+// The text lives in fixed storage (a screen row), so a question can be asked when no memory
+// is left.
 class PromptLine {
  public:
-  explicit PromptLine(std::string text);
+  // The text prompt + suffix (": ", " (Y/N)?"), cut to a screen row.
+  PromptLine(std::string_view prompt, std::string_view suffix);
   PromptLine(const PromptLine&) = delete;
   PromptLine& operator=(const PromptLine&) = delete;
 
  private:
   static void Redraw(void* self);
 
-  std::string text_;
+  FixedText text_;
   Overlay overlay_;
 };
 

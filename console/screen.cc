@@ -168,24 +168,24 @@ void ScreenArea::Scroll(int direction, int count) const {
     case ScrollUp:
       if (count >= height) break;
       for (int y = y1; y <= y2 - count; ++y)
-        buffer.WriteRow(y, x1, buffer.ReadRow(y + count, x1, x2));
+        buffer.CopyRow(y + count, x1, x2, y, x1);
       buffer.Fill(x1, y2 - count + 1, x2, y2, colour);
       return;
     case ScrollDown:
       if (count >= height) break;
       for (int y = y2; y >= y1 + count; --y)
-        buffer.WriteRow(y, x1, buffer.ReadRow(y - count, x1, x2));
+        buffer.CopyRow(y - count, x1, x2, y, x1);
       buffer.Fill(x1, y1, x2, y1 + count - 1, colour);
       return;
     case ScrollLeft:
       if (count >= width) break;
-      for (int y = y1; y <= y2; ++y) buffer.WriteRow(y, x1, buffer.ReadRow(y, x1 + count, x2));
+      for (int y = y1; y <= y2; ++y) buffer.CopyRow(y, x1 + count, x2, y, x1);
       buffer.Fill(x2 - count + 1, y1, x2, y2, colour);
       return;
     case ScrollRight:
       if (count >= width) break;
       for (int y = y1; y <= y2; ++y)
-        buffer.WriteRow(y, x1 + count, buffer.ReadRow(y, x1, x2 - count));
+        buffer.CopyRow(y, x1, x2 - count, y, x1 + count);
       buffer.Fill(x1, y1, x1 + count - 1, y2, colour);
       return;
     default:

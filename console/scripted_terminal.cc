@@ -2,32 +2,40 @@
 
 #include <algorithm>
 
+#include "base/test_new_failure.h"
+
 namespace quorex {
 
 ScriptedTerminal::ScriptedTerminal(int rows, int columns, ColourMode mode)
     : size_{rows, columns}, mode_(mode), presented_(1, 1) {}
 
 void ScriptedTerminal::PushKeys(std::initializer_list<KeyCode> keys) {
+  const NewFailurePause unfailed;
   for (KeyCode key : keys) queue_.push_back(Entry{.key = key});
 }
 
 void ScriptedTerminal::PushText(std::string_view text) {
+  const NewFailurePause unfailed;
   for (char c : text) queue_.push_back(Entry{.key = static_cast<uint8_t>(c)});
 }
 
 void ScriptedTerminal::PushTypeAhead(std::initializer_list<KeyCode> keys) {
+  const NewFailurePause unfailed;
   for (KeyCode key : keys) queue_.push_back(Entry{.key = key, .arrival = INT64_MIN});
 }
 
 void ScriptedTerminal::PushKeysAt(int64_t at, std::initializer_list<KeyCode> keys) {
+  const NewFailurePause unfailed;
   for (KeyCode key : keys) queue_.push_back(Entry{.key = key, .arrival = at});
 }
 
 void ScriptedTerminal::PushKeysTaking(int64_t workMs, std::initializer_list<KeyCode> keys) {
+  const NewFailurePause unfailed;
   for (KeyCode key : keys) queue_.push_back(Entry{.key = key, .workMs = workMs});
 }
 
 void ScriptedTerminal::PushResize(int rows, int columns) {
+  const NewFailurePause unfailed;
   queue_.push_back(Entry{.resize = true, .size = TerminalSize{rows, columns}});
 }
 
@@ -39,6 +47,8 @@ int64_t ScriptedTerminal::Milliseconds() {
 }
 
 void ScriptedTerminal::Present(const VirtualScreen& screen) {
+  // What the terminal records is the test's, not the program's: never failed.
+  const NewFailurePause unfailed;
   ++presents_;
   std::size_t changed = 0;
   if (!presentedOnce_ || screen.rows() != presented_.rows() ||
@@ -71,6 +81,7 @@ std::string TrimmedRow(const VirtualScreen& screen, int y) {
 }  // namespace
 
 std::optional<KeyCode> ScriptedTerminal::ReadKey() {
+  const NewFailurePause unfailed;
   if (presented_.rows() >= 2) {
     reads_.push_back(
         {TrimmedRow(presented_, presented_.rows() - 1), TrimmedRow(presented_, presented_.rows())});

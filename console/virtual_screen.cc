@@ -42,16 +42,28 @@ void VirtualScreen::SetCell(int x, int y, ScreenCell cell) {
 }
 
 std::vector<ScreenCell> VirtualScreen::ReadRow(int y, int x1, int x2) const {
-  std::vector<ScreenCell> row;
-  if (y < 1 || y > rows_) return row;
-  x1 = std::max(x1, 1);
-  x2 = std::min(x2, columns_);
-  for (int x = x1; x <= x2; ++x) row.push_back(Cell(x, y));
-  return row;
+  ScreenCell cells[MaxScreenSize];
+  const std::size_t count = ReadRow(y, x1, x2, cells);
+  return std::vector<ScreenCell>(cells, cells + count);
 }
 
-void VirtualScreen::WriteRow(int y, int x, const std::vector<ScreenCell>& cells) {
+std::size_t VirtualScreen::ReadRow(int y, int x1, int x2, std::span<ScreenCell> out) const {
+  if (y < 1 || y > rows_) return 0;
+  x1 = std::max(x1, 1);
+  x2 = std::min(x2, columns_);
+  std::size_t count = 0;
+  for (int x = x1; x <= x2 && count < out.size(); ++x) out[count++] = Cell(x, y);
+  return count;
+}
+
+void VirtualScreen::WriteRow(int y, int x, std::span<const ScreenCell> cells) {
   for (const ScreenCell& cell : cells) SetCell(x++, y, cell);
+}
+
+void VirtualScreen::CopyRow(int fromY, int x1, int x2, int toY, int toX) {
+  ScreenCell cells[MaxScreenSize];
+  const std::size_t count = ReadRow(fromY, x1, x2, cells);
+  WriteRow(toY, toX + (std::max(x1, 1) - x1), std::span(cells, count));
 }
 
 void VirtualScreen::Fill(int x1, int y1, int x2, int y2, uint8_t attribute) {

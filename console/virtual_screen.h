@@ -9,7 +9,9 @@
 // a row it sits one past the end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,9 @@ struct ScreenCell {
   uint8_t attribute = 0x07;
   friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
 };
+
+// The most rows and columns a screen has.
+inline constexpr int MaxScreenSize = 255;
 
 // The cursor shape that hides the cursor.
 inline constexpr uint16_t HiddenCursor = 0x2000;
@@ -47,8 +52,14 @@ class VirtualScreen {
 
   // The cells of row y from column x1 to x2 (clipped to the screen); empty off the screen.
   std::vector<ScreenCell> ReadRow(int y, int x1, int x2) const;
+  // The same cells copied into `out` (as many as it holds), without allocating; returns how
+  // many were copied.
+  std::size_t ReadRow(int y, int x1, int x2, std::span<ScreenCell> out) const;
   // Puts cells back from column x of row y (clipped to the screen).
-  void WriteRow(int y, int x, const std::vector<ScreenCell>& cells);
+  void WriteRow(int y, int x, std::span<const ScreenCell> cells);
+  // Copies the cells of row fromY from column x1 to x2 to row toY from column toX (clipped to
+  // the screen); the pieces may overlap. Never allocates.
+  void CopyRow(int fromY, int x1, int x2, int toY, int toX);
 
   // Fills the rectangle (clipped to the screen) with blanks in `attribute`; nothing when
   // x2 < x1 or y2 < y1.
