@@ -101,6 +101,8 @@ const KeyRow keyTable[] = {
     {Key::PgDn, Key::PgDn, &pageDown},
     {Key::CtrlLeft, Key::CtrlLeft, &pageLeft},
     {Key::CtrlRight, Key::CtrlRight, &pageRight},
+    {Key::CtrlZ, Key::CtrlZ, &commands::Undo},
+    {Key::CtrlY, Key::CtrlY, &commands::Redo},
     {0x20, 0x7E, nullptr},
 };
 

@@ -9,6 +9,7 @@
 #include "console/cell_prompts.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
+#include "sheet/history.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -17,7 +18,10 @@ void DeleteMarkedBlock() {
   Spreadsheet* sheet = application.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   bool deleted = false;
-  sheet->DeleteBlock(sheet->block, deleted);
+  {
+    const ChangeStep step(*sheet, StepDrawing::Grid, sheet->block.topLeft);
+    sheet->DeleteBlock(sheet->block, deleted);
+  }
   if (!deleted) {
     CancelBlockMark(*sheet);
     return;
@@ -52,7 +56,12 @@ void CopyBlock() {
   ShowProgress("Copying block");
   Spreadsheet* dest = number == 0 ? source : SheetNumber(static_cast<uint8_t>(number));
   if (dest == nullptr) dest = source;
-  const bool changed = dest->CopyCells(*source, source->block, to.pos, columns.yes, rows.yes);
+  bool changed;
+  {
+    // A step of the destination sheet's history.
+    const ChangeStep step(*dest, StepDrawing::Grid, to.pos);
+    changed = dest->CopyCells(*source, source->block, to.pos, columns.yes, rows.yes);
+  }
 
   if (changed) {
     if (number == 0) source->blockMarked = false;  // the grid redraw below shows it

@@ -10,6 +10,7 @@
 #include "console/cell_prompts.h"
 #include "console/line_editor.h"
 #include "console/message_line.h"
+#include "sheet/history.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -38,6 +39,8 @@ void RunCellEntry(const char* typed) {
   }
 
   TextBuffer& text = editor->text;
+  // The entry is one step of the sheet's history.
+  ChangeStep step(*sheet, StepDrawing::CursorRow, sheet->cursor);
   bool changed = false;
   int start = 0;  // after the last character the first time
   bool parsed = false;
@@ -55,6 +58,7 @@ void RunCellEntry(const char* typed) {
     }
   } while (text.Length() != 0 && !parsed);
 
+  if (!changed) step.Cancel();
   if (changed) {
     sheet->SetChanged(true);
     if (sheet->autoCalc) sheet->Recalc(true, ShowError);
@@ -83,7 +87,10 @@ void DeleteCurrentCell() {
   Spreadsheet* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   bool deleted = false;
-  sheet->DeleteCell(sheet->cursor, deleted);
+  {
+    const ChangeStep step(*sheet, StepDrawing::CursorRow, sheet->cursor);
+    sheet->DeleteCell(sheet->cursor, deleted);
+  }
   if (!deleted) return;
   sheet->UpdateExtent(sheet->cursor);
   sheet->SetChanged(true);

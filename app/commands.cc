@@ -13,6 +13,7 @@
 #include "app/option_commands.h"
 #include "app/print_command.h"
 #include "app/sheet_windows.h"
+#include "app/undo_commands.h"
 
 namespace quorex::commands {
 
@@ -48,6 +49,9 @@ const Command ColumnDelete{"Column Delete", &quorex::DeleteColumnCommand};
 const Command ColumnWidth{"Column Width", &quorex::ChangeWidthCommand};
 const Command RowInsert{"Row Insert", &quorex::InsertRowCommand};
 const Command RowDelete{"Row Delete", &quorex::DeleteRowCommand};
+
+const Command Undo{"Undo", &quorex::UndoChange};
+const Command Redo{"Redo", &quorex::RedoChange};
 
 const Command Help{"Help", &quorex::ShowHelp};
 const Command MainMenu{"Menu", &quorex::RunMainMenu};

@@ -53,6 +53,9 @@ extern const Command ColumnDelete;
 extern const Command ColumnWidth;
 extern const Command RowInsert;
 extern const Command RowDelete;
+// Undo and redo (main loop only).
+extern const Command Undo;  // Ctrl-Z
+extern const Command Redo;  // Ctrl-Y
 // Help viewer.
 extern const Command Help;  // F1
 // The menu tree.

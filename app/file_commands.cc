@@ -9,6 +9,7 @@
 #include "base/utility.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
+#include "sheet/history.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -75,15 +76,17 @@ void ZapSheet() {
   Spreadsheet* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
-  Spreadsheet* fresh = New<Spreadsheet>();
-  if (fresh == nullptr) return;
-  if (!fresh->Init()) {
-    Delete(fresh);
-    return;
+  {
+    // Emptied in place, so that its history keeps what it held and Zap can be undone.
+    ChangeStep step(*sheet, StepDrawing::Window, CellPos{1, 1});
+    if (!sheet->Zap()) {
+      step.Cancel();
+      return;
+    }
   }
-  fresh->fileName = sheet->fileName;
-  ReplaceCurrentSheet(fresh);
-  ShowFromStart(fresh);
+  // The emptied sheet has no unsaved changes.
+  sheet->SetChanged(false);
+  ShowFromStart(sheet);
 }
 
 }  // namespace quorex

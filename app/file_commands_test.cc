@@ -368,7 +368,9 @@ TEST_F(FileCommandsTest, LackOfMemoryNeverLeavesAHalfBuiltSheet) {
       completed = failing.failures() == 0;
       const Spreadsheet& now = fresh.sheet();
       ASSERT_TRUE(now.initialised()) << c.what << " " << n;
-      if (&now == before) {
+      // Zap empties the sheet in place (its history keeps the old contents).
+      const bool zapped = std::string(c.what) == "Zap" && now.cells().Count() == 0;
+      if (&now == before && !zapped) {
         EXPECT_EQ(now.cells().CellAt({1, 1})->Value(), 1) << c.what << " " << n;
         EXPECT_EQ(now.fileName, "old") << c.what << " " << n;
         EXPECT_FALSE(now.changed) << c.what << " " << n;

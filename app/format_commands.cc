@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/cell_commands.h"
 #include "console/prompts.h"
+#include "sheet/history.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -46,7 +47,13 @@ void FormatCurrentCell() {
   if (!AskFormat(sheet->maxDecimals, format)) return;
   // A failed store that left the table as it was needs nothing more; one that changed it
   // part-way is shown like a stored one.
-  if (!sheet->SetFormat(Block(sheet->cursor), format)) return;
+  {
+    ChangeStep step(*sheet, StepDrawing::CursorRow, sheet->cursor);
+    if (!sheet->SetFormat(Block(sheet->cursor), format)) {
+      step.Cancel();
+      return;
+    }
+  }
   sheet->SetChanged(true);
   RedrawCursorRow(*sheet);
   sheet->ShowMemory();
@@ -57,14 +64,20 @@ void FormatBlock() {
   if (sheet == nullptr || !sheet->blockMarked) return;
   CellFormat format;
   if (!AskFormat(sheet->maxDecimals, format)) return;
-  sheet->SetFormat(sheet->block, format);
+  {
+    ChangeStep step(*sheet, StepDrawing::Grid, sheet->block.topLeft);
+    if (!sheet->SetFormat(sheet->block, format)) step.Cancel();
+  }
   ShowBlockFormats(*sheet);
 }
 
 void RestoreBlockFormat() {
   Spreadsheet* sheet = application.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
-  sheet->ClearFormats(sheet->block);
+  {
+    ChangeStep step(*sheet, StepDrawing::Grid, sheet->block.topLeft);
+    if (!sheet->ClearFormats(sheet->block)) step.Cancel();
+  }
   ShowBlockFormats(*sheet);
 }
 

@@ -173,6 +173,8 @@ class TextCell final : public Cell {
                           const WidthTable& widths, CellPos drawnPos, bool showFormulas,
                           uint16_t start, uint8_t width) const override;
   TextBuffer& CopyText(TextBuffer& buffer) const override;
+  // The label with its prefix character.
+  const TextBuffer& Text() const { return text; }
 
  private:
   void PrefetchData() const override { __builtin_prefetch(text.View().data()); }

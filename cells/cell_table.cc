@@ -31,7 +31,7 @@ bool CellTable::AddCell(Owned<Cell>& cell) {
   if (cell == nullptr || cell.get() == sharedEmptyCell || cell->filed) return false;
   curCell = cell.get();
   curPos = cell->pos;
-  if (!Add()) return false;
+  if (!AddInHashOrder()) return false;
   cell.release();
   return true;
 }
@@ -78,7 +78,7 @@ int32_t CellTable::Load(ObjectStream& stream, int32_t count) {
     }
     curCell = cell.get();
     curPos = cell->pos;
-    switch (AddUnique()) {
+    switch (AddUniqueInHashOrder()) {
       case AddResult::Added:
         cell.release();
         break;

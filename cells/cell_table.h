@@ -4,7 +4,10 @@
 // Each cell carries its own chain link, so storing a cell allocates nothing (the cell and
 // its node are one block). The table mixes column and row into its hash and doubles its
 // chains as it fills, so a lookup walks a chain of one or two cells at any sheet size.
-// Iteration order (chain by chain, oldest first) is not sorted and no reader depends on it.
+// Each chain is kept in the order of the positions' hashes, which differ for every position,
+// so the table iterates (and a sheet file lists its cells) in one order fixed by the set of
+// positions alone: however the cells came in, went out and came back (an undo), and however
+// often the chains doubled.
 #pragma once
 
 #include <cstdint>
@@ -73,7 +76,8 @@ class CellTable final : public HashTable {
   // positions given must differ from each other and be free in the target. Asks for no
   // memory but the target's growth of its chains, which may be refused without harm, so it
   // cannot fail: moving the cells back with the opposite positions restores both tables'
-  // contents (not their iteration order). Removals grows in both tables.
+  // contents and, the chains being kept in hash order, their iteration order. Removals grows
+  // in both tables.
   template <class Where>
   void MoveCellsTo(CellTable& target, Where where) {
     ++removals;
@@ -85,7 +89,7 @@ class CellTable final : public HashTable {
       cell->pos = to;
       hash = MixPos(to);
       return true;
-    });
+    }, /*inHashOrder=*/true);
   }
 
   // Reads `count` cell objects and files them (making room for as many as the stream can

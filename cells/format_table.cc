@@ -49,6 +49,19 @@ bool FormatTable::ClearFormats(CellPos s, CellPos e) {
   return true;
 }
 
+bool FormatTable::CopyFrom(const FormatTable& source) {
+  bool copied = true;
+  source.VisitNodes([&](const HashNode* node) {
+    if (!copied) return;
+    const FormatRange& range = *EntryOf(node);
+    curTopLeft = range.topLeft;
+    curBottomRight = range.bottomRight;
+    curFormat = range.format;
+    copied = Add();
+  });
+  return copied;
+}
+
 std::optional<CellFormat> FormatTable::FormatAt(CellPos pos) const {
   curTopLeft = pos;
   const HashNode* node = Find();

@@ -33,6 +33,9 @@ class FormatTable final : public EntryTable<FormatRange> {
   // Removes the block from every range, keeping the parts of those ranges outside it (above,
   // below, left, right, in that order). False when memory runs out part-way.
   bool ClearFormats(CellPos topLeft, CellPos bottomRight);
+  // Appends every range of `source` in its list order to this (empty) table: a copy that
+  // stores and iterates exactly as the source does. False when memory runs out part-way.
+  bool CopyFrom(const FormatTable& source);
   // The format of the range containing pos, or nothing when no range does.
   std::optional<CellFormat> FormatAt(CellPos pos) const;
   // Iteration over the ranges in list order, which the column and row operations may change

@@ -99,11 +99,33 @@ HashTable::AddResult HashTable::AddUnique() {
   return Append(link) ? AddResult::Added : AddResult::NoMemory;
 }
 
+HashNode** HashTable::HashOrderLink() {
+  const uint32_t hash = HashKey();
+  HashNode** link = &buckets[ChainOf(hash)];
+  while (*link != nullptr && NodeHashKey(*link) < hash) link = &(*link)->next;
+  return link;
+}
+
+bool HashTable::AddInHashOrder() {
+  if (buckets == nullptr) return false;
+  return Append(HashOrderLink());
+}
+
+HashTable::AddResult HashTable::AddUniqueInHashOrder() {
+  if (buckets == nullptr) return AddResult::NoMemory;
+  HashNode** link = HashOrderLink();
+  const uint32_t hash = HashKey();
+  for (HashNode* node = *link; node != nullptr && NodeHashKey(node) == hash; node = node->next) {
+    if (KeyMatches(node)) return AddResult::Present;
+  }
+  return Append(link) ? AddResult::Added : AddResult::NoMemory;
+}
+
 bool HashTable::Append(HashNode** link) {
   HashNode* node = NewNode();
   if (node == nullptr) return false;
   StoreData(node);
-  node->next = nullptr;
+  node->next = *link;
   *link = node;
   ++count;
   ++changes;

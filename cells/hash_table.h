@@ -93,6 +93,12 @@ class HashTable {
   enum class AddResult : uint8_t { Added, Present, NoMemory };
   // Add, unless a node matching the current key is already there (then nothing changes).
   AddResult AddUnique();
+  // Add and AddUnique for a table that keeps each chain in the order of NodeHashKey: the
+  // node goes before the first one with a larger hash. A growing table whose keys all hash
+  // apart then iterates in hash order whatever order the nodes came in and however often
+  // its chains doubled.
+  bool AddInHashOrder();
+  AddResult AddUniqueInHashOrder();
   // Overwrites the data of the first node matching the current key, or Adds when none does.
   bool Replace();
   // Removes the first node matching the current key. When out is given it receives that
@@ -123,10 +129,11 @@ class HashTable {
   // Visits every node once and hands those that where(node, hash) answers true for over to
   // `target` (a table of the same kind), filed under the hash it set; the others stay where
   // they are. A moved node goes to the front of its chain, so the target's order is not the
-  // order of adding. Asks for no memory: the target's chains are grown (Reserve) first, and
+  // order of adding; with inHashOrder it goes before the first node of a larger hash instead,
+  // for a table that keeps its chains in hash order. Asks for no memory: the target's chains are grown (Reserve) first, and
   // may stay fewer without harm. An iteration in progress in either table ends.
   template <class Where>
-  void MoveNodesTo(HashTable& target, Where where) {
+  void MoveNodesTo(HashTable& target, Where where, bool inHashOrder = false) {
     target.Reserve(target.count + count);
     for (uint32_t i = 0; i < bucketCount; ++i) {
       // The chains' heads are asked for well before they are reached, as in Next.
@@ -139,9 +146,12 @@ class HashTable {
           continue;
         }
         *link = node->next;
-        HashNode*& head = target.buckets[target.ChainOf(hash)];
-        node->next = head;
-        head = node;
+        HashNode** at = &target.buckets[target.ChainOf(hash)];
+        if (inHashOrder) {
+          while (*at != nullptr && target.NodeHashKey(*at) < hash) at = &(*at)->next;
+        }
+        node->next = *at;
+        *at = node;
         --count;
         ++target.count;
       }
@@ -165,8 +175,12 @@ class HashTable {
     // The hash scaled to the chain count: chains follow the hash's order at every size.
     return static_cast<uint32_t>((uint64_t{hash} * bucketCount) >> 32);
   }
-  // Appends a new node for the current entry after *link, the end of its chain.
+  // Links a new node for the current entry in at *link (the end of its chain, or before the
+  // node *link points at).
   bool Append(HashNode** link);
+  // Where a node of the current key goes in a chain kept in hash order: the link to the first
+  // node whose hash is not smaller.
+  HashNode** HashOrderLink();
   // Doubles the chains when a growing table has outgrown them.
   void MaybeGrow();
   // Doubles the chains, keeping each chain's order; false (quietly, the old chains kept)

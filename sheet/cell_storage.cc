@@ -5,6 +5,7 @@
 // its owner's row from the owner's column to its last column and no other cell's position;
 // every formula cell's position is in formulaIndex_.
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "base/memory.h"
@@ -43,9 +44,20 @@ bool Spreadsheet::StoreCell(CellKind kind, CellPos pos, bool error, Real value,
                             const TextBuffer& text) {
   Owned<Cell> owned = MakeCell(kind, pos, error, value, text);
   if (owned == nullptr) return false;
+  // The position is empty before the store (callers delete first): that is what an undo puts
+  // back.
+  history_.KeepCell(pos, nullptr);
+  return FileCell(owned, true);
+}
+
+bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
+  const CellPos pos = owned->pos;
   // Listing the position first keeps the index complete; a listing left behind by a later
   // failure is dropped by the next recalculation.
-  if (owned->IsFormula() && !formulaIndex_.Insert(pos)) return false;
+  if (owned->IsFormula() && !formulaIndex_.Insert(pos)) {
+    if (allOrNothing) return false;
+    formulaIndexComplete_ = false;
+  }
 
   // The span of another cell that runs over pos, and how far it ran before.
   Cell* const other = overflow_.OverflowOwner(pos);
@@ -73,7 +85,7 @@ bool Spreadsheet::StoreCell(CellKind kind, CellPos pos, bool error, Real value,
     }
     overflow_.SetOverflow(other, otherNow);  // shortens a span in place
   }
-  if (n > 0 && !overflow_.SetOverflow(cell, n)) {
+  if (n > 0 && !overflow_.SetOverflow(cell, n) && allOrNothing) {
     // No memory for the new span: everything as before the call.
     if (other != sharedEmptyCell) overflow_.SetOverflow(other, otherBefore);
     lastUsed = oldLastUsed;
@@ -83,23 +95,26 @@ bool Spreadsheet::StoreCell(CellKind kind, CellPos pos, bool error, Real value,
   return true;
 }
 
-void Spreadsheet::DeleteCell(CellPos pos, bool& deleted) {
+Owned<Cell> Spreadsheet::UnfileCell(CellPos pos) {
   Owned<Cell> cell = cells_.RemoveCell(pos);
-  if (cell == nullptr) {
-    deleted = false;
-    return;
-  }
+  if (cell == nullptr) return cell;
   // The span goes before its owner: finding it reads the owner's position.
   overflow_.RemoveOverflow(pos);
-  cell.reset();
   if (pos.col > 1) {
-    // A text to the left that stopped at the deleted cell may now run on into its position.
+    // A text to the left that stopped at the cell may now run on into its position.
     const CellPos left{static_cast<uint16_t>(pos.col - 1), pos.row};
     Cell* c = overflow_.OverflowOwner(left);
     if (c == sharedEmptyCell) c = cells_.CellAt(left);
     if (c != sharedEmptyCell) overflow_.SetOverflow(c, OverflowOf(c));
   }
-  deleted = true;
+  return cell;
+}
+
+void Spreadsheet::DeleteCell(CellPos pos, bool& deleted) {
+  Owned<Cell> cell = UnfileCell(pos);
+  deleted = cell != nullptr;
+  // An open step of the history keeps the cell as it is; otherwise it is destroyed.
+  if (deleted) history_.KeepCell(pos, std::move(cell));
 }
 
 void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
@@ -115,6 +130,12 @@ void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
     DeleteCell(pendingPos, d);
     deleted = deleted || d;
   };
+  if (history_.Recording()) {
+    // The step takes every deleted cell: room for them all is made once.
+    std::size_t inside = 0;
+    cells_.VisitCells([&](const Cell* cell) { inside += block.Contains(cell->pos) ? 1 : 0; });
+    history_.ReserveCells(inside);
+  }
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
     ProgressTick();
     if (!block.Contains(cell->pos)) continue;
@@ -229,6 +250,7 @@ void Spreadsheet::RefreshSpans(const Block& block) {
 }
 
 bool Spreadsheet::SetFormat(const Block& block, CellFormat format) {
+  history_.KeepFormats(formats_, block);
   const uint64_t before = formats_.Changes();
   const bool stored = formats_.SetFormat(block.topLeft, block.bottomRight, format);
   if (formats_.Changes() == before) return stored;
@@ -237,6 +259,7 @@ bool Spreadsheet::SetFormat(const Block& block, CellFormat format) {
 }
 
 bool Spreadsheet::ClearFormats(const Block& block) {
+  history_.KeepFormats(formats_, block);
   const uint64_t before = formats_.Changes();
   const bool cleared = formats_.ClearFormats(block.topLeft, block.bottomRight);
   if (formats_.Changes() == before) return cleared;

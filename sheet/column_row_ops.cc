@@ -47,6 +47,9 @@ Spreadsheet::LineResult Spreadsheet::DeleteLine(LineAxis axis, uint16_t line,
 
 Spreadsheet::LineResult Spreadsheet::MoveAndFinish(const LineShift& shift,
                                                    ShowErrorAndWait showError) {
+  // One step of the history; its first changed cell is the line's in the cursor's row
+  // (column).
+  const ChangeStep step(*this, StepDrawing::Window, shift.With(cursor, shift.line));
   const uint16_t left = visible.topLeft.col;
   const uint16_t top = visible.topLeft.row;
   ShowProgress("Loading spreadsheet");
@@ -109,6 +112,7 @@ bool Spreadsheet::SetColumnWidth(uint16_t column, uint8_t width) {
   if (width != defaultWidth && !newWidths.SetWidth(column, width)) return false;
   OverflowTable newOverflow(OverflowChains);
   if (!newOverflow.Valid()) return false;
+  const ChangeStep step(*this, StepDrawing::Window, CellPos{column, cursor.row});
   std::swap(widths_, newWidths);
   std::swap(overflow_, newOverflow);
   if (AddAllSpans(true) != nullptr) {
@@ -116,6 +120,7 @@ bool Spreadsheet::SetColumnWidth(uint16_t column, uint8_t width) {
     std::swap(overflow_, newOverflow);
     return false;
   }
+  history_.KeepWidths(std::move(newWidths));  // the old widths: the step's before-image
 
   SetLeftColumn(visible.topLeft.col);
   SetChanged(true);

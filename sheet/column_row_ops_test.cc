@@ -493,6 +493,8 @@ TEST_F(ColumnRowTest, RunningOutOfMemoryAnywhereLeavesTheSheetAsItWas) {
 TEST_F(ColumnRowTest, RunningOutOfMemoryInAWidthChangeKeepsTheOldWidth) {
   FillSheet();
   const std::string before = Snapshot();
+  const uint8_t oldWidth = sheet.ColumnWidth(2);
+  const bool oldChanged = sheet.changed;
   for (std::size_t n = 1;; ++n) {
     bool done;
     std::size_t failures;
@@ -506,8 +508,16 @@ TEST_F(ColumnRowTest, RunningOutOfMemoryInAWidthChangeKeepsTheOldWidth) {
       EXPECT_TRUE(done);
       break;
     }
-    EXPECT_FALSE(done) << n;
-    EXPECT_EQ(Snapshot(), before) << n;
+    if (done) {
+      // Only the history's own request failed: the width changed all the same, and the
+      // history let go of every step.
+      EXPECT_EQ(sheet.widths().WidthOf(2), 30) << n;
+      EXPECT_EQ(sheet.history().Steps(), 0u) << n;
+      ASSERT_TRUE(sheet.SetColumnWidth(2, oldWidth));
+      sheet.changed = oldChanged;
+    } else {
+      EXPECT_EQ(Snapshot(), before) << n;
+    }
   }
   EXPECT_EQ(sheet.widths().WidthOf(2), 30);
 }

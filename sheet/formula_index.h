@@ -91,6 +91,8 @@ class FormulaIndex {
     marked_ = true;
     spansUnmarked_ = true;
   }
+  // Forgets the marks: nothing recorded is trusted until the next SetMarks.
+  void ForgetMarks() { marked_ = false; }
   bool CellsMarked(uint64_t cells) const { return marked_ && cellsMark_ == cells; }
   bool SpansMarked(uint64_t spans) const {
     return marked_ && !spansUnmarked_ && spansMark_ == spans;

@@ -166,6 +166,12 @@ void Spreadsheet::ShowCellInfo() const {
 
 void Spreadsheet::SetChanged(bool flag) {
   changed = flag;
+  // The history remembers which of its states is the one on disk.
+  if (flag) {
+    history_.MarkUnsaved();
+  } else {
+    history_.MarkSaved();
+  }
   WriteAt(changed ? "*" : " ", statusArea.x1 + 19, statusArea.y1, Colour(ColourEntry::ChangedMark));
 }
 

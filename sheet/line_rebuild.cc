@@ -20,57 +20,11 @@
 #include "cells/cell.h"
 #include "console/message_line.h"
 #include "formula/reference_shift.h"
+#include "sheet/formula_moves.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
 
-namespace {
-
-// What the rebuild keeps of one formula cell: its result before the move, to put back, and
-// its shifted text while `shifted` (once swapped into the cell, the old text).
-struct FormulaMove {
-  FormulaCell* cell = nullptr;
-  bool error = false;
-  Real value = 0;
-  bool shifted = false;
-  TextBuffer text;
-};
-
-// A fixed number of FormulaMoves from the allocation path, owned.
-class FormulaMoves {
- public:
-  explicit FormulaMoves(std::size_t capacity)
-      : items_(capacity == 0 ? nullptr
-                             : static_cast<FormulaMove*>(Allocate(capacity * sizeof(FormulaMove)))),
-        capacity_(capacity) {}
-  ~FormulaMoves() {
-    for (std::size_t i = 0; i < size_; ++i) items_[i].~FormulaMove();
-    Release(items_);
-  }
-  FormulaMoves(const FormulaMoves&) = delete;
-  FormulaMoves& operator=(const FormulaMoves&) = delete;
-
-  bool Valid() const { return capacity_ == 0 || items_ != nullptr; }
-  // A new item at the end; there is room for `capacity` of them.
-  FormulaMove& Add() { return *::new (&items_[size_++]) FormulaMove(); }
-  FormulaMove* begin() { return items_; }
-  FormulaMove* end() { return items_ + size_; }
-
- private:
-  FormulaMove* items_;
-  std::size_t size_ = 0;
-  std::size_t capacity_;
-};
-
-// Puts the shifted texts into their cells, or (called again) the old ones back.
-void SwapTexts(FormulaMoves& moves) {
-  for (FormulaMove& move : moves) {
-    // Writing the text throws the cell's compiled form away: it follows the text.
-    if (move.shifted) std::swap(move.cell->FormulaText(), move.text);
-  }
-}
-
-}  // namespace
 
 bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) {
   const bool columns = shift.axis == LineAxis::Column;
@@ -172,7 +126,7 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     }
     return to;
   });
-  SwapTexts(moves);
+  moves.SwapTexts();
   // Each table now holds the other's contents: the sheet's the new ones, the locals the old.
   const auto swapTables = [&] {
     std::swap(cells_, newCells);
@@ -190,15 +144,31 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
 
   // The recalculation sets the formulas' spans.
   if (AddAllSpans(false) == nullptr && Recalc(false, showError)) {
-    autoCalc = false;
+    const bool oldAutoCalc = std::exchange(autoCalc, false);
     blockMarked = false;
-    return true;  // the old tables go with the locals, the deleted line's cells with them
+    if (history_.Recording()) {
+      // The old tables, texts and results, and the deleted line's cells, are the step's
+      // before-image; otherwise they go with the locals.
+      Owned<TablesImage> image = MakeTablesImage(std::move(newCells), std::move(newWidths),
+                                                 std::move(newFormats), std::move(newOverflow));
+      if (image != nullptr) {
+        image->index.Swap(index);
+        image->indexComplete = oldIndexComplete;
+        image->formulaDisplay = oldFormulaDisplay;
+        image->autoCalc = oldAutoCalc;
+        image->lines = true;
+        image->shift = shift;
+        image->moves = std::move(moves);
+      }
+      history_.KeepTables(std::move(image));
+    }
+    return true;
   }
 
   // Out of memory: everything back as it was.
   swapTables();
   newCells.MoveCellsTo(cells_, [&](CellPos pos) { return shift.Inverse().Moved(pos); });
-  SwapTexts(moves);
+  moves.SwapTexts();
   for (FormulaMove& move : moves) move.cell->SetResult(move.error, move.value);
   lastUsed = oldLastUsed;
   formulaDisplay = oldFormulaDisplay;

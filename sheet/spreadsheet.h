@@ -18,6 +18,7 @@
 //   sheet_io.cc      loading from a file, writing to one, the save question
 //   column_row_ops.cc  the column and row commands, width changes
 //   line_rebuild.cc    moving everything for a column or row insertion or deletion
+//   undo_redo.cc       undo and redo of the history's steps (sheet/history.h), Zap
 // The tables are the sheet's own: callers read them and change them through the storage
 // operations, which keep the spans, the extent and the formula index right. None of the
 // storage operations draws, sets `changed` or recalculates; their callers do.
@@ -44,6 +45,7 @@
 #include "formula/compiled_formulas.h"
 #include "formula/syntax_error.h"
 #include "sheet/formula_index.h"
+#include "sheet/history.h"
 #include "sheet/sheet_io.h"
 
 namespace quorex {
@@ -344,6 +346,27 @@ class Spreadsheet {
   // and redraws it. False when memory ran out: the old width and spans stay, nothing drawn.
   bool SetColumnWidth(uint16_t column, uint8_t width);
 
+  // ---- Undo, redo and Zap (undo_redo.cc; the history: sheet/history.h) ----
+
+  // The sheet's history. Commands open a step on it (ChangeStep) around their change; Init,
+  // Done and the rebuilds leave it alone.
+  SheetHistory& history() { return history_; }
+  const SheetHistory& history() const { return history_; }
+  // Undoes the last done step (redoes the first undone one): puts back exactly what the step
+  // changed (cells with their values, formats, widths, lastUsed, the spans, and for a column
+  // or row operation or Zap every table with autoCalc and formulaDisplay), marks the sheet
+  // changed unless it is back in the state last saved, recalculates when autoCalc is on
+  // (syntax messages to showError), moves the cursor to the step's first changed cell (the
+  // window only when it must) and redraws what the step's command draws. The marked block
+  // is the caller's to cancel first. False, with nothing done, when there is no such step.
+  bool Undo(ShowErrorAndWait showError);
+  bool Redo(ShowErrorAndWait showError);
+  // Empties the sheet in place, keeping its file name, window and history: every table made
+  // anew (the old ones go to an open step of the history), the cursor and lastUsed at (1, 1),
+  // the block mark, autoCalc and formulaDisplay off. Draws nothing and leaves `changed` to the
+  // caller. False, with the sheet as it was, when memory ran out.
+  bool Zap();
+
   // ---- Fields ----
 
   uint8_t number = 0;  // window number (position in the list), not touched by Init
@@ -407,6 +430,23 @@ class Spreadsheet {
 
   // Brings the spans of the cells inside the block up to date.
   void RefreshSpans(const Block& block);
+  // DeleteCell's work without destroying the cell: takes it out of the table with its span,
+  // lets a text to the left run on, and hands it over (null when there was none).
+  Owned<Cell> UnfileCell(CellPos pos);
+  // StoreCell's work for a cell already made: lists a formula, files the cell, grows
+  // lastUsed and brings the spans up to date. allOrNothing: false (the cell given back) when
+  // memory ran out, with the sheet as before; otherwise the cell is filed in any case, a
+  // span or index entry it could not get left out (the text then shows in its own column).
+  bool FileCell(Owned<Cell>& owned, bool allOrNothing);
+  // Exchanges a step's contents with the sheet's: tables, then cell images (in reverse order
+  // for an undo), then lastUsed.
+  void ExchangeStep(HistoryStep& step, bool undo);
+  // Exchanges the cell at the image's position with the image's.
+  void ExchangeCell(CellImage& image);
+  // Exchanges the whole tables and flags (moving the cells by the line shift first).
+  void ExchangeTables(TablesImage& image, bool undo);
+  // After an exchange: the changed mark, recalculation, cursor, layout and drawing.
+  void ShowStep(const HistoryStep& step, ShowErrorAndWait showError);
   // ReadFile's work; the recalculation's syntax message goes to showSyntax.
   LoadResult ReadContents(std::string_view name, ShowErrorAndWait showSyntax);
   LoadResult ReadContents(ObjectStream& stream, std::string_view name,
@@ -439,6 +479,9 @@ class Spreadsheet {
   // longer a formula are dropped by the next recalculation). Every formula cell that enters
   // the sheet through StoreCell or RebuildOverflow is listed.
   FormulaIndex formulaIndex_;
+
+  // Undo and redo; not touched by Init or Done.
+  SheetHistory history_;
 
   bool initialised_ = false;
   // True once a formula of the current recalculation pass has shown its syntax message.

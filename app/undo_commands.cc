@@ -1,0 +1,35 @@
+#include "app/undo_commands.h"
+
+#include "app/application.h"
+#include "app/cursor_moves.h"
+#include "console/message_line.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+namespace {
+
+// Undo or redo on the current sheet, when its history has a step for it.
+void ExchangeStep(bool undo) {
+  Spreadsheet* sheet = application.currentSheet;
+  if (sheet == nullptr) return;
+  const SheetHistory& history = sheet->history();
+  if (undo ? !history.CanUndo() : !history.CanRedo()) {
+    Beep();
+    return;
+  }
+  CancelBlockMark(*sheet);
+  if (undo) {
+    sheet->Undo(ShowError);
+  } else {
+    sheet->Redo(ShowError);
+  }
+}
+
+}  // namespace
+
+void UndoChange() { ExchangeStep(true); }
+
+void RedoChange() { ExchangeStep(false); }
+
+}  // namespace quorex

@@ -1,0 +1,153 @@
+// Undo and redo of a sheet's history steps (sheet/history.h), and Zap, which empties a sheet
+// in place so that its history can keep what it held. An undo and a redo are the same
+// exchange of a step's contents with the sheet's, in opposite orders; none asks for memory
+// but the spans and index entries the restored cells need.
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "base/memory.h"
+#include "cells/cell.h"
+#include "sheet/history.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+bool Spreadsheet::Undo(ShowErrorAndWait showError) {
+  HistoryStep* step = history_.UndoStep();
+  if (step == nullptr) return false;
+  ExchangeStep(*step, true);
+  history_.Undone();
+  ShowStep(*step, showError);
+  return true;
+}
+
+bool Spreadsheet::Redo(ShowErrorAndWait showError) {
+  HistoryStep* step = history_.RedoStep();
+  if (step == nullptr) return false;
+  ExchangeStep(*step, false);
+  history_.Redone();
+  ShowStep(*step, showError);
+  return true;
+}
+
+void Spreadsheet::ExchangeStep(HistoryStep& step, bool undo) {
+  const CellPos present = lastUsed;
+  // While cells come and go, lastUsed covers both sides: every span is computed with an
+  // extent that holds all cells.
+  lastUsed = CellPos{std::max(present.col, step.lastUsed.col),
+                     std::max(present.row, step.lastUsed.row)};
+  if (step.tables != nullptr) {
+    StepTables& tables = *step.tables;
+    if (tables.whole != nullptr) ExchangeTables(*tables.whole, undo);
+    if (tables.widths != nullptr) {
+      std::swap(widths_, *tables.widths);
+      RefreshSpans(Block(CellPos{1, 1}, CellPos{maxColumn, maxRow}));
+    }
+    if (tables.formats != nullptr) {
+      std::swap(formats_, *tables.formats);
+      RefreshSpans(tables.formatBlock);
+    }
+  }
+  if (undo) {
+    for (uint32_t i = step.count; i > 0; --i) ExchangeCell(step.Image(i - 1));
+  } else {
+    for (uint32_t i = 0; i < step.count; ++i) ExchangeCell(step.Image(i));
+  }
+  lastUsed = step.lastUsed;
+  step.lastUsed = present;
+  // Whatever the index recorded may belong to the other side.
+  formulaIndex_.ForgetMarks();
+}
+
+void Spreadsheet::ExchangeCell(CellImage& image) {
+  Owned<Cell> present = UnfileCell(image.pos);
+  Owned<Cell> kept(image.cell);
+  image.cell = present.release();
+  if (kept != nullptr) FileCell(kept, false);
+}
+
+void Spreadsheet::ExchangeTables(TablesImage& image, bool undo) {
+  if (image.lines) {
+    // The cells move back to (on to) their places; the deleted line's cells wait in the
+    // image's table, where the others join them (from where they leave them).
+    const LineShift shift = undo ? image.shift.Inverse() : image.shift;
+    cells_.MoveCellsTo(image.cells, [&](CellPos pos) { return shift.Moved(pos); });
+    image.moves.SwapTexts();
+    image.moves.SwapResults();
+  }
+  std::swap(cells_, image.cells);
+  if (image.widths) std::swap(widths_, *image.widths);
+  std::swap(formats_, image.formats);
+  std::swap(overflow_, image.overflow);
+  formulaIndex_.Swap(image.index);
+  std::swap(formulaIndexComplete_, image.indexComplete);
+  std::swap(formulaDisplay, image.formulaDisplay);
+  std::swap(autoCalc, image.autoCalc);
+}
+
+void Spreadsheet::ShowStep(const HistoryStep& step, ShowErrorAndWait showError) {
+  SetChanged(!history_.AtSaved());
+  const CellPos old = cursor;
+  cursor = CellPos{std::clamp<uint16_t>(step.focus.col, 1, maxColumn),
+                   std::clamp<uint16_t>(step.focus.row, 1, maxRow)};
+  const bool window = step.drawing == StepDrawing::Window;
+  if (window) {
+    // Widths may have changed: the same left column and top row, laid out again.
+    SetLeftColumn(visible.topLeft.col);
+    SetTopRow(visible.topLeft.row);
+    UpdateRightEdge();
+  }
+  const bool moved = BringCursorIntoView();
+  const bool cursorRow = step.drawing == StepDrawing::CursorRow && !moved;
+  if (autoCalc) Recalc(cursorRow, showError);
+  if (window || moved) {
+    Redraw();
+  } else if (step.drawing == StepDrawing::Grid) {
+    DrawGrid();
+  } else {
+    if (!(old == cursor)) DrawCell(old);
+    DrawBlock(Block(cursor, CellPos{visible.bottomRight.col, cursor.row}));
+  }
+  ShowMemory();
+}
+
+bool Spreadsheet::Zap() {
+  // The empty tables are made before anything changes.
+  CellTable newCells(CellTable::ChainsFor(0));
+  if (!newCells.Valid()) return false;
+  WidthTable newWidths(10, defaultWidth);
+  if (!newWidths.Valid()) return false;
+  OverflowTable newOverflow(OverflowChains);
+  if (!newOverflow.Valid()) return false;
+  FormatTable newFormats;
+  if (!newFormats.Valid()) return false;
+  std::swap(cells_, newCells);
+  std::swap(widths_, newWidths);
+  std::swap(overflow_, newOverflow);
+  std::swap(formats_, newFormats);
+  FormulaIndex index;
+  index.Swap(formulaIndex_);
+  if (history_.Recording()) {
+    // The old tables (now in the locals) are the step's before-image.
+    Owned<TablesImage> image =
+        MakeTablesImage(std::move(newCells), std::optional<WidthTable>(std::move(newWidths)),
+                        std::move(newFormats), std::move(newOverflow));
+    if (image != nullptr) {
+      image->index.Swap(index);
+      image->indexComplete = formulaIndexComplete_;
+      image->formulaDisplay = formulaDisplay;
+      image->autoCalc = autoCalc;
+    }
+    history_.KeepTables(std::move(image));
+  }
+  formulaIndexComplete_ = true;
+  cursor = CellPos{1, 1};
+  lastUsed = CellPos{1, 1};
+  blockMarked = false;
+  formulaDisplay = false;
+  autoCalc = false;
+  return true;
+}
+
+}  // namespace quorex
