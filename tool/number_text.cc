@@ -50,16 +50,18 @@ bool FixedText(Real x, std::string& out) {
     const Real scaled = std::rint(x * kPowersOfTen[static_cast<std::size_t>(k)]);
     if (scaled >= FixedLimit) return false;
     if (scaled / kPowersOfTen[static_cast<std::size_t>(k)] != x) continue;
-    std::string digits;
-    AppendDigits(digits, static_cast<uint64_t>(scaled));
-    if (digits.size() <= static_cast<std::size_t>(k)) {
+    char digits[24];
+    const std::size_t n = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(scaled)).ptr - digits);
+    const auto decimals = static_cast<std::size_t>(k);
+    if (n <= decimals) {
       out += "0.";
-      out.append(static_cast<std::size_t>(k) - digits.size(), '0');
-      out += digits;
+      out.append(decimals - n, '0');
+      out.append(digits, n);
     } else {
-      out.append(digits, 0, digits.size() - static_cast<std::size_t>(k));
+      out.append(digits, n - decimals);
       out += '.';
-      out.append(digits, digits.size() - static_cast<std::size_t>(k));
+      out.append(digits + (n - decimals), decimals);
     }
     return true;
   }
@@ -94,16 +96,23 @@ std::string SearchedText(Real x) {
 
 }  // namespace
 
-std::string ShortestNumberText(Real value) {
-  if (!std::isfinite(value)) return "ERROR";
-  std::string out;
+void AppendShortestNumberText(std::string& out, Real value) {
+  if (!std::isfinite(value)) {
+    out += "ERROR";
+    return;
+  }
   if (std::signbit(value)) out += '-';
   const Real x = std::fabs(value);
   if (x < WholeLimit && x == std::trunc(x)) {
     AppendDigits(out, static_cast<uint64_t>(x));
-    return out;
+    return;
   }
   if (!FixedText(x, out)) out += SearchedText(x);
+}
+
+std::string ShortestNumberText(Real value) {
+  std::string out;
+  AppendShortestNumberText(out, value);
   return out;
 }
 

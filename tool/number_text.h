@@ -18,6 +18,8 @@ namespace quorex {
 // A '-' in front of negative values, also of negative zero ("-0"). Non-finite values have
 // no such text: "ERROR" is given for them.
 std::string ShortestNumberText(Real value);
+// The same text appended to out.
+void AppendShortestNumberText(std::string& out, Real value);
 
 // The value of a text that is an optional '+' or '-' followed by a number token as the
 // formula scanner reads one (digits and one '.', then optionally E, a sign and up to 4

@@ -17,8 +17,12 @@ namespace {
 // Bytes gathered before they go to the sink.
 constexpr std::size_t FlushSize = 64 * 1024;
 
-std::string NumberField(bool error, Real value) {
-  return error ? std::string("ERROR") : ShortestNumberText(value);
+void AppendNumberField(std::string& out, bool error, Real value) {
+  if (error) {
+    out += "ERROR";
+  } else {
+    AppendShortestNumberText(out, value);
+  }
 }
 
 // True when the label text, written as it is, would be read back as something other than
@@ -39,14 +43,14 @@ std::string CsvFieldOf(const Cell& cell, CsvContents contents) {
     case CellKind::Empty:
       break;
     case CellKind::Value:
-      field = NumberField(cell.HasError(), cell.Value());
+      AppendNumberField(field, cell.HasError(), cell.Value());
       break;
     case CellKind::Formula:
       if (formulas) {
         field = "=";
         AppendUtf8OfCp437(field, static_cast<const FormulaCell&>(cell).FormulaText().View());
       } else {
-        field = NumberField(cell.HasError(), cell.Value());
+        AppendNumberField(field, cell.HasError(), cell.Value());
       }
       break;
     case CellKind::Text: {
@@ -76,16 +80,27 @@ bool WriteSheetCsv(const Spreadsheet& sheet, ByteSink& out, CsvContents contents
   const uint16_t lastColumn = sheet.lastUsed.col;
   const uint16_t lastRow = sheet.lastUsed.row;
 
-  // The cells in row order, without a lookup per position (a chain walk each, which misses
-  // the cache on a large sheet): counted per row, placed row by row in one visit of the
-  // table, then each row sorted by column.
+  // The cells in row order without a lookup per position (a chain walk each, which misses the
+  // cache on a large sheet): counted per row, then placed row by row in one visit of the
+  // table, which also takes what a number's field needs, so that the rows are written from
+  // these entries in order and only labels and formula texts reach back to their cells.
+  struct Entry {
+    Real value;
+    const Cell* cell;
+    uint16_t col;
+    CellKind kind;
+    bool error;
+  };
   std::vector<uint32_t> rowStart(static_cast<std::size_t>(lastRow) + 2, 0);
   cells.VisitCells([&](const Cell* cell) { ++rowStart[cell->pos.row + 1]; });
   for (std::size_t r = 1; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
-  std::vector<const Cell*> ordered(static_cast<std::size_t>(cells.Count()));
+  std::vector<Entry> ordered(static_cast<std::size_t>(cells.Count()));
   {
     std::vector<uint32_t> next(rowStart.begin(), rowStart.end() - 1);
-    cells.VisitCells([&](const Cell* cell) { ordered[next[cell->pos.row]++] = cell; });
+    cells.VisitCells([&](const Cell* cell) {
+      ordered[next[cell->pos.row]++] =
+          Entry{cell->Value(), cell, cell->pos.col, cell->Kind(), cell->HasError()};
+    });
   }
 
   std::string buffer;
@@ -93,13 +108,17 @@ bool WriteSheetCsv(const Spreadsheet& sheet, ByteSink& out, CsvContents contents
   for (uint32_t row = 1; row <= lastRow; ++row) {
     const auto first = ordered.begin() + rowStart[row];
     const auto last = ordered.begin() + rowStart[row + 1];
-    std::sort(first, last, [](const Cell* a, const Cell* b) { return a->pos.col < b->pos.col; });
+    std::sort(first, last, [](const Entry& a, const Entry& b) { return a.col < b.col; });
     uint32_t col = 1;  // the column of the next field
     for (auto it = first; it != last; ++it) {
-      const Cell& cell = **it;
-      buffer.append(cell.pos.col - col, ',');
-      col = cell.pos.col;
-      AppendCsvField(buffer, CsvFieldOf(cell, contents));
+      buffer.append(it->col - col, ',');
+      col = it->col;
+      if (it->kind == CellKind::Value ||
+          (it->kind == CellKind::Formula && contents == CsvContents::Values)) {
+        AppendNumberField(buffer, it->error, it->value);  // never quoted
+      } else {
+        AppendCsvField(buffer, CsvFieldOf(*it->cell, contents));
+      }
     }
     buffer.append(lastColumn - col, ',');
     buffer += CsvLineEnd;
