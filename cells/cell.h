@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/colour_entry.h"
 #include "base/memory.h"
@@ -213,6 +214,13 @@ class FormulaCell final : public Cell {
   const SmallBlock& Compiled() const { return compiled; }
   SmallBlock& Compiled() { return compiled; }
   void SetCompiled(SmallBlock form) { compiled = std::move(form); }
+  // Puts a new text and its compiled form (empty: none) in place of the cell's own, which are
+  // handed back in the two: for a writer that made both beside the cell (the column and row
+  // operations), and that can put the old ones back the same way.
+  void ExchangeText(TextBuffer& newText, SmallBlock& form) {
+    std::swap(text, newText);
+    std::swap(compiled, form);
+  }
 
   CellKind Kind() const override;
   std::string_view TypeName() const override;

@@ -1,8 +1,9 @@
 // FormulaMoves: what a column or row operation keeps of every formula cell it shifts: the
-// cell, its result before the move and, beside the cell's own text, the other text (the
-// shifted one until it is swapped into the cell, the old one afterwards). Swapping texts and
-// results back and forth asks for no memory, so the operation can be undone at any point of
-// its own, and later by the history (sheet/history.h), which keeps the moves of a step.
+// cell, its result before the move and, beside the cell's own text and compiled form, the
+// other ones (the shifted ones until they are swapped into the cell, the old ones afterwards).
+// Swapping texts and results back and forth asks for no memory, so the operation can be undone at
+// any point of its own, and later by the history (sheet/history.h), which keeps the moves of a
+// step.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,9 @@ struct FormulaMove {
   FormulaCell* cell = nullptr;
   bool error = false;
   Real value = 0;
-  bool shifted = false;  // `text` holds a text to swap with the cell's
+  bool shifted = false;  // `text` and `form` hold a text and its compiled form to swap
   TextBuffer text;
+  SmallBlock form;
 };
 
 // A fixed number of FormulaMoves from the allocation path, owned.
@@ -55,11 +57,11 @@ class FormulaMoves {
   FormulaMove* end() { return items_ + size_; }
   std::size_t size() const { return size_; }
 
-  // Puts the other texts into their cells, the cells' texts taking their place.
+  // Puts the other texts and their compiled forms into their cells, the cells' own taking
+  // their place.
   void SwapTexts() {
     for (FormulaMove& move : *this) {
-      // Writing the text throws the cell's compiled form away: it follows the text.
-      if (move.shifted) std::swap(move.cell->FormulaText(), move.text);
+      if (move.shifted) move.cell->ExchangeText(move.text, move.form);
     }
   }
   // Exchanges every cell's result with the kept one.

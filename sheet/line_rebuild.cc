@@ -19,12 +19,12 @@
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "console/message_line.h"
+#include "formula/compiled_line_shift.h"
 #include "formula/reference_shift.h"
 #include "sheet/formula_moves.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
-
 
 bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) {
   const bool columns = shift.axis == LineAxis::Column;
@@ -55,6 +55,8 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     const LineShiftResult result = ShiftLineReferences(std::as_const(*formula).FormulaText(), shift,
                                                        maxColumn, maxRow, move.text);
     move.shifted = result == LineShiftResult::Shifted;
+    // The compiled form follows, so that the recalculation need not compile it again.
+    if (move.shifted) move.form = ShiftCompiled(formula->Compiled(), shift);
     const CellPos to = shift.Moved(cell->pos);
     // Room was made for every entry: the index cannot fail here.
     if (to.col != 0) listed ? index.Append(to, cell) : index.Insert(to);
