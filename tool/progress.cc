@@ -15,13 +15,28 @@ void WriteError(const std::string& text) {
   std::fflush(stderr);
 }
 
+// The Progress that lives now.
+Progress* active = nullptr;
+
 }  // namespace
 
 Progress::Progress(std::string_view what)
-    : what_(what), terminal_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()), last_(start_) {}
+    : what_(what), terminal_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()), last_(start_) {
+  active = this;
+}
 
 Progress::~Progress() {
+  Wipe();
+  if (active == this) active = nullptr;
+}
+
+void Progress::Wipe() {
   if (shown_) WriteError("\r\033[K");
+  shown_ = false;
+}
+
+void WipeProgress() {
+  if (active != nullptr) active->Wipe();
 }
 
 void Progress::Update(uint64_t done, uint64_t total) {

@@ -25,6 +25,7 @@ namespace quorex {
 namespace {
 
 void Complain(const std::string& message) {
+  WipeProgress();
   std::fprintf(stderr, "quorex-tool: %s\n", message.c_str());
 }
 

@@ -156,6 +156,9 @@ TEST_F(ToolProgramTest, ADamagedSheetIsDescribedButNotUsed) {
   EXPECT_EQ(info.exit, 0);
   EXPECT_NE(info.out.find("Damage: the file ends early, in the cells after"), std::string::npos)
       << info.out;
+  const ToolRun fromInput = Tool("info -", Path("cut.qxs"));
+  EXPECT_EQ(fromInput.exit, 0);
+  EXPECT_EQ(fromInput.out, "File: standard input\n" + info.out.substr(info.out.find('\n') + 1));
   WriteBytes(dir.path() / "keep.csv", "old");
   for (const char* args : {"csv cut.qxs -o keep.csv", "print cut.qxs -o keep.csv"}) {
     const ToolRun run = Tool(args);
@@ -186,6 +189,9 @@ TEST_F(ToolProgramTest, PrintGivesTheProgramsBytes) {
       EXPECT_EQ(run.out, expected);
       ASSERT_EQ(Tool(args + " -o tool.prn").exit, 0);
       EXPECT_EQ(ReadFile(dir.path() / "tool.prn"), expected);
+      std::string fromInput = "print -";
+      fromInput += args.substr(std::string("print budget.qxs").size());
+      EXPECT_EQ(Tool(fromInput, Path("budget.qxs")).out, expected);
     }
   }
   EXPECT_EQ(ReadFile(dir.path() / "program.prn").substr(0, 1), "\x0f");
