@@ -145,27 +145,27 @@ void Application::Run() {
 }
 
 void Application::RunOnce() {
-  currentSheet->ShowCellInfo();
-  // GetKey discards the keys that arrived while a long command worked; every other key typed
-  // ahead is dispatched in its turn.
-  Dispatch(GetKey());
+  // Commands take their memory through the allocation path, which reports a failure and
+  // gives back null. What a library container still asks of the system and cannot get ends
+  // the turn here, reported the same way, so that the program goes on.
+  try {
+    currentSheet->ShowCellInfo();
+    // GetKey discards the keys that arrived while a long command worked; every other key
+    // typed ahead is dispatched in its turn.
+    Dispatch(GetKey());
+  } catch (const std::bad_alloc&) {
+    ++unreportedMemoryFailures;
+    ShowError("Out of memory");
+  }
 }
 
 void Application::Dispatch(KeyCode key) {
   for (const KeyRow& row : keyTable) {
     if (key < row.first || key > row.last) continue;
-    // Commands take their memory through the allocation path, which reports a failure and
-    // gives back null. What a library container still asks of the system and cannot get
-    // ends here, reported the same way, so that the program goes on.
-    try {
-      if (row.command != nullptr) {
-        RunCommand(*row.command);
-      } else {
-        EnterCell(static_cast<uint8_t>(key));
-      }
-    } catch (const std::bad_alloc&) {
-      ++unreportedMemoryFailures;
-      ShowError("Out of memory");
+    if (row.command != nullptr) {
+      RunCommand(*row.command);
+    } else {
+      EnterCell(static_cast<uint8_t>(key));
     }
     return;
   }
@@ -216,6 +216,7 @@ void Application::Reset() {
   currentSheet = nullptr;
   sheetCount = 0;
   quitRequested = false;
+  unreportedMemoryFailures = 0;
   DestroyMenus();
 }
 

@@ -51,8 +51,7 @@ struct Application {
   // arrived while the previous command worked long are discarded first) and dispatched.
   void RunOnce();
   // Dispatches one key code by the key table (the first matching row wins); keys without a
-  // row are ignored. A command that runs out of memory outside the allocation path is
-  // stopped with "Out of memory" on the error line, and the program goes on.
+  // row are ignored.
   void Dispatch(KeyCode key);
   // Shutdown: every sheet, from the head of the list, is made current and asked its save
   // question (again while a wanted save fails), then destroyed; then the menus are
@@ -77,8 +76,8 @@ struct Application {
   Menu rowMenu;
   Menu optionsMenu;
   bool quitRequested = false;  // the loop ends after the key during which it became true
-  // Commands that ran out of memory outside the allocation path (a library container that
-  // threw) and were stopped by Dispatch; tests expect none.
+  // Turns that ran out of memory outside the allocation path (a library container that
+  // threw) and were stopped by RunOnce.
   std::size_t unreportedMemoryFailures = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/test_new_failure.h"
+#include "console/keys.h"
 
 namespace quorex {
 
@@ -85,6 +86,10 @@ std::optional<KeyCode> ScriptedTerminal::ReadKey() {
   if (presented_.rows() >= 2) {
     reads_.push_back(
         {TrimmedRow(presented_, presented_.rows() - 1), TrimmedRow(presented_, presented_.rows())});
+  }
+  if (queue_.empty() && dryEscapes_ > 0) {
+    --dryEscapes_;
+    return Key::Esc;
   }
   if (queue_.empty()) throw ScriptEnded();
   Entry entry = queue_.front();

@@ -57,6 +57,14 @@ class ScriptedTerminal : public Terminal {
   // Queues a size change: when the reader reaches it, the terminal takes the new size and
   // ReadKey reports the change.
   void PushResize(int rows, int columns);
+  // When the queue runs dry, the next `times` reads give ESC before ReadKey throws: a script
+  // that does not know which questions a run will ask (a command failed part-way) ends each
+  // of them the way a user who gives up does.
+  void AnswerEscWhenDry(int times) { dryEscapes_ = times; }
+  // The ESC answers of AnswerEscWhenDry not given yet.
+  int dryEscapesLeft() const { return dryEscapes_; }
+  // Throws away every queued key and size change.
+  void DropKeys() { queue_.clear(); }
   // Keys (and size changes) still queued.
   std::size_t KeysLeft() const { return queue_.size(); }
 
@@ -107,6 +115,7 @@ class ScriptedTerminal : public Terminal {
   int64_t now_ = 0;
   int64_t pendingWork_ = 0;
   std::deque<Entry> queue_;
+  int dryEscapes_ = 0;
   TerminalSize size_;
   ColourMode mode_;
   VirtualScreen presented_;

@@ -23,6 +23,11 @@ class SpreadsheetTestPeer {
   FormatTable& formats() { return sheet_.formats_; }
   // Off makes every recalculation parse the formula texts (to compare with the compiled forms).
   CompiledFormulas& compiled() { return sheet_.compiled_; }
+  FormulaIndex& formulaIndex() { return sheet_.formulaIndex_; }
+  // False while the index could not be built (memory) and recalculation scans everything.
+  bool formulaIndexComplete() const { return sheet_.formulaIndexComplete_; }
+  // The span the sheet's tables and flags give a cell now, worked out afresh.
+  uint16_t FreshSpan(const Cell* cell) const { return sheet_.OverflowOf(cell); }
 
  private:
   Spreadsheet& sheet_;
