@@ -45,7 +45,11 @@ ExitCode WriteOutput(std::string_view name, const std::function<bool(SafeFile&)>
   SafeFile file;
   std::string error;
   if (!OpenOutput(name, file, error)) return Fail(error);
-  if (!write(file)) return Fail(WriteError(name, file.failure()));
+  if (!write(file)) {
+    // A write that failed without a failure of the file ran out of memory before it.
+    const FileResult failure = file.failure();
+    return Fail(failure.ok() ? OutputName(name) + ": out of memory" : WriteError(name, failure));
+  }
   const FileResult committed = file.Commit();
   if (!committed.ok()) return Fail(WriteError(name, committed));
   return ExitCode::Done;

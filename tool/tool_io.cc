@@ -63,20 +63,20 @@ bool ReadInput(std::string_view name, std::string& bytes, std::string& error) {
     error = Problem(path, FileStatusMessage(FileStatus::CannotOpen), errno);
     return false;
   }
+  // A directory opens for reading but holds no bytes to read: it cannot be opened as a file.
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  int reason = ok ? 0 : (errno != 0 ? errno : EISDIR);
-  if (S_ISDIR(st.st_mode)) reason = EISDIR;
-  if (ok) {
-    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    ok = ReadDescriptor(fd, bytes);
-    if (!ok) reason = errno;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int reason = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    error = Problem(path, FileStatusMessage(FileStatus::CannotOpen), reason);
+    return false;
   }
+  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  const bool read = ReadDescriptor(fd, bytes);
+  const int reason = errno;
   ::close(fd);
-  if (!ok)
-    error = Problem(
-        path, reason == EISDIR ? FileStatusMessage(FileStatus::CannotOpen) : "cannot read", reason);
-  return ok;
+  if (!read) error = Problem(path, "cannot read", reason);
+  return read;
 }
 
 Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error) {
