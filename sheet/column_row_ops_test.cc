@@ -13,6 +13,7 @@
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "cells/object_stream.h"
+#include "cells/sheet_file.h"
 #include "console/message_line.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/spreadsheet_test_peer.h"
@@ -69,12 +70,13 @@ class ColumnRowTest : public SheetFixture {
   }
   static std::string Name(CellPos pos) { return ColumnLetters(pos.col) + RowText(pos.row); }
 
-  // Everything a user could tell apart in the sheet, as bytes: the flags, the extent, the
-  // file name, the width entries by column, the format ranges in order, and every cell in
-  // position order in its stream form with its result and span.
+  // Everything a user could tell apart in the sheet, as bytes: the bytes a save writes, then
+  // the flags, the extent, the file name, the width entries by column, the format ranges in
+  // order, and every cell in position order in its stream form with its result and span.
   std::string Snapshot() {
     SpreadsheetTestPeer peer(sheet);
     ObjectStream out;
+    WriteSheet(out, sheet.lastUsed, peer.widths(), peer.formats(), peer.cells());
     out.WriteByte(static_cast<uint8_t>(sheet.changed | sheet.autoCalc << 1 |
                                        sheet.formulaDisplay << 2 | sheet.blockMarked << 3));
     out.WriteWord(sheet.lastUsed.col);
