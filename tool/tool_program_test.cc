@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/test_files.h"
+#include "base/test_spooler.h"
 #include "sheet/print.h"
 #include "sheet/print_output.h"
 #include "sheet/test_sheet.h"
@@ -195,6 +196,25 @@ TEST_F(ToolProgramTest, PrintGivesTheProgramsBytes) {
     }
   }
   EXPECT_EQ(ReadFile(dir.path() / "program.prn").substr(0, 1), "\x0f");
+}
+
+// --printer hands the program's bytes to the system's spooler; without one it says so.
+TEST_F(ToolProgramTest, PrintToThePrinter) {
+  Spreadsheet loaded;
+  ASSERT_EQ(loaded.ReadFile(Path("budget.qxs")).status, LoadStatus::Loaded);
+  ASSERT_EQ(PrintToOutput(loaded, Path("program.prn"), PrintOptions{false, true}),
+            PrintStatus::Printed);
+  StandInSpooler spooler;
+  const ToolRun none = Tool("print budget.qxs --printer");
+  EXPECT_EQ(none.exit, 1);
+  EXPECT_EQ(none.err, "quorex-tool: printer: " +
+                          std::string(PrintStatusMessage(PrintStatus::NoPrinter)) + "\n");
+  spooler.Install("lp");
+  const ToolRun printed = Tool("print budget.qxs --borders --printer");
+  EXPECT_EQ(printed.exit, 0) << printed.err;
+  EXPECT_EQ(spooler.Input(), ReadFile(dir.path() / "program.prn"));
+  spooler.SetExitStatus(1);
+  EXPECT_EQ(Tool("print budget.qxs --printer").exit, 1);
 }
 
 }  // namespace
