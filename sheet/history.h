@@ -118,6 +118,8 @@ class SheetHistory {
   SheetHistory& operator=(const SheetHistory&) = delete;
 
   bool CanUndo() const { return done_ > 0; }
+  // Steps done (those an undo can reach).
+  uint32_t StepsDone() const { return done_; }
   bool CanRedo() const { return done_ < count_; }
   // Steps kept (done and undone), and the bytes they hold (steps, images, the cells and
   // tables kept in them, as far as the history can tell).
