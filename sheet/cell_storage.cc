@@ -69,7 +69,7 @@ bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
   lastUsed.col = std::max(lastUsed.col, pos.col);
   lastUsed.row = std::max(lastUsed.row, pos.row);
 
-  const uint16_t n = OverflowOf(cell);
+  const uint16_t n = SpanOf(cell);
   if (other != sharedEmptyCell) {
     // The other text now stops before the new cell.
     const uint16_t otherNow = OverflowOf(other);
@@ -105,7 +105,7 @@ Owned<Cell> Spreadsheet::UnfileCell(CellPos pos) {
     const CellPos left{static_cast<uint16_t>(pos.col - 1), pos.row};
     Cell* c = overflow_.OverflowOwner(left);
     if (c == sharedEmptyCell) c = cells_.CellAt(left);
-    if (c != sharedEmptyCell) overflow_.SetOverflow(c, OverflowOf(c));
+    if (c != sharedEmptyCell) overflow_.SetOverflow(c, SpanOf(c));
   }
   return cell;
 }

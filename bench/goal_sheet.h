@@ -1,0 +1,71 @@
+// The goal sheet of the column, row and undo benchmarks: 100,000 numbers and 100,000 formulas
+// A1*2+1 ... in the column pairs A/B and C/D, 50,000 rows each, recalculated, drawn in an 80 x 25
+// window and presented through the curses backend on a drained pseudo-terminal.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/text_conv.h"
+#include "bench/drained_pty.h"
+#include "cells/cell.h"
+#include "cells/text_buffer.h"
+#include "console/curses_terminal.h"
+#include "console/screen.h"
+#include "console/test_console.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+
+inline void NoMessage(std::string_view) {}
+
+inline constexpr int GoalRows = 50000;
+
+struct GoalSheet {
+  GoalSheet() {
+    sheet.Init();
+    sheet.SetWindow(1, 1, 2, 80, 23);
+    sheet.isCurrent = true;
+    for (int row = 1; row <= GoalRows; ++row) {
+      for (int pair = 0; pair < 2; ++pair) Row(1 + 2 * pair, row);
+    }
+    sheet.Recalc(false, NoMessage);
+    setenv("LC_CTYPE", "C.UTF-8", 0);
+    terminal = CursesTerminal::Open(pty.slave(), pty.slave(), "xterm-256color", false);
+    sheet.Redraw();
+    Present();
+  }
+  // The number and the formula of one pair of columns in one row.
+  void Row(int numbers, int row) {
+    const CellPos at{static_cast<uint16_t>(numbers), static_cast<uint16_t>(row)};
+    TextBuffer none;
+    sheet.StoreCell(CellKind::Value, at, false, row * 0.5L, none);
+    Formula(numbers + 1, row);
+  }
+  void Formula(int col, int row) {
+    TextBuffer text;
+    text.Assign(ColumnLetters(static_cast<uint16_t>(col - 1)) +
+                RowText(static_cast<uint16_t>(row)) + "*2+1");
+    sheet.StoreCell(CellKind::Formula,
+                    CellPos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)}, false, 0,
+                    text);
+  }
+  void Present() {
+    if (terminal != nullptr) terminal->Present(ScreenBuffer());
+    console.terminal().Present(ScreenBuffer());
+  }
+  void Check(benchmark::State& state, Spreadsheet::LineResult result) {
+    if (result != Spreadsheet::LineResult::Done) state.SkipWithError("the operation failed");
+  }
+
+  ScriptedConsole console;
+  Spreadsheet sheet;
+  DrainedPty pty;
+  std::unique_ptr<CursesTerminal> terminal;
+};
+
+}  // namespace quorex
