@@ -113,28 +113,22 @@ void Spreadsheet::ShowStep(const HistoryStep& step, ShowErrorAndWait showError) 
 }
 
 bool Spreadsheet::Zap() {
-  // The empty tables are made before anything changes.
-  CellTable newCells(CellTable::ChainsFor(0));
-  if (!newCells.Valid()) return false;
-  WidthTable newWidths(10, defaultWidth);
-  if (!newWidths.Valid()) return false;
-  OverflowTable newOverflow(OverflowChains);
-  if (!newOverflow.Valid()) return false;
-  FormatTable newFormats;
-  if (!newFormats.Valid()) return false;
-  std::swap(cells_, newCells);
-  std::swap(widths_, newWidths);
-  std::swap(overflow_, newOverflow);
-  std::swap(formats_, newFormats);
-  FormulaIndex index;
-  index.Swap(formulaIndex_);
+  // The empty tables are made before anything changes, by the construction every sheet has.
+  Spreadsheet empty;
+  if (!empty.Init(0, maxColumn, maxRow, maxDecimals, defaultWidth)) return false;
+  std::swap(cells_, empty.cells_);
+  std::swap(widths_, empty.widths_);
+  std::swap(overflow_, empty.overflow_);
+  std::swap(formats_, empty.formats_);
+  formulaIndex_.Swap(empty.formulaIndex_);
   if (history_.Recording()) {
-    // The old tables (now in the locals) are the step's before-image.
-    Owned<TablesImage> image =
-        MakeTablesImage(std::move(newCells), std::optional<WidthTable>(std::move(newWidths)),
-                        std::move(newFormats), std::move(newOverflow));
+    // The old tables (now the other sheet's) are the step's before-image; otherwise they go
+    // with it.
+    Owned<TablesImage> image = MakeTablesImage(
+        std::move(empty.cells_), std::optional<WidthTable>(std::move(empty.widths_)),
+        std::move(empty.formats_), std::move(empty.overflow_));
     if (image != nullptr) {
-      image->index.Swap(index);
+      image->index.Swap(empty.formulaIndex_);
       image->indexComplete = formulaIndexComplete_;
       image->formulaDisplay = formulaDisplay;
       image->autoCalc = autoCalc;
