@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "base/text_conv.h"
 #include "bench/drained_pty.h"
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
-#include "base/text_conv.h"
 #include "console/curses_terminal.h"
 #include "console/screen.h"
 #include "console/test_console.h"
@@ -55,6 +55,20 @@ struct BenchSheet {
   Spreadsheet sheet;
 };
 
+// The memory the compiled forms take per formula cell: the pointer in the cell and the form's
+// block from the quiet pool (its size rounded up to 8; the pool adds nothing else).
+double CompiledBytesPerFormula(const Spreadsheet& sheet) {
+  std::size_t bytes = 0;
+  std::size_t formulas = 0;
+  sheet.cells().VisitCells([&](const Cell* cell) {
+    if (!cell->IsFormula()) return;
+    ++formulas;
+    bytes +=
+        sizeof(SmallBlock) + (static_cast<const FormulaCell*>(cell)->Compiled().size() + 7) / 8 * 8;
+  });
+  return formulas == 0 ? 0 : static_cast<double>(bytes) / static_cast<double>(formulas);
+}
+
 void RunPasses(benchmark::State& state, BenchSheet& bench, int formulas) {
   bench.sheet.Recalc(false, IgnoreMessage);
   for (auto _ : state) bench.sheet.Recalc(false, IgnoreMessage);
@@ -62,30 +76,49 @@ void RunPasses(benchmark::State& state, BenchSheet& bench, int formulas) {
   state.counters["formulas/s"] =
       benchmark::Counter(static_cast<double>(formulas) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
+  state.counters["compiled bytes/formula"] = CompiledBytesPerFormula(bench.sheet);
 }
 
+// The column map in `pairs` pairs of columns: a number column (r, -r, r, ...) and the formula
+// column beside it, 100,000 formulas in all.
+void FillColumnMap(BenchSheet& bench, int pairs) {
+  const int rows = 100000 / pairs;
+  for (int r = 1; r <= rows; ++r) {
+    for (int k = 0; k < pairs; ++k) {
+      bench.Number(2 * k + 1, r, k % 2 == 0 ? r : -r);
+      bench.Formula(2 * k + 2, r, Name(2 * k + 1, r) + "*2+1");
+    }
+  }
+}
+
+// The argument is the number of column pairs: 2 (rows 1 to 50,000), or 4 (rows 1 to 25,000, the
+// peer script's layout, which fits sc's rows).
 void BM_RecalcColumnMap(benchmark::State& state) {
   BenchSheet bench;
-  for (int r = 1; r <= 50000; ++r) {
-    bench.Number(1, r, r);
-    bench.Formula(2, r, Name(1, r) + "*2+1");
-    bench.Number(3, r, -r);
-    bench.Formula(4, r, Name(3, r) + "*2+1");
+  FillColumnMap(bench, static_cast<int>(state.range(0)));
+  RunPasses(state, bench, 100000);
+}
+BENCHMARK(BM_RecalcColumnMap)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The chain A1 = 1, A2 = A1+1, ... down columns of `length` rows, each column going on from the
+// last row of the one before (B1 = A<length>+1), 100,000 formulas in all. The argument is the
+// length: 65535 (the whole column), or 25,000 (the peer script's layout).
+void BM_RecalcChain(benchmark::State& state) {
+  BenchSheet bench;
+  const int length = static_cast<int>(state.range(0));
+  bench.Number(1, 1, 1);
+  int col = 1, row = 1;
+  for (int n = 0; n < 100000; ++n) {
+    const int fromCol = col, fromRow = row;
+    if (++row > length) {
+      ++col;
+      row = 1;
+    }
+    bench.Formula(col, row, Name(fromCol, fromRow) + "+1");
   }
   RunPasses(state, bench, 100000);
 }
-BENCHMARK(BM_RecalcColumnMap)->Unit(benchmark::kMillisecond);
-
-void BM_RecalcChain(benchmark::State& state) {
-  BenchSheet bench;
-  bench.Number(1, 1, 1);
-  for (int r = 2; r <= 65535; ++r) bench.Formula(1, r, Name(1, r - 1) + "+1");
-  bench.Formula(2, 1, "A65535+1");
-  const int rest = 100000 - 65534 - 1;
-  for (int r = 2; r <= rest + 1; ++r) bench.Formula(2, r, Name(2, r - 1) + "+1");
-  RunPasses(state, bench, 100000);
-}
-BENCHMARK(BM_RecalcChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcChain)->Arg(65535)->Arg(25000)->Unit(benchmark::kMillisecond);
 
 void BM_RecalcGridOfSums(benchmark::State& state) {
   BenchSheet bench;
@@ -110,6 +143,53 @@ void BM_RecalcSparseToTheLastCell(benchmark::State& state) {
   RunPasses(state, bench, 10);
 }
 BENCHMARK(BM_RecalcSparseToTheLastCell)->Unit(benchmark::kMicrosecond);
+
+// The column map with one number stored elsewhere before each pass: every reference is
+// resolved again in the pass (what a pass costs with Autocalc on after an entry).
+void BM_RecalcColumnMapAfterAChange(benchmark::State& state) {
+  BenchSheet bench;
+  FillColumnMap(bench, 2);
+  bench.sheet.Recalc(false, IgnoreMessage);
+  int n = 0;
+  for (auto _ : state) {
+    bench.Number(6, 1, ++n);
+    bench.sheet.Recalc(false, IgnoreMessage);
+  }
+  state.counters["formulas/s"] = benchmark::Counter(
+      100000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RecalcColumnMapAfterAChange)->Unit(benchmark::kMillisecond);
+
+// Row 1 holds 65,535 numbers and 1,000 formulas below it take the square root of the whole
+// sheet's block: each sum adds every stored cell, the formulas themselves included, in
+// position order.
+void BM_RecalcLargeBlockSums(benchmark::State& state) {
+  BenchSheet bench;
+  for (int c = 1; c <= 65535; ++c) bench.Number(c, 1, c % 1000 + 0.25L);
+  for (int r = 2; r <= 1001; ++r) bench.Formula(1, r, "@SQRT(A1..CRXO65535)");
+  bench.sheet.Recalc(false, IgnoreMessage);
+  for (auto _ : state) bench.sheet.Recalc(false, IgnoreMessage);
+  const double cells = 1000.0 * (65535 + 1000);
+  state.counters["summed cells/s"] = benchmark::Counter(
+      cells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RecalcLargeBlockSums)->Unit(benchmark::kMillisecond);
+
+// With Autocalc on, an entry waits for one pass: a number stored in row 1, then the pass (the
+// list of cells the sums walk is made again).
+void BM_RecalcLargeBlockSumsAfterAChange(benchmark::State& state) {
+  BenchSheet bench;
+  for (int c = 1; c <= 65535; ++c) bench.Number(c, 1, c % 1000 + 0.25L);
+  for (int r = 2; r <= 1001; ++r) bench.Formula(1, r, "@SQRT(A1..CRXO65535)");
+  bench.sheet.Recalc(false, IgnoreMessage);
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    bench.Number(1 + n % 65535, 1, n);
+    bench.sheet.Recalc(false, IgnoreMessage);
+  }
+}
+BENCHMARK(BM_RecalcLargeBlockSumsAfterAChange)->Unit(benchmark::kMillisecond);
 
 // A sheet whose window is full of numbers and labels, and a curses terminal to present it.
 struct DrawSetup {
