@@ -47,6 +47,29 @@ class CompiledFormulas {
     }
     return RecalculateOtherwise(cell, cells, maxColumn, maxRow);
   }
+  // A pass may keep the result just computed at hand itself while it runs straight forms
+  // (RunHeld): true when no form needs its references resolved in this pass. Hold and Held hand
+  // that result over to and from Recalculate.
+  bool Steady() const { return enabled && !resolveAll_; }
+  void Hold(const HeldResult& held) { held_ = held; }
+  const HeldResult& Held() const { return held_; }
+  // Runs the cell's form when it is a straight one, with `held` at hand: the result into error
+  // and value, which the caller stores. False when the cell has no straight form.
+  static bool RunHeld(const FormulaCell& cell, const HeldResult& held, bool& error, Real& value) {
+    const SmallBlock& form = cell.Compiled();
+    if (!form || form.data()[2] != static_cast<uint8_t>(compiled::Code::Straight)) return false;
+    error = compiled::RunStraight(form.data() + 3, held, value) != RunOutcome::Value;
+    if (error) value = 0;
+    return true;
+  }
+  // True when the result differs from the one the cell holds (another value, another sign of
+  // zero, or the error flag).
+  static bool Changed(const FormulaCell& cell, bool error, Real value) {
+    const Real old = cell.Value();
+    return cell.HasError() != error || old != value ||
+           (value == 0 && std::signbit(old) != std::signbit(value));
+  }
+
   // Ends the pass. `complete`: every formula cell of the table was recalculated in it or has
   // lost its form, so every form is resolved against the table as it is now.
   void EndPass(const CellTable& cells, bool complete);
@@ -59,9 +82,7 @@ class CompiledFormulas {
                                uint16_t maxRow);
   // Stores the result in the cell and holds it for the next formula.
   Outcome Store(FormulaCell& cell, bool error, Real value, SyntaxError syntax) {
-    const Real old = cell.Value();
-    const bool changed = cell.HasError() != error || old != value ||
-                         (value == 0 && std::signbit(old) != std::signbit(value));
+    const bool changed = Changed(cell, error, value);
     cell.SetResult(error, value);
     held_ = HeldResult{&cell, error, value};
     return Outcome{syntax, changed};

@@ -3,6 +3,7 @@
 // share. Part of the formula engine's compiled forms; nothing here owns anything.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -24,13 +25,24 @@ inline CellPos ReadPos(const uint8_t* p) {
   return CellPos{Read<uint16_t>(p), Read<uint16_t>(p + 2)};
 }
 
-// Bytes of the instruction at p.
-inline int InstructionBytes(const uint8_t* p) {
-  if (*p < compiled::LeafCodes) {
-    return 1 + compiled::OperandBytes(static_cast<Leaf>(*p % compiled::LeafSlots));
+// Bytes of each instruction by its code (0 for codes that are none).
+constexpr std::array<uint8_t, 256> MakeInstructionBytes() {
+  std::array<uint8_t, 256> bytes{};
+  for (int code = 0; code < LeafCodes; ++code) {
+    if (code % LeafSlots <= static_cast<int>(Leaf::Block)) {
+      bytes[code] = static_cast<uint8_t>(1 + OperandBytes(static_cast<Leaf>(code % LeafSlots)));
+    }
   }
-  return *p == static_cast<uint8_t>(Code::Apply) ? 2 : 1;
+  for (int code = static_cast<int>(Code::End); code <= static_cast<int>(Code::Straight); ++code) {
+    bytes[code] = 1;
+  }
+  bytes[static_cast<int>(Code::Apply)] = 2;
+  return bytes;
 }
+inline constexpr std::array<uint8_t, 256> kInstructionBytes = MakeInstructionBytes();
+
+// Bytes of the instruction at p.
+inline int InstructionBytes(const uint8_t* p) { return kInstructionBytes[*p]; }
 
 // The operand of a leaf instruction at p other than a block into x; false for an error value.
 inline bool Fetch(const uint8_t* p, const HeldResult& held, Real& x) {
@@ -94,13 +106,58 @@ inline bool Combine(Operation operation, Real& a, Real x) {
   return IsFinite(a);
 }
 
-// A straight form: leaf instructions without blocks and powers, then End. Most formulas are
-// such (A1*2+1, A1+B1), and their run needs no call and no stack.
-inline RunOutcome RunStraight(const uint8_t* p, const HeldResult& held, Real& value) {
-  Real a = 0;
+// The operand of a straight form's leaf, tried in the order of how often formulas hold them,
+// with branches the processor learns per place in the form (a table of jumps it would have to
+// guess at every instruction).
+[[gnu::always_inline]] inline bool FetchLikely(const uint8_t* p, const HeldResult& held, Real& x) {
+  const auto leaf = static_cast<Leaf>(*p % compiled::LeafSlots);
+  if (leaf == Leaf::Formula) {
+    const auto* cell = Read<const FormulaCell*>(p + 5);
+    if (cell == held.cell) {
+      x = held.value;
+      return !held.error;
+    }
+    if (cell->HasError()) return false;
+    x = cell->Value();
+    return IsFinite(x);
+  }
+  if (leaf == Leaf::Small) {
+    x = Read<int16_t>(p + 1);
+    return true;
+  }
+  if (leaf == Leaf::Value) {
+    x = Read<const ValueCell*>(p + 5)->Value();
+    return true;
+  }
+  return Fetch(p, held, x);
+}
+
+// a op x for the binary operations, tried in the order of how often formulas hold them.
+[[gnu::always_inline]] inline bool CombineLikely(Operation operation, Real& a, Real x) {
+  if (operation == Operation::Add) {
+    a = a + x;
+  } else if (operation == Operation::Mul) {
+    a = a * x;
+  } else if (operation == Operation::Sub) {
+    a = a - x;
+  } else {
+    return Combine(operation, a, x);
+  }
+  return IsFinite(a);
+}
+
+// A straight form: leaf instructions without blocks and powers, then End; the first is a Load
+// and the others are binary. Most formulas are such (A1*2+1, A1+B1), and their run needs no
+// call and no stack.
+[[gnu::always_inline]] inline RunOutcome RunStraight(const uint8_t* p, const HeldResult& held,
+                                                     Real& value) {
+  Real a;
+  if (!FetchLikely(p, held, a)) return RunOutcome::Error;
+  p += InstructionBytes(p);
   while (*p != static_cast<uint8_t>(Code::End)) {
     Real x;
-    if (!Fetch(p, held, x) || !Combine(static_cast<Operation>(*p / compiled::LeafSlots), a, x)) {
+    if (!FetchLikely(p, held, x) ||
+        !CombineLikely(static_cast<Operation>(*p / compiled::LeafSlots), a, x)) {
       return RunOutcome::Error;
     }
     p += InstructionBytes(p);

@@ -36,8 +36,16 @@ class FormulaMaker {
 
   int Below(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
 
+  // The position the formula being made goes to: a third of its references name the cell just
+  // before it in the order of a pass, which the pass has just computed.
+  int col = 1;
+  int row = 1;
+
   std::string Reference() {
     std::string name = Name(1 + Below(Columns + 1), 1 + Below(Rows + 1));
+    if (Below(3) == 0) {
+      name = col > 1 ? Name(col - 1, row) : row > 1 ? Name(Columns, row - 1) : name;
+    }
     if (Below(4) == 0) {
       for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
@@ -183,6 +191,8 @@ class CompiledRecalcTest : public SheetFixture {
     } else if (choice < 20) {
       Delete(col, row);
     } else {
+      maker.col = col;
+      maker.row = row;
       Formula(col, row, maker.Formula());
     }
   }

@@ -63,8 +63,8 @@ uint64_t Spreadsheet::LayoutMark() const {
   return cells_.Changes() + widths_.Changes() + formats_.Changes() + overflow_.Changes();
 }
 
-bool Spreadsheet::RecalcCell(Cell* cell, bool display, ShowErrorAndWait showError,
-                             FormulaIndex::Entry* record) {
+inline bool Spreadsheet::RecalcCell(Cell* cell, bool display, ShowErrorAndWait showError,
+                                    FormulaIndex::Entry* record) {
   auto* formula = static_cast<FormulaCell*>(cell);
   const CompiledFormulas::Outcome outcome =
       compiled_.Recalculate(*formula, cells_, maxColumn, maxRow);
@@ -75,14 +75,21 @@ bool Spreadsheet::RecalcCell(Cell* cell, bool display, ShowErrorAndWait showErro
     if (!syntaxShown_) showError(SyntaxErrorMessage(outcome.error));
     syntaxShown_ = true;
   }
-  const CellPos pos = cell->pos;
   // A recorded span stands while nothing changed since it was set when the next column holds a
   // cell, and when the result shows as it did then: the same value (the same sign of zero
   // too) or the same error.
-  const bool sameResult = !formulaDisplay && !outcome.changed;
   const bool spanStands =
-      record != nullptr && (record->width == FormulaIndex::AnyWidth ||
-                            (record->width != FormulaIndex::NoWidth && sameResult));
+      record != nullptr &&
+      (record->width == FormulaIndex::AnyWidth ||
+       (record->width != FormulaIndex::NoWidth && !formulaDisplay && !outcome.changed));
+  if (spanStands && !display) return true;  // most formulas of most passes
+  return RefreshCell(formula, display, record, spanStands);
+}
+
+bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::Entry* record,
+                              bool spanStands) {
+  Cell* const cell = formula;
+  const CellPos pos = cell->pos;
   // The width of the new display, told without making the text where possible (the formula
   // text while formulas are shown).
   const int width = spanStands ? 0
@@ -142,6 +149,11 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
   if (formulaIndexComplete_) {
     const bool trusted = formulaIndex_.CellsMarked(cells_.Removals());
     const bool spansTrusted = formulaIndex_.SpansMarked(LayoutMark());
+    // While the recorded cells stand and no reference needs resolving, the pass runs straight
+    // forms itself and keeps the result just computed at hand (in a register, not memory).
+    const bool steady = trusted && compiled_.Steady();
+    HeldResult held;
+    unsigned ticks = 0;
     // Positions whose cell is no longer a formula leave the index on the way.
     formulaIndex_.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell* near, Cell* far) {
       // A recorded cell is a formula cell: its text is asked for some formulas ahead, and the
@@ -164,9 +176,26 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         entry.width = FormulaIndex::NoWidth;  // another cell, or one seen for the first time
         if (!entry.cell->IsFormula()) return false;
       }
-      ProgressTick();
+      if (++ticks % 16 == 0) ProgressTick();
       if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) {
+        auto* formula = static_cast<FormulaCell*>(entry.cell);
+        bool error;
+        Real value;
+        if (steady && CompiledFormulas::RunHeld(*formula, held, error, value)) {
+          const bool changed = CompiledFormulas::Changed(*formula, error, value);
+          formula->SetResult(error, value);
+          held = HeldResult{formula, error, value};
+          const bool spanStands =
+              entry.width == FormulaIndex::AnyWidth ||
+              (entry.width != FormulaIndex::NoWidth && !formulaDisplay && !changed);
+          if (!spanStands || display) {
+            spansStored = RefreshCell(formula, display, &entry, spanStands) && spansStored;
+          }
+          return true;
+        }
+        compiled_.Hold(held);
         spansStored = RecalcCell(entry.cell, display, showError, &entry) && spansStored;
+        held = compiled_.Held();
       } else {
         // Not recalculated: its form would miss this pass's resolving of references.
         static_cast<FormulaCell*>(entry.cell)->Compiled().Reset();

@@ -463,6 +463,10 @@ class Spreadsheet {
   // there.
   bool RecalcCell(Cell* cell, bool display, ShowErrorAndWait showError,
                   FormulaIndex::Entry* record = nullptr);
+  // RecalcCell's part after the new result: the span and the redraw (spanStands: the recorded
+  // span is still the one the result gets).
+  bool RefreshCell(FormulaCell* formula, bool display, FormulaIndex::Entry* record,
+                   bool spanStands);
   // A mark that changes with every change of the cells, column widths, formats or spans:
   // while it stays the same, a span set for a display width is still the one that width
   // gets.
