@@ -55,7 +55,8 @@ class CompiledFormulas {
   const HeldResult& Held() const { return held_; }
   // Runs the cell's form when it is a straight one, with `held` at hand: the result into error
   // and value, which the caller stores. False when the cell has no straight form.
-  static bool RunHeld(const FormulaCell& cell, const HeldResult& held, bool& error, Real& value) {
+  [[gnu::always_inline]] static bool RunHeld(const FormulaCell& cell, const HeldResult& held,
+                                             bool& error, Real& value) {
     const SmallBlock& form = cell.Compiled();
     if (!form || form.data()[2] != static_cast<uint8_t>(compiled::Code::Straight)) return false;
     error = compiled::RunStraight(form.data() + 3, held, value) != RunOutcome::Value;

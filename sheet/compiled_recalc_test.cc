@@ -382,6 +382,23 @@ TEST_F(CompiledRecalcTest, WithoutMemoryForTheFormsTheTextsAreParsedAndNothingIs
   EXPECT_TRUE(Compiled(1, 2));  // made at the next pass
 }
 
+// A pass over compiled forms with nothing changed since the last still redraws every
+// recomputed cell and the window's positions to its right, as a pass from the texts does.
+TEST_F(CompiledRecalcTest, ASteadyPassRedrawsWhatItRecomputed) {
+  Store(CellKind::Value, 1, 1, false, 2, "");
+  Formula(2, 2, "A1*3");
+  Formula(3, 2, "B2+1");
+  Formula(5, 3, "C2/2");
+  sheet.Recalc(false, RecordMessage);
+  sheet.Recalc(false, RecordMessage);  // the recorded cells now stand
+  ASSERT_TRUE(Compiled(3, 2));
+  sheet.DrawGrid();
+  MarkGrid();
+  sheet.Recalc(true, RecordMessage);
+  EXPECT_EQ(WrittenCells(), "B2 C2 D2 E2 F2 G2 E3 F3 G3");
+  EXPECT_EQ(Shown("C2"), "    7.0000");
+}
+
 TEST_F(CompiledRecalcTest, ALongCompiledPassStillShowsItsProgress) {
   for (int row = 1; row <= 2000; ++row)
     Formula(1, row, row == 1 ? "1+B1" : Name(1, row - 1) + "+1");

@@ -98,6 +98,14 @@ class FormulaIndex {
     return marked_ && !spansUnmarked_ && spansMark_ == spans;
   }
 
+  // Visits the entries in row-major order as visit(pos, entry), dropping none; visit may change
+  // an entry's records (not its key), and must not change the index.
+  template <class Visit>
+  void ForEach(Visit visit) {
+    Sort();
+    for (std::size_t i = 0; i < size_; ++i) visit(PosOf(entries_[i].key), entries_[i]);
+  }
+
   // Visits the entries in row-major order and keeps those for which keep answers true. keep
   // is called as keep(pos), or, when it takes them, keep(pos, entry, near, far): entry is the
   // entry itself, whose records keep may change (not its key); near and far are the recorded

@@ -155,11 +155,12 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
     HeldResult held;
     unsigned ticks = 0;
     // Positions whose cell is no longer a formula leave the index on the way.
-    formulaIndex_.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell* near, Cell* far) {
+    const auto visit = [&](CellPos pos, FormulaIndex::Entry & entry, Cell * near, Cell * far)
+        __attribute__((always_inline)) {
       // A recorded cell is a formula cell: its text is asked for some formulas ahead, and the
       // cells it refers to when it comes nearer.
       // A compiled formula needs its form instead of its text, and its references are at hand.
-      if (trusted && far != nullptr) {
+      if (trusted && !steady && far != nullptr) {
         const auto* formula = static_cast<const FormulaCell*>(far);
         if (formula->Compiled()) {
           __builtin_prefetch(formula->Compiled().data());
@@ -167,7 +168,8 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
           __builtin_prefetch(formula->FormulaText().View().data());
         }
       }
-      if (trusted && near != nullptr && !static_cast<const FormulaCell*>(near)->Compiled()) {
+      if (trusted && !steady && near != nullptr &&
+          !static_cast<const FormulaCell*>(near)->Compiled()) {
         PrefetchReferences(cells_, static_cast<const FormulaCell*>(near)->FormulaText().View());
       }
       if (!spansTrusted) entry.width = FormulaIndex::NoWidth;
@@ -202,7 +204,18 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         entry.width = FormulaIndex::NoWidth;
       }
       return true;
-    });
+    };
+    if (steady) {
+      // The recorded cells are the table's formula cells: the entries are only visited, and
+      // one whose cell is no longer a formula (none, while the table stands) leaves after.
+      bool drop = false;
+      formulaIndex_.ForEach([&](CellPos pos, FormulaIndex::Entry& entry) {
+        if (!visit(pos, entry, nullptr, nullptr)) drop = true;
+      });
+      if (drop) formulaIndex_.Compact([&](CellPos pos) { return cells_.CellAt(pos)->IsFormula(); });
+    } else {
+      formulaIndex_.Compact(visit);
+    }
     compiled_.EndPass(cells_, true);
     // The spans this pass set are recorded with their widths: the marks include them.
     formulaIndex_.SetMarks(cells_.Removals(), LayoutMark());
