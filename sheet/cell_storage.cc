@@ -271,11 +271,16 @@ bool Spreadsheet::RebuildFormulaIndex() {
   formulaIndex_.Clear();
   formulaIndexComplete_ = true;
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
-    if (cell->IsFormula() && !formulaIndex_.Insert(cell->pos)) formulaIndexComplete_ = false;
+    if (cell->IsFormula() && !formulaIndex_.Record(cell->pos, cell)) formulaIndexComplete_ = false;
   }
   formulaIndex_.Sort();
-  if (!formulaIndexComplete_) formulaIndex_.Clear();
-  return formulaIndexComplete_;
+  if (!formulaIndexComplete_) {
+    formulaIndex_.Clear();
+    return false;
+  }
+  // The index records the very cells it lists: the next pass need not look them up.
+  formulaIndex_.SetCellsMark(cells_.Removals());
+  return true;
 }
 
 }  // namespace quorex

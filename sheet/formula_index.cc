@@ -60,6 +60,14 @@ bool FormulaIndex::Insert(CellPos pos) {
   return true;
 }
 
+bool FormulaIndex::Record(CellPos pos, Cell* cell) {
+  const uint32_t key = KeyOf(pos);
+  if (!Grow(size_ + 1)) return false;
+  entries_[size_++] = Entry{key, NoWidth, 0, cell};
+  if (sorted_ + 1 == size_ && (sorted_ == 0 || entries_[sorted_ - 1].key < key)) ++sorted_;
+  return true;
+}
+
 bool FormulaIndex::Append(CellPos pos, Cell* cell) {
   if (!Grow(size_ + 1)) return false;
   entries_[size_++] = Entry{KeyOf(pos), NoWidth, 0, cell};

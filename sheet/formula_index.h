@@ -44,6 +44,9 @@ class FormulaIndex {
   // Lists pos, with no recorded cell (a position listed twice counts once). False when
   // memory ran out; the index is then unchanged.
   bool Insert(CellPos pos);
+  // Lists pos, not listed yet, with `cell` recorded for it, in any order (as a rebuild from
+  // the cell table finds them). False when memory ran out; the index is then unchanged.
+  bool Record(CellPos pos, Cell* cell);
   // Lists pos after every listed position (its key must be greater than theirs, the index
   // sorted) with `cell` recorded for it. False when memory ran out; the index is then
   // unchanged.

@@ -44,6 +44,32 @@ TEST(FormulaIndex, VisitsRowsOuterColumnsInnerWhateverTheInsertOrder) {
             (std::vector<uint32_t>{FormulaIndex::KeyOf({65535, 1}), FormulaIndex::KeyOf({1, 2})}));
 }
 
+TEST(FormulaIndex, RecordedCellsTravelWithTheirPositionsThroughTheSort) {
+  // Stand-ins for cells: only their addresses are compared.
+  std::vector<char> cells(500);
+  FormulaIndex index;
+  std::mt19937 random(5);
+  std::vector<int> order(cells.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::shuffle(order.begin(), order.end(), random);
+  const auto posOf = [](int i) {
+    return CellPos{static_cast<uint16_t>(1 + i % 7), static_cast<uint16_t>(1 + i / 7)};
+  };
+  for (const int i : order) {
+    ASSERT_TRUE(
+        index.Record(posOf(i), reinterpret_cast<Cell*>(&cells[static_cast<std::size_t>(i)])));
+  }
+  int visited = 0;
+  index.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell*, Cell*) {
+    EXPECT_EQ(pos, posOf(visited));
+    EXPECT_EQ(entry.cell, reinterpret_cast<Cell*>(&cells[static_cast<std::size_t>(visited)]));
+    EXPECT_EQ(entry.width, FormulaIndex::NoWidth);
+    ++visited;
+    return true;
+  });
+  EXPECT_EQ(visited, 500);
+}
+
 TEST(FormulaIndex, CompactDropsTheRefusedEntries) {
   FormulaIndex index;
   for (uint16_t r = 1; r <= 10; ++r) ASSERT_TRUE(index.Insert(CellPos{1, r}));
