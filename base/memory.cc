@@ -86,6 +86,9 @@ void* AllocateQuietly(std::size_t size) noexcept {
   const std::size_t index = (size == 0 ? 0 : (size - 1) / Grain);
   if (FreeBlock* block = pool.free[index]) {
     pool.free[index] = block->next;
+    // The blocks of a list lie anywhere (given back in any order): the next one is asked for
+    // now, so that its link is at hand when it is handed out in turn.
+    if (block->next != nullptr) __builtin_prefetch(block->next);
     return block;
   }
   const std::size_t bytes = (index + 1) * Grain;

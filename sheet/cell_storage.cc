@@ -204,8 +204,8 @@ Cell* Spreadsheet::AddAllSpans(bool formulas) {
   return nullptr;
 }
 
-void Spreadsheet::RebuildOverflow() {
-  if (Cell* failed = AddAllSpans(true); failed != nullptr) {
+void Spreadsheet::RebuildOverflow(bool formulas) {
+  if (Cell* failed = AddAllSpans(formulas); failed != nullptr) {
     // Without memory for its span the cell cannot be shown right: it is dropped, and the
     // remaining cells show their texts in their own columns only.
     const CellPos pos = failed->pos;

@@ -75,10 +75,51 @@ bool FormulaIndex::Append(CellPos pos, Cell* cell) {
   return true;
 }
 
+namespace {
+
+// Below this many entries a comparison sort is as quick as counting.
+constexpr std::size_t RadixThreshold = 4096;
+
+// Sorts entries[0 .. n) by key, keeping the order of equal keys: a pass per byte of the key
+// (least significant first) that moves the entries into `spare` and back, skipped when every
+// key has the same byte there (the columns' high byte, mostly). The result ends in `entries`.
+void RadixSort(FormulaIndex::Entry* entries, FormulaIndex::Entry* spare, std::size_t n) {
+  constexpr int Bytes = sizeof(uint32_t);
+  std::size_t counts[Bytes][256] = {};
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint32_t key = entries[i].key;
+    for (int b = 0; b < Bytes; ++b) ++counts[b][(key >> (8 * b)) & 0xFF];
+  }
+  FormulaIndex::Entry* from = entries;
+  FormulaIndex::Entry* to = spare;
+  for (int b = 0; b < Bytes; ++b) {
+    std::size_t* count = counts[b];
+    if (count[(from[0].key >> (8 * b)) & 0xFF] == n) continue;  // one value: no move
+    std::size_t start = 0;
+    for (int v = 0; v < 256; ++v) start += std::exchange(count[v], start);
+    for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> (8 * b)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != entries) std::memcpy(entries, from, n * sizeof(FormulaIndex::Entry));
+}
+
+}  // namespace
+
 void FormulaIndex::Sort() {
   if (sorted_ == size_) return;
   const auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
-  std::sort(entries_ + sorted_, entries_ + size_, byKey);
+  const std::size_t tail = size_ - sorted_;
+  // Many entries in no order (a rebuild from the cell table): counted into place when room
+  // for a copy can be had, else compared.
+  Entry* spare = tail >= RadixThreshold
+                     ? static_cast<Entry*>(AllocateQuietly(tail * sizeof(Entry)))
+                     : nullptr;
+  if (spare != nullptr) {
+    RadixSort(entries_ + sorted_, spare, tail);
+    ReleaseQuietly(spare, tail * sizeof(Entry));
+  } else {
+    std::sort(entries_ + sorted_, entries_ + size_, byKey);
+  }
   std::inplace_merge(entries_, entries_ + sorted_, entries_ + size_, byKey);
   const auto sameKey = [](const Entry& a, const Entry& b) { return a.key == b.key; };
   size_ = static_cast<std::size_t>(std::unique(entries_, entries_ + size_, sameKey) - entries_);

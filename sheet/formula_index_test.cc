@@ -45,29 +45,36 @@ TEST(FormulaIndex, VisitsRowsOuterColumnsInnerWhateverTheInsertOrder) {
 }
 
 TEST(FormulaIndex, RecordedCellsTravelWithTheirPositionsThroughTheSort) {
-  // Stand-ins for cells: only their addresses are compared.
-  std::vector<char> cells(500);
-  FormulaIndex index;
-  std::mt19937 random(5);
-  std::vector<int> order(cells.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::shuffle(order.begin(), order.end(), random);
+  // Stand-ins for cells: only their addresses are compared. Enough entries for the counting
+  // sort, over columns past 255; and the same again with no memory for it.
+  constexpr int Cells = 6000;
+  std::vector<char> cells(Cells);
   const auto posOf = [](int i) {
-    return CellPos{static_cast<uint16_t>(1 + i % 7), static_cast<uint16_t>(1 + i / 7)};
+    return CellPos{static_cast<uint16_t>(1 + i % 300), static_cast<uint16_t>(1 + i / 300)};
   };
-  for (const int i : order) {
-    ASSERT_TRUE(
-        index.Record(posOf(i), reinterpret_cast<Cell*>(&cells[static_cast<std::size_t>(i)])));
+  const auto cellOf = [&](int i) {
+    return reinterpret_cast<Cell*>(&cells[static_cast<std::size_t>(i)]);
+  };
+  std::vector<int> order(Cells);
+  for (int i = 0; i < Cells; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  for (const bool memory : {true, false}) {
+    SCOPED_TRACE(memory ? "counted" : "compared");
+    FormulaIndex index;
+    ASSERT_TRUE(index.Reserve(Cells));
+    AllocFailureScope scope;
+    if (!memory) scope.FailAll();
+    for (const int i : order) ASSERT_TRUE(index.Record(posOf(i), cellOf(i)));
+    int visited = 0;
+    index.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell*, Cell*) {
+      EXPECT_EQ(pos, posOf(visited));
+      EXPECT_EQ(entry.cell, cellOf(visited));
+      EXPECT_EQ(entry.width, FormulaIndex::NoWidth);
+      ++visited;
+      return true;
+    });
+    EXPECT_EQ(visited, Cells);
   }
-  int visited = 0;
-  index.Compact([&](CellPos pos, FormulaIndex::Entry& entry, Cell*, Cell*) {
-    EXPECT_EQ(pos, posOf(visited));
-    EXPECT_EQ(entry.cell, reinterpret_cast<Cell*>(&cells[static_cast<std::size_t>(visited)]));
-    EXPECT_EQ(entry.width, FormulaIndex::NoWidth);
-    ++visited;
-    return true;
-  });
-  EXPECT_EQ(visited, 500);
 }
 
 TEST(FormulaIndex, CompactDropsTheRefusedEntries) {

@@ -134,7 +134,8 @@ LoadResult Spreadsheet::ReadContents(ObjectStream& stream, std::string_view name
     lastUsed.row = std::max(lastUsed.row, cell->pos.row);
   });
   const int32_t count = cells_.Count();
-  RebuildOverflow();
+  // The recalculation sets the formulas' spans, for the results they then hold.
+  RebuildOverflow(false);
   if (cells_.Count() != count && result.damage == LoadDamage::None) {
     result.damage = LoadDamage::OutOfMemory;  // cells without room for their spans dropped
   }

@@ -182,8 +182,9 @@ class Spreadsheet {
   // rows that may still hold cells (pass lastUsed to recompute both from all cells).
   void UpdateExtent(CellPos pos);
   // Computes the overflow spans of every cell (after a load) and the formula index. A cell
-  // whose span cannot be stored is dropped and the rebuild stops.
-  void RebuildOverflow();
+  // whose span cannot be stored is dropped and the rebuild stops. Without `formulas` the
+  // formula cells get no span: for a recalculation right after, which sets theirs.
+  void RebuildOverflow(bool formulas = true);
 
   // What EnterText did.
   struct EntryResult {
