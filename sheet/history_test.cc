@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -75,7 +76,8 @@ TEST_F(HistoryTest, ARandomRunComesBackToEveryState) {
   const auto block = [&] {
     const CellPos a = pos();
     const CellPos b = pos();
-    return Block(a, b);
+    return Block(CellPos{std::min(a.col, b.col), std::min(a.row, b.row)},
+                 CellPos{std::max(a.col, b.col), std::max(a.row, b.row)});
   };
   const auto name = [](CellPos p) { return ColumnLetters(p.col) + std::to_string(p.row); };
 

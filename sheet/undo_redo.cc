@@ -106,7 +106,8 @@ void Spreadsheet::ShowStep(const HistoryStep& step, ShowErrorAndWait showError) 
   } else if (step.drawing == StepDrawing::Grid) {
     DrawGrid();
   } else {
-    if (!(old == cursor)) DrawCell(old);
+    // The cursor bar leaves its old cell.
+    if (!(old == cursor) && visible.Contains(old)) DrawCell(old);
     DrawBlock(Block(cursor, CellPos{visible.bottomRight.col, cursor.row}));
   }
   ShowMemory();
