@@ -6,17 +6,19 @@
 #   make asan-test  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz       the fuzz targets for FUZZ_SECONDS each (needs clang)
 #   make bench      build and run the benchmarks
+#   make stress     the random-key test for STRESS_KEYS keys (default 10^7) on random seeds
 
 PREFIX ?= /usr/local
 ARGS ?=
 FUZZ_SECONDS ?= 30
+STRESS_KEYS ?= 10000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
 
-.PHONY: all build setup run test install asan-test fuzz bench clean
+.PHONY: all build setup run test install asan-test fuzz bench stress clean
 
 all: build
 
@@ -51,6 +53,9 @@ fuzz:
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+stress: setup build
+	.ci/stress $(BUILD) $(STRESS_KEYS) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

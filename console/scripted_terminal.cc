@@ -87,6 +87,7 @@ std::optional<KeyCode> ScriptedTerminal::ReadKey() {
     reads_.push_back(
         {TrimmedRow(presented_, presented_.rows() - 1), TrimmedRow(presented_, presented_.rows())});
   }
+  if (queue_.empty() && refill_) refill_();
   if (queue_.empty() && dryEscapes_ > 0) {
     --dryEscapes_;
     return Key::Esc;

@@ -18,10 +18,12 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/terminal.h"
@@ -63,6 +65,9 @@ class ScriptedTerminal : public Terminal {
   void AnswerEscWhenDry(int times) { dryEscapes_ = times; }
   // The ESC answers of AnswerEscWhenDry not given yet.
   int dryEscapesLeft() const { return dryEscapes_; }
+  // Called when the queue runs dry, before the ESC answers and ScriptEnded: it may push more
+  // keys (a test that makes up its keys as the program runs) and tells whether it did.
+  void SetRefill(std::function<bool()> refill) { refill_ = std::move(refill); }
   // Throws away every queued key and size change.
   void DropKeys() { queue_.clear(); }
   // Keys (and size changes) still queued.
@@ -116,6 +121,7 @@ class ScriptedTerminal : public Terminal {
   int64_t pendingWork_ = 0;
   std::deque<Entry> queue_;
   int dryEscapes_ = 0;
+  std::function<bool()> refill_;
   TerminalSize size_;
   ColourMode mode_;
   VirtualScreen presented_;
