@@ -56,7 +56,7 @@ bool compiled::IsStraight(const uint8_t* code, std::size_t length) {
 RunOutcome RunCompiled(const SmallBlock& form, const CellTable& cells, const HeldResult& held,
                        BlockSums& blocks, Real& value) {
   const uint8_t* p = form.data() + 2;
-  if (*p == static_cast<uint8_t>(Code::Straight)) return compiled::RunStraight(p + 1, held, value);
+  if (compiled::BeginsStraight(p)) return compiled::RunStraight(p, held, value);
   Real a = 0;
   std::array<Real, FormulaParser::StackSize + 2> stack;
   std::size_t depth = 0;
@@ -120,7 +120,7 @@ RunOutcome RunCompiled(const SmallBlock& form, const CellTable& cells, const Hel
         if (!ApplyFunction(static_cast<Function>(p[1]), a, a)) return RunOutcome::Error;
         p += 2;
         continue;
-      default:  // Fail (Straight comes first only)
+      default:  // Fail
         return RunOutcome::Error;
     }
     if (!IsFinite(a)) return RunOutcome::Error;

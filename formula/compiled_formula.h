@@ -15,12 +15,12 @@
 //                        Formula, Value, Empty, Bad   4 bytes position (column, row), then
 //                                8 bytes the cell's address (Formula and Value only)
 //                        Block   4 bytes first position, 4 bytes second position
-//   End, Push, AddPop .. PowPop, Negate, Fail   the code alone; Straight, first only, tells
-//                      that only leaf instructions without a block or a power follow
+//   End, Push, AddPop .. PowPop, Negate, Fail   the code alone
 //   Apply              the code, then one byte: the Function
-// Operations on the accumulator a and a leaf x: Load a = x; Add a + x; Sub a - x; SubFrom
-// x - a; Mul a * x; Div a / x; DivInto x / a; Pow a ^ x; PowOf x ^ a. The Pop forms take the
-// left operand from the stack. Push puts a on the stack. End ends with the result in a.
+// Operations on the accumulator a and a leaf x: Load a = x (Begin: the same, first in a form
+// of leaf instructions only, without a block or a power, which runs straight); Add a + x; Sub a -
+// x; SubFrom x - a; Mul a * x; Div a / x; DivInto x / a; Pow a ^ x; PowOf x ^ a. The Pop forms take
+// the left operand from the stack. Push puts a on the stack. End ends with the result in a.
 #pragma once
 
 #include <cstddef>
@@ -43,9 +43,9 @@ namespace compiled {
 // Formula (read at each run), Value (a number cell), Empty (0) or Bad (an error value: a
 // label, a repeat, an error value or a value that is not a finite number).
 enum class Leaf : uint8_t { Small, Number, Formula, Value, Empty, Bad, Block };
-enum class Operation : uint8_t { Load, Add, Sub, SubFrom, Mul, Div, DivInto, Pow, PowOf };
+enum class Operation : uint8_t { Load, Add, Sub, SubFrom, Mul, Div, DivInto, Pow, PowOf, Begin };
 inline constexpr int LeafSlots = 8;
-inline constexpr int LeafCodes = 9 * LeafSlots;
+inline constexpr int LeafCodes = 10 * LeafSlots;
 enum class Code : uint8_t {
   End = LeafCodes,
   Push,
@@ -57,11 +57,14 @@ enum class Code : uint8_t {
   Negate,
   Apply,
   Fail,
-  Straight,
 };
 
 constexpr uint8_t LeafCode(Operation operation, Leaf leaf) {
   return static_cast<uint8_t>(static_cast<int>(operation) * LeafSlots + static_cast<int>(leaf));
+}
+// True when the form's first instruction (at code) is a Begin: the form runs straight.
+constexpr bool BeginsStraight(const uint8_t* code) {
+  return *code >= static_cast<int>(Operation::Begin) * LeafSlots && *code < LeafCodes;
 }
 // Bytes of a leaf's operand.
 constexpr int OperandBytes(Leaf leaf) {
@@ -79,7 +82,7 @@ constexpr int OperandBytes(Leaf leaf) {
 // What a reference to this cell resolves to.
 Leaf LeafFor(const Cell* cell);
 // True when the code (length bytes, End last) is leaf instructions without a block or a power
-// only: the form then starts with Straight, and runs without a stack or a call.
+// only: its Load then becomes Begin, and the form runs without a stack or a call.
 bool IsStraight(const uint8_t* code, std::size_t length);
 
 }  // namespace compiled

@@ -124,6 +124,7 @@ TEST_F(CompiledFormulaTest, SyntaxErrorsAndNonFormulasMakeNoForm) {
 TEST_F(CompiledFormulaTest, SmallFormulasTakeFewBytes) {
   EXPECT_LE(Compile("A1*2+1").size(), 24u);
   EXPECT_LE(Compile("A1+B1").size(), 32u);
+  EXPECT_LE(Compile("A1*2+B1").size(), 32u);
   EXPECT_LE(Compile("A2+1").size(), 24u);
 }
 

@@ -40,9 +40,9 @@ class CompiledFormulas {
   Outcome Recalculate(FormulaCell& cell, const CellTable& cells, uint16_t maxColumn,
                       uint16_t maxRow) {
     const SmallBlock& form = cell.Compiled();
-    if (enabled && !resolveAll_ && form && form.data()[2] == uint8_t(compiled::Code::Straight)) {
+    if (enabled && !resolveAll_ && form && compiled::BeginsStraight(form.data() + 2)) {
       Real value;
-      const bool error = compiled::RunStraight(form.data() + 3, held_, value) != RunOutcome::Value;
+      const bool error = compiled::RunStraight(form.data() + 2, held_, value) != RunOutcome::Value;
       return Store(cell, error, error ? 0 : value, SyntaxError::None);
     }
     return RecalculateOtherwise(cell, cells, maxColumn, maxRow);
@@ -58,8 +58,8 @@ class CompiledFormulas {
   [[gnu::always_inline]] static bool RunHeld(const FormulaCell& cell, const HeldResult& held,
                                              bool& error, Real& value) {
     const SmallBlock& form = cell.Compiled();
-    if (!form || form.data()[2] != static_cast<uint8_t>(compiled::Code::Straight)) return false;
-    error = compiled::RunStraight(form.data() + 3, held, value) != RunOutcome::Value;
+    if (!form || !compiled::BeginsStraight(form.data() + 2)) return false;
+    error = compiled::RunStraight(form.data() + 2, held, value) != RunOutcome::Value;
     if (error) value = 0;
     return true;
   }

@@ -33,7 +33,7 @@ constexpr std::array<uint8_t, 256> MakeInstructionBytes() {
       bytes[code] = static_cast<uint8_t>(1 + OperandBytes(static_cast<Leaf>(code % LeafSlots)));
     }
   }
-  for (int code = static_cast<int>(Code::End); code <= static_cast<int>(Code::Straight); ++code) {
+  for (int code = static_cast<int>(Code::End); code <= static_cast<int>(Code::Fail); ++code) {
     bytes[code] = 1;
   }
   bytes[static_cast<int>(Code::Apply)] = 2;
@@ -78,6 +78,7 @@ inline bool Fetch(const uint8_t* p, const HeldResult& held, Real& x) {
 inline bool Combine(Operation operation, Real& a, Real x) {
   switch (operation) {
     case Operation::Load:
+    case Operation::Begin:
       a = x;
       return true;
     case Operation::Add:

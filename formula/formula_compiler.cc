@@ -167,12 +167,12 @@ SmallBlock FormulaCompiler::Finish() {
     Emit(static_cast<uint8_t>(Code::End));
   }
   if (tooLong_) return SmallBlock();
-  const std::size_t straight = compiled::IsStraight(code_.data(), length_) ? 1 : 0;
-  SmallBlock form = SmallBlock::Make(static_cast<uint16_t>(2 + straight + length_));
-  if (form) {
-    form.data()[2] = static_cast<uint8_t>(Code::Straight);
-    std::memcpy(form.data() + 2 + straight, code_.data(), length_);
+  if (compiled::IsStraight(code_.data(), length_)) {
+    code_[0] =
+        compiled::LeafCode(Operation::Begin, static_cast<Leaf>(code_[0] % compiled::LeafSlots));
   }
+  SmallBlock form = SmallBlock::Make(static_cast<uint16_t>(2 + length_));
+  if (form) std::memcpy(form.data() + 2, code_.data(), length_);
   return form;
 }
 
