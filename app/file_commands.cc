@@ -35,13 +35,13 @@ void LoadFile() {
   const std::string name = AskString("File to load", MaxTypedName).text;
   if (name.empty()) return;
   if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
-  Spreadsheet* fresh = New<Spreadsheet>();
-  if (fresh == nullptr) return;
-  const LoadResult result = fresh->Load(name, ShowError);
-  if (!result.constructed()) {
-    Delete(fresh);
-    return;
-  }
+  // Owned until it is in the list: a load stopped by a library container's lack of memory
+  // takes the half-read sheet along.
+  Owned<Spreadsheet> loaded = MakeOwned<Spreadsheet>();
+  if (loaded == nullptr) return;
+  const LoadResult result = loaded->Load(name, ShowError);
+  if (!result.constructed()) return;
+  Spreadsheet* fresh = loaded.release();
   ReplaceCurrentSheet(fresh);
   fresh->SetChanged(false);
   if (result.damaged()) {
