@@ -123,6 +123,12 @@ bool OpenOutput(std::string_view name, SafeFile& file, std::string& error) {
 }
 
 std::string WriteError(std::string_view name, const FileResult& result) {
+  // A write that failed for another reason than space (a closed pipe, an I/O error, a failed
+  // rename) is not told as a full disk.
+  const bool noSpace = result.error == 0 || result.error == ENOSPC || result.error == EDQUOT;
+  if (result.status == FileStatus::DiskFull && !noSpace) {
+    return Problem(OutputName(name), "write failed", result.error);
+  }
   return Problem(OutputName(name), FileStatusMessage(result.status), result.error);
 }
 

@@ -2,6 +2,7 @@
 // output, outputs left as they were on failure, and print bytes equal to the program's.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -215,6 +216,22 @@ TEST_F(ToolProgramTest, PrintToThePrinter) {
   EXPECT_EQ(spooler.Input(), ReadFile(dir.path() / "program.prn"));
   spooler.SetExitStatus(1);
   EXPECT_EQ(Tool("print budget.qxs --printer").exit, 1);
+}
+
+// A full disk is told as one; a write that fails for another reason (a reader that has gone
+// away, as `| head` does) is told as a failed write.
+TEST_F(ToolProgramTest, AFailedWriteIsToldForWhatItIs) {
+  const ToolRun full = Tool("csv budget.qxs >/dev/full");
+  EXPECT_EQ(full.exit, 1);
+  EXPECT_EQ(full.err, "quorex-tool: standard output: disk full (No space left on device)\n");
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);  // nobody will read
+  const ToolRun closed = Tool("csv budget.qxs >&" + std::to_string(fds[1]));
+  ::close(fds[1]);
+  EXPECT_EQ(closed.exit, 1);
+  EXPECT_EQ(closed.err, "quorex-tool: standard output: write failed (Broken pipe)\n");
 }
 
 }  // namespace
