@@ -20,6 +20,7 @@
 #include "console/overlay.h"
 #include "console/program_end.h"
 #include "console/screen.h"
+#include "console/terminal_gone.h"
 #include "console/virtual_screen.h"
 #include "sheet/spreadsheet.h"
 
@@ -141,7 +142,8 @@ void Application::Init(std::span<const std::string> names) {
 }
 
 void Application::Run() {
-  while (!quitRequested) RunOnce();
+  // A gone terminal ends the loop too: the program then writes its rescue files.
+  while (!quitRequested && !TerminalGone()) RunOnce();
 }
 
 void Application::RunOnce() {
@@ -181,6 +183,8 @@ void Application::Done() {
     // A save that was wanted and failed is asked about again: the sheet goes only once it
     // is saved or the user declines.
     while (sheet->AskSave(ShowError) == SaveAnswer::Failed) {
+      // Without a terminal the sheet stays for the rescue file.
+      if (TerminalGone()) return;
     }
     sheet->Deactivate();
     sheet->DrawCell(sheet->cursor);

@@ -45,7 +45,8 @@ struct Application {
   // completes or ends the program through Fatal ("Out of memory" when no sheet could be
   // made).
   void Init(std::span<const std::string> names);
-  // The main loop: one key per turn, dispatched by the key table, until quitRequested.
+  // The main loop: one key per turn, dispatched by the key table, until quitRequested or the
+  // terminal is gone (console/terminal_gone.h).
   void Run();
   // One turn of the main loop: the current cell's information, then one key read (keys that
   // arrived while the previous command worked long are discarded first) and dispatched.
@@ -55,7 +56,8 @@ struct Application {
   void Dispatch(KeyCode key);
   // Shutdown: every sheet, from the head of the list, is made current and asked its save
   // question (again while a wanted save fails), then destroyed; then the menus are
-  // destroyed.
+  // destroyed. Should the terminal go away meanwhile, it returns with the sheets not yet
+  // given up still in the list.
   void Done();
   // Clears the whole screen and draws the title, the legend, the "Memory: " label and every
   // window.

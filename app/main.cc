@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/rescue.h"
 #include "console/curses_terminal.h"
 #include "console/keyboard.h"
 #include "console/program_end.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "console/terminal_gone.h"
 #include "console/virtual_screen.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +36,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> names(argv + 1, argv + argc);
   application.Init(names);
   application.Run();
-  application.Done();
+  if (!TerminalGone()) application.Done();
+  // The terminal went away (also during the shutdown's save questions): the changed sheets
+  // go to rescue files.
+  if (TerminalGone()) EndWithoutTerminal();
   EndProgram(0);
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "console/terminal_gone.h"
+
 namespace quorex {
 
 namespace {
@@ -28,10 +30,12 @@ struct SignalState {
 };
 SignalState signalState;
 
-// The signals that end the program and the crash signals: the terminal is restored, then the
-// signal takes its default course.
-constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL, SIGABRT, SIGTRAP};
+// The signals that end the program: the first is noted as the terminal gone and the main loop
+// ends the program (writing its rescue files first); a second one, should the program not
+// get there, ends it at once with the terminal restored.
+constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The crash signals: the terminal is restored, then the signal takes its default course.
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 
 void RestoreOnSignal(int signal) {
   SignalState& state = signalState;
@@ -42,6 +46,21 @@ void RestoreOnSignal(int signal) {
   if (state.haveTermios) tcsetattr(state.inFd, TCSANOW, &state.savedTermios);
   // Installed with SA_RESETHAND and SA_NODEFER: the default action now ends the program.
   raise(signal);
+}
+
+void NoteEnding(int signal) {
+  if (TerminalGone()) {
+    std::signal(signal, SIG_DFL);
+    RestoreOnSignal(signal);
+    return;
+  }
+  NoteTerminalGone(signal);
+  // Wakes a key read that waits.
+  if (signalState.wakePipe[1] >= 0) {
+    const char byte = 0;
+    ssize_t ignored = write(signalState.wakePipe[1], &byte, 1);
+    (void)ignored;
+  }
 }
 
 void NoteResize(int) {
@@ -89,10 +108,15 @@ void InstallProgramSignals(const TtyModes& modes, int outFd, std::string_view re
   }
   state.resized = 0;
 
+  struct sigaction crash {};
+  sigemptyset(&crash.sa_mask);
+  crash.sa_handler = RestoreOnSignal;
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int signal : crashSignals) sigaction(signal, &crash, nullptr);
   struct sigaction ending {};
   sigemptyset(&ending.sa_mask);
-  ending.sa_handler = RestoreOnSignal;
-  ending.sa_flags = SA_RESETHAND | SA_NODEFER;
+  ending.sa_handler = NoteEnding;
+  ending.sa_flags = SA_RESTART | SA_NODEFER;
   for (int signal : endingSignals) sigaction(signal, &ending, nullptr);
   struct sigaction resize {};
   sigemptyset(&resize.sa_mask);
@@ -105,6 +129,7 @@ void InstallProgramSignals(const TtyModes& modes, int outFd, std::string_view re
 void UninstallProgramSignals() {
   if (!signalState.installed) return;
   for (int signal : endingSignals) std::signal(signal, SIG_DFL);
+  for (int signal : crashSignals) std::signal(signal, SIG_DFL);
   std::signal(SIGWINCH, SIG_DFL);
   signalState.installed = false;
   signalState.outFd = -1;

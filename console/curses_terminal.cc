@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "console/key_decoder.h"
 #include "console/key_input.h"
 #include "console/program_end.h"
+#include "console/terminal_gone.h"
 
 namespace quorex {
 
@@ -86,7 +88,11 @@ void CursesTerminal::Impl::Flush() {
   while (done < out.size()) {
     const ssize_t n = write(outFd, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      // The terminal cannot be written to: it is gone.
+      if (n < 0 && errno != EAGAIN) NoteTerminalGone(SIGHUP);
+      break;
+    }
     done += static_cast<std::size_t>(n);
   }
   written += done;
@@ -109,6 +115,7 @@ InputWait CursesTerminal::Impl::WaitForInput(int timeoutMs) {
   const int64_t deadline = timeoutMs < 0 ? -1 : Now() + timeoutMs;
   bool watching = false;  // the input was seen empty since this wait began
   for (;;) {
+    if (TerminalGone()) return InputWait::Timeout;
     if (program && TakeSizeChange()) return InputWait::SizeChange;
     pollfd fds[2] = {{inFd, POLLIN, 0}, {program ? SizeChangeFd() : -1, POLLIN, 0}};
     // A first look that does not wait tells input already there from input that comes.
@@ -140,7 +147,8 @@ void CursesTerminal::Impl::ReadMore() {
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     // End of input or a hung-up terminal: no key can ever come.
-    Fatal("The terminal has gone away");
+    NoteTerminalGone(SIGHUP);
+    return;
   }
 }
 
@@ -198,6 +206,7 @@ std::optional<KeyCode> CursesTerminal::ReadKey() {
   Impl& t = *impl_;
   if (t.restored) Fatal("The terminal has gone away");
   for (;;) {
+    if (TerminalGone()) return std::nullopt;
     const KeyInput::Next next = t.input.Take();
     if (next.kind == KeyInput::Next::Kind::Key) return next.key;
     const int timeout = next.kind == KeyInput::Next::Kind::Wait

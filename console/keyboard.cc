@@ -8,6 +8,7 @@
 #include "console/program_end.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "console/terminal_gone.h"
 
 namespace quorex {
 
@@ -48,7 +49,10 @@ Terminal& TheTerminal() {
 // arrives. Without a terminal there is no key to be had: the program ends.
 KeyCode ReadFromTerminal() {
   for (;;) {
+    // Once the terminal is gone every read is ESC: whatever waits ends as if cancelled.
+    if (TerminalGone()) return Key::Esc;
     if (std::optional<KeyCode> key = TheTerminal().ReadKey()) return *key;
+    if (TerminalGone()) return Key::Esc;
     HandleTerminalResize();
     PresentScreen();
   }
@@ -59,7 +63,7 @@ KeyCode ReadFromTerminal() {
 void NoteKeyRead() {
   Keyboard& board = Board();
   Terminal& terminal = TheTerminal();
-  while (board.count < BufferedKeys && terminal.KeyWaiting()) {
+  while (board.count < BufferedKeys && !TerminalGone() && terminal.KeyWaiting()) {
     const KeyCode key = ReadFromTerminal();
     board.keys[(board.first + board.count) % BufferedKeys] = key;
     ++board.count;
@@ -85,12 +89,13 @@ KeyCode ReadOneKey() {
 // Discards what is waiting in the terminal (not the buffer).
 void DiscardWaitingKeys() {
   Terminal& terminal = TheTerminal();
-  while (terminal.KeyWaiting()) ReadFromTerminal();
+  while (!TerminalGone() && terminal.KeyWaiting()) ReadFromTerminal();
 }
 
 }  // namespace
 
 KeyCode GetKey() {
+  if (TerminalGone()) return Key::Esc;
   if (BusyMilliseconds() >= LongCommandMs) DiscardWaitingKeys();
   PresentScreen();
   return ReadOneKey();
@@ -112,13 +117,15 @@ uint8_t WaitForKeyIn(std::string_view set) {
 }
 
 bool KeyPressed() {
-  if (Board().count > 0) return true;
+  // A gone terminal has its ESC waiting: a long command that looks for one stops.
+  if (Board().count > 0 || TerminalGone()) return true;
   Terminal* terminal = ActiveTerminal();
   return terminal != nullptr && terminal->KeyWaiting();
 }
 
 std::optional<KeyCode> GetPressedKey() {
   if (!KeyPressed()) return std::nullopt;
+  if (TerminalGone()) return Key::Esc;
   return ReadOneKey();
 }
 

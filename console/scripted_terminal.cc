@@ -1,9 +1,11 @@
 #include "console/scripted_terminal.h"
 
 #include <algorithm>
+#include <csignal>
 
 #include "base/test_new_failure.h"
 #include "console/keys.h"
+#include "console/terminal_gone.h"
 
 namespace quorex {
 
@@ -38,6 +40,11 @@ void ScriptedTerminal::PushKeysTaking(int64_t workMs, std::initializer_list<KeyC
 void ScriptedTerminal::PushResize(int rows, int columns) {
   const NewFailurePause unfailed;
   queue_.push_back(Entry{.resize = true, .size = TerminalSize{rows, columns}});
+}
+
+void ScriptedTerminal::PushHangUp() {
+  const NewFailurePause unfailed;
+  queue_.push_back(Entry{.hangUp = true});
 }
 
 int64_t ScriptedTerminal::Milliseconds() {
@@ -98,6 +105,10 @@ std::optional<KeyCode> ScriptedTerminal::ReadKey() {
   if (entry.arrival != ArrivesWhenRead && entry.arrival > now_) now_ = entry.arrival;
   if (entry.resize) {
     size_ = entry.size;
+    return std::nullopt;
+  }
+  if (entry.hangUp) {
+    NoteTerminalGone(SIGHUP);
     return std::nullopt;
   }
   pendingWork_ += entry.workMs;

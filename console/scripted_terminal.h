@@ -70,6 +70,9 @@ class ScriptedTerminal : public Terminal {
   void SetRefill(std::function<bool()> refill) { refill_ = std::move(refill); }
   // Throws away every queued key and size change.
   void DropKeys() { queue_.clear(); }
+  // Queues a hang-up: when the reader reaches it, the terminal is gone
+  // (console/terminal_gone.h) and ReadKey gives no key.
+  void PushHangUp();
   // Keys (and size changes) still queued.
   std::size_t KeysLeft() const { return queue_.size(); }
 
@@ -116,6 +119,7 @@ class ScriptedTerminal : public Terminal {
     int64_t workMs = 0;                 // how long the work after reading it takes
     bool resize = false;
     TerminalSize size{};
+    bool hangUp = false;  // the terminal goes away here
   };
   int64_t now_ = 0;
   int64_t pendingWork_ = 0;

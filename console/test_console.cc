@@ -1,5 +1,7 @@
 #include "console/test_console.h"
 
+#include "console/terminal_gone.h"
+
 namespace quorex {
 
 ScriptedConsole::ScriptedConsole(int rows, int columns, ColourMode mode)
@@ -10,9 +12,11 @@ ScriptedConsole::ScriptedConsole(int rows, int columns, ColourMode mode)
       savedScreen_(ScreenBuffer()),
       savedResizeHandler_(SetResizeHandler(nullptr)) {
   screenInfo.Init(terminal_);
+  ForgetTerminalGone();
 }
 
 ScriptedConsole::~ScriptedConsole() {
+  ForgetTerminalGone();
   SetTerminal(previousTerminal_);
   screenInfo = savedInfo_;
   colourSet = savedColours_;

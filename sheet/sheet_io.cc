@@ -10,6 +10,7 @@
 #include "cells/sheet_file.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
+#include "console/terminal_gone.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -205,15 +206,21 @@ bool Spreadsheet::SaveTo(std::string_view name, ShowErrorAndWait showError) {
 
 SaveAnswer Spreadsheet::AskSave(ShowErrorAndWait showError) {
   if (!changed) return SaveAnswer::Saved;
-  if (!AskYesNo("Save spreadsheet").yes) return SaveAnswer::Declined;
+  // A question that ended because the terminal went away is no answer: the sheet is kept
+  // (Failed) for the rescue file, never given up.
+  const bool save = AskYesNo("Save spreadsheet").yes;
+  if (TerminalGone()) return SaveAnswer::Failed;
+  if (!save) return SaveAnswer::Declined;
   std::string name = fileName;
   for (;;) {
     if (name.empty()) {
       name = AskString("File to save", MaxTypedName).text;
+      if (TerminalGone()) return SaveAnswer::Failed;
       if (name.empty()) return SaveAnswer::Declined;
     }
     if (!FileExists(name)) break;
     const YesNoAnswer overwrite = AskYesNo("The file exists.  Overwrite it");
+    if (TerminalGone()) return SaveAnswer::Failed;
     if (overwrite.cancelled) return SaveAnswer::Declined;
     if (overwrite.yes) break;
     name.clear();  // no: ask for another name

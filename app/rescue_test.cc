@@ -1,0 +1,151 @@
+#include "app/rescue.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/test_app.h"
+#include "base/test_files.h"
+#include "cells/cell.h"
+#include "console/keys.h"
+#include "console/terminal_gone.h"
+#include "sheet/spreadsheet.h"
+
+namespace quorex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The contents text of the cell at pos, "" when there is none.
+std::string Contents(const Spreadsheet& sheet, CellPos pos) {
+  const Cell* cell = sheet.cells().CellAt(pos);
+  if (cell == sharedEmptyCell) return {};
+  CellContents contents;
+  CopyContents(*cell, contents);
+  return std::string(contents.text.View());
+}
+
+// A changed sheet with a number in A1 and a label in B1, in a scratch directory that is the
+// current one.
+class HangUpTest : public ::testing::Test {
+ protected:
+  HangUpTest() {
+    app.Type("42\r");
+    app.Keys({Key::Right});
+    app.Type("'kept\r");
+  }
+  // The sheet holds what was typed.
+  void ExpectKept(const Spreadsheet& sheet) {
+    EXPECT_EQ(sheet.cells().CellAt(CellPos{1, 1})->Value(), 42);
+    EXPECT_EQ(Contents(sheet, CellPos{2, 1}), "'kept");
+  }
+  ScratchDir scratch{ScratchDir::Enter};
+  TestApp app;
+};
+
+// The terminal hangs up while each kind of question waits: the question ends as cancelled,
+// nothing is destroyed (the save questions inside Load, Close and Zap are no "no"), and the
+// main loop ends by itself.
+TEST_F(HangUpTest, EveryKindOfWaitEndsAndKeepsTheSheet) {
+  struct Case {
+    const char* waiting;
+    std::vector<KeyCode> keys;
+  };
+  const std::vector<Case> cases = {
+      {"the main loop", {}},
+      {"a menu", {Key::F10, 'B'}},
+      {"the cell editor", {'1', '2'}},
+      {"a cell name", {Key::F5, 'C'}},
+      {"a file name", {Key::F3, 'x'}},
+      {"the save question of Load", {Key::F3, 'x', '\r'}},
+      {"the save question of Close", {Key::F4}},
+      {"the save question of Zap", {Key::F10, 'S', 'Z'}},
+      {"the file name of the save question", {Key::F4, 'y'}},
+      {"a yes-no question", {Key::Ins, Key::F10, 'B', 'C', 'C', '3', '\r'}},
+      {"the error line", {'(', '1', '\r'}},
+      {"the quit question", {Key::Esc}},
+      {"the help viewer", {Key::F1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waiting);
+    for (KeyCode key : c.keys) app.console().PushKeys({key});
+    app.terminal().PushHangUp();
+    EXPECT_TRUE(app.RunLoop());  // the loop ended by itself
+    EXPECT_TRUE(TerminalGone());
+    EXPECT_EQ(TerminalGoneSignal(), SIGHUP);
+    ASSERT_EQ(application.sheetCount, 1);
+    ExpectKept(app.sheet());
+    EXPECT_TRUE(app.sheet().changed);
+    ForgetTerminalGone();
+    app.terminal().DropKeys();
+    app.Keys({Key::Esc, Key::Esc});  // whatever is still shown ends
+  }
+}
+
+TEST_F(HangUpTest, TheShutdownsSaveQuestionKeepsTheSheetsForTheRescue) {
+  app.Push({Key::AltX});
+  app.terminal().PushHangUp();
+  EXPECT_TRUE(app.RunLoop());
+  EXPECT_TRUE(app.Shutdown());
+  ASSERT_EQ(application.sheetCount, 1);
+  ExpectKept(app.sheet());
+}
+
+TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
+  const RescueReport report = RescueChangedSheets();
+  ASSERT_EQ(report.written, std::vector<std::string>{"unnamed-1.rescue"});
+  EXPECT_EQ(RescueMessage(report),
+            "quorex: the terminal went away; unsaved changes written to unnamed-1.rescue");
+  // Name and changed flag stay; the file loads with the cells.
+  EXPECT_TRUE(app.sheet().fileName.empty());
+  EXPECT_TRUE(app.sheet().changed);
+  Spreadsheet copy;
+  ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
+  ExpectKept(copy);
+  // A name that is taken is never replaced: the next rescue gets -2.
+  EXPECT_EQ(RescueChangedSheets().written, std::vector<std::string>{"unnamed-1-2.rescue"});
+}
+
+TEST_F(HangUpTest, SheetsWithoutChangesNeedNoFile) {
+  app.sheet().changed = false;
+  const RescueReport report = RescueChangedSheets();
+  EXPECT_TRUE(report.written.empty());
+  EXPECT_EQ(RescueMessage(report), "");
+  EXPECT_EQ(scratch.EntryCount(), 0);
+}
+
+TEST_F(HangUpTest, TwoWindowsOnOneFileGetTwoFilesAndAnUnwritablePlaceTheHome) {
+  ScratchDir home;
+  const char* savedHome = std::getenv("HOME");
+  const std::string oldHome = savedHome != nullptr ? savedHome : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  app.sheet().fileName = "work.qxs";
+  app.Keys({Key::F10, 'S', 'O', 'N'});  // a second window
+  ASSERT_EQ(application.sheetCount, 2);
+  app.Type("'other\r");
+  app.sheet().fileName = "work.qxs";
+  Spreadsheet& third = app.sheet();
+  app.Keys({Key::F10, 'S', 'O', 'N'});
+  app.Type("'far\r");
+  app.sheet().fileName = "/no/such/folder/far.qxs";
+  const RescueReport report = RescueChangedSheets();
+  EXPECT_EQ(report.written,
+            (std::vector<std::string>{"work.qxs.rescue", "work.qxs-2.rescue",
+                                      (home.path() / "far.qxs.rescue").string()}));
+  EXPECT_TRUE(report.lost.empty());
+  EXPECT_EQ(third.fileName, "work.qxs");
+  EXPECT_TRUE(fs::exists(home.path() / "far.qxs.rescue"));
+  if (savedHome != nullptr) {
+    ::setenv("HOME", oldHome.c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+}
+
+}  // namespace
+}  // namespace quorex
