@@ -22,6 +22,7 @@
 
 #include "console/key_input.h"
 #include "console/test_pty.h"
+#include "console/terminal_gone.h"
 
 namespace quorex {
 namespace {
@@ -585,6 +586,9 @@ TEST(CursesTerminalSignalTest, ASizeChangeIsReportedByReadKey) {
   pty.ReadAvailable();
 }
 
+// An ending signal first notes the terminal gone (the key read then gives no key and the
+// program writes its rescue files); a second one, or a crash signal, restores the terminal and
+// ends the program at once.
 TEST(CursesTerminalSignalTest, TerminatingSignalsRestoreTheTerminal) {
   for (int signal : {SIGTERM, SIGHUP, SIGSEGV}) {
     Pty pty;
@@ -598,6 +602,11 @@ TEST(CursesTerminalSignalTest, TerminatingSignalsRestoreTheTerminal) {
       screen.Write("content");
       terminal->Present(screen);
       std::raise(signal);
+      if (signal != SIGSEGV) {
+        if (!TerminalGone() || TerminalGoneSignal() != signal) _exit(5);
+        if (terminal->ReadKey()) _exit(6);
+        std::raise(signal);
+      }
       _exit(4);  // not reached
     }
     int status = 0;
