@@ -7,8 +7,7 @@
 namespace quorex {
 
 void CompiledFormulas::BeginPass(const CellTable& cells) {
-  resolveAll_ = !resolvedKnown_ || resolvedChanges_ != cells.Changes() ||
-                resolvedRemovals_ != cells.Removals();
+  resolveAll_ = !ResolvedIn(cells);
   held_ = HeldResult{};
 }
 
@@ -32,6 +31,17 @@ CompiledFormulas::Outcome CompiledFormulas::RecalculateOtherwise(FormulaCell& ce
   if (!parsed.ok()) return Store(cell, true, 0, parsed.error);
   if (compile) cell.SetCompiled(compiler.Finish());
   return Store(cell, parsed.valueError, parsed.value, SyntaxError::None);
+}
+
+bool CompiledFormulas::ResolvedIn(const CellTable& cells) const {
+  return resolvedKnown_ && resolvedChanges_ == cells.Changes() &&
+         resolvedRemovals_ == cells.Removals();
+}
+
+void CompiledFormulas::CellsMoved(const CellTable& cells) {
+  resolvedChanges_ = cells.Changes();
+  resolvedRemovals_ = cells.Removals();
+  resolvedKnown_ = true;
 }
 
 void CompiledFormulas::EndPass(const CellTable& cells, bool complete) {

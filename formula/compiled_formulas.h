@@ -71,6 +71,14 @@ class CompiledFormulas {
            (value == 0 && std::signbit(old) != std::signbit(value));
   }
 
+  // Whether every form is resolved against `cells` as it is now (the last complete pass was
+  // over it, and it has not changed since).
+  bool ResolvedIn(const CellTable& cells) const;
+  // The cells of a table in which every form was resolved (ResolvedIn) moved, as they are, into
+  // `cells`, and the forms' references moved with them: each still names the same cell (or an
+  // empty position, as before), so the forms count as resolved against `cells`.
+  void CellsMoved(const CellTable& cells);
+
   // Ends the pass. `complete`: every formula cell of the table was recalculated in it or has
   // lost its form, so every form is resolved against the table as it is now.
   void EndPass(const CellTable& cells, bool complete);

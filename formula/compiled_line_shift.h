@@ -11,7 +11,8 @@ namespace quorex {
 
 // A copy of the form (formula/compiled_formula.h) with every reference moved by the shift: a
 // single reference as LineShift::Single moves it, a block corner by corner as LineShift::Span
-// does. Its references must be resolved again before it runs (the table changed). Empty when
+// does. A single reference keeps the cell address it was resolved to: the cells move with the
+// shift, so the one at the new position is the one that was at the old (or none). Empty when
 // the form is, when some reference would leave the sheet (the shifted text then no longer
 // parses, and has no form), or when no quiet memory was had (the text is then compiled anew).
 SmallBlock ShiftCompiled(const SmallBlock& form, const LineShift& shift);

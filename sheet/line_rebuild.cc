@@ -119,6 +119,9 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   const CellPos oldLastUsed = lastUsed;
   const bool oldFormulaDisplay = formulaDisplay;
   const bool oldIndexComplete = formulaIndexComplete_;
+  // Forms resolved in the old table stay so: the shifted ones were copied with their cells'
+  // addresses, and every cell keeps its address as it moves.
+  const bool resolved = compiled_.ResolvedIn(cells_);
   CellPos extent{1, 1};
   cells_.MoveCellsTo(newCells, [&](CellPos pos) {
     const CellPos to = shift.Moved(pos);
@@ -141,6 +144,7 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   // The index records the very cells it lists, at their new places.
   if (listed) formulaIndex_.SetCellsMark(cells_.Removals());
   lastUsed = extent;
+  if (resolved) compiled_.CellsMoved(cells_);
   formulaIndexComplete_ = true;
   formulaDisplay = false;
 
