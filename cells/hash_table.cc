@@ -227,6 +227,51 @@ void HashTable::Reserve(int32_t entries) {
   }
 }
 
+HashTable::MovedNodes::MovedNodes(int32_t capacity)
+    : bytes(2 * static_cast<std::size_t>(capacity) * sizeof(MovedNode)) {
+  // Only a speed-up, asked for as quietly as the chains' growth.
+  const AllocFailHandler handler = SetAllocFailHandler(nullptr);
+  items = static_cast<MovedNode*>(Allocate(bytes));
+  SetAllocFailHandler(handler);
+  sorted = items == nullptr ? nullptr : items + capacity;
+}
+
+HashTable::MovedNodes::~MovedNodes() { Release(items); }
+
+void HashTable::LinkSorted(MovedNodes& moved) {
+  // By hash, a byte at a time from the lowest (each pass keeping the order of the one before).
+  constexpr int Passes = 4;
+  MovedNode* from = moved.items;
+  MovedNode* to = moved.sorted;
+  const int32_t n = moved.size;
+  for (int pass = 0; pass < Passes; ++pass) {
+    const int shift = 8 * pass;
+    uint32_t starts[257] = {};
+    for (int32_t i = 0; i < n; ++i) ++starts[((from[i].hash >> shift) & 0xFF) + 1];
+    for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+    for (int32_t i = 0; i < n; ++i) to[starts[(from[i].hash >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  // The chains follow the hashes' order: each chain is a run of the sorted nodes.
+  constexpr int32_t Ahead = 16;
+  HashNode* last = nullptr;
+  uint32_t lastChain = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i + Ahead < n) __builtin_prefetch(from[i + Ahead].node, 1);
+    HashNode* const node = from[i].node;
+    const uint32_t chain = ChainOf(from[i].hash);
+    if (last != nullptr && chain == lastChain) {
+      last->next = node;
+    } else {
+      buckets[chain] = node;
+    }
+    node->next = nullptr;
+    last = node;
+    lastChain = chain;
+  }
+  count += n;
+}
+
 bool HashTable::Double() {
   if (bucketCount >= MaxChains) return false;
   const uint32_t oldCount = bucketCount;

@@ -24,6 +24,7 @@
 // ends the iteration.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quorex {
@@ -135,6 +136,17 @@ class HashTable {
   template <class Where>
   void MoveNodesTo(HashTable& target, Where where, bool inHashOrder = false) {
     target.Reserve(target.count + count);
+    // Into an empty table in hash order, the moved nodes are gathered with their hashes and
+    // linked in sorted, so that no node already moved is read again to find a place (each
+    // read a wait for memory). Without memory for the list, each finds its place as below.
+    if (inHashOrder && target.count == 0 && count > 0) {
+      if (MovedNodes moved(count); moved.Valid()) {
+        MoveNodesOut(where, moved);
+        target.LinkSorted(moved);
+        EndMove(target);
+        return;
+      }
+    }
     for (uint32_t i = 0; i < bucketCount; ++i) {
       // The chains' heads are asked for well before they are reached, as in Next.
       if (i + PrefetchDistance < bucketCount) __builtin_prefetch(buckets[i + PrefetchDistance]);
@@ -156,10 +168,7 @@ class HashTable {
         ++target.count;
       }
     }
-    curNode = target.curNode = nullptr;
-    curBucket = target.curBucket = 0;
-    ++changes;
-    ++target.changes;
+    EndMove(target);
   }
   // A growing table makes room for `entries` entries at once (its chains are doubled until
   // they are at least half as many), instead of doubling as it fills; quietly less when
@@ -169,6 +178,53 @@ class HashTable {
  private:
   // How many chains ahead an iteration asks for the head node.
   static constexpr uint32_t PrefetchDistance = 16;
+
+  // The nodes a move takes out of a table, with the hashes they are to be filed under, and
+  // room to sort them: from the quiet allocation path, owned.
+  struct MovedNode {
+    uint32_t hash;
+    HashNode* node;
+  };
+  class MovedNodes {
+   public:
+    explicit MovedNodes(int32_t capacity);
+    ~MovedNodes();
+    MovedNodes(const MovedNodes&) = delete;
+    MovedNodes& operator=(const MovedNodes&) = delete;
+    bool Valid() const { return items != nullptr; }
+
+    MovedNode* items;   // `size` nodes as they were taken
+    MovedNode* sorted;  // as many, for the sort
+    int32_t size = 0;
+    std::size_t bytes;
+  };
+  // Takes every node that where(node, hash) answers true for off its chain, into `moved`.
+  template <class Where>
+  void MoveNodesOut(Where where, MovedNodes& moved) {
+    for (uint32_t i = 0; i < bucketCount; ++i) {
+      if (i + PrefetchDistance < bucketCount) __builtin_prefetch(buckets[i + PrefetchDistance]);
+      HashNode** link = &buckets[i];
+      while (HashNode* node = *link) {
+        uint32_t hash = 0;
+        if (!where(node, hash)) {
+          link = &node->next;
+          continue;
+        }
+        *link = node->next;
+        moved.items[moved.size++] = MovedNode{hash, node};
+      }
+    }
+    count -= moved.size;
+  }
+  // Files the moved nodes into this empty table, each chain in hash order.
+  void LinkSorted(MovedNodes& moved);
+  // The end of a move into `target`: both iterations end, both tables changed.
+  void EndMove(HashTable& target) {
+    curNode = target.curNode = nullptr;
+    curBucket = target.curBucket = 0;
+    ++changes;
+    ++target.changes;
+  }
 
   uint32_t ChainOf(uint32_t hash) const {
     if (growth == Growth::Fixed) return static_cast<uint16_t>(hash) % bucketCount;
