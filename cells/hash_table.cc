@@ -269,7 +269,7 @@ void HashTable::LinkSorted(MovedNodes& moved) {
     last = node;
     lastChain = chain;
   }
-  count += n;
+  count = n;
 }
 
 bool HashTable::Double() {

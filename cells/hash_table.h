@@ -141,33 +141,23 @@ class HashTable {
     // read a wait for memory). Without memory for the list, each finds its place as below.
     if (inHashOrder && target.count == 0 && count > 0) {
       if (MovedNodes moved(count); moved.Valid()) {
-        MoveNodesOut(where, moved);
+        TakeNodes(where, [&](HashNode* node, uint32_t hash) {
+          moved.items[moved.size++] = MovedNode{hash, node};
+        });
         target.LinkSorted(moved);
         EndMove(target);
         return;
       }
     }
-    for (uint32_t i = 0; i < bucketCount; ++i) {
-      // The chains' heads are asked for well before they are reached, as in Next.
-      if (i + PrefetchDistance < bucketCount) __builtin_prefetch(buckets[i + PrefetchDistance]);
-      HashNode** link = &buckets[i];
-      while (HashNode* node = *link) {
-        uint32_t hash = 0;
-        if (!where(node, hash)) {
-          link = &node->next;
-          continue;
-        }
-        *link = node->next;
-        HashNode** at = &target.buckets[target.ChainOf(hash)];
-        if (inHashOrder) {
-          while (*at != nullptr && target.NodeHashKey(*at) < hash) at = &(*at)->next;
-        }
-        node->next = *at;
-        *at = node;
-        --count;
-        ++target.count;
+    TakeNodes(where, [&](HashNode* node, uint32_t hash) {
+      HashNode** at = &target.buckets[target.ChainOf(hash)];
+      if (inHashOrder) {
+        while (*at != nullptr && target.NodeHashKey(*at) < hash) at = &(*at)->next;
       }
-    }
+      node->next = *at;
+      *at = node;
+      ++target.count;
+    });
     EndMove(target);
   }
   // A growing table makes room for `entries` entries at once (its chains are doubled until
@@ -198,10 +188,12 @@ class HashTable {
     int32_t size = 0;
     std::size_t bytes;
   };
-  // Takes every node that where(node, hash) answers true for off its chain, into `moved`.
-  template <class Where>
-  void MoveNodesOut(Where where, MovedNodes& moved) {
+  // Takes every node that where(node, hash) answers true for off its chain and hands it to
+  // put(node, hash).
+  template <class Where, class Put>
+  void TakeNodes(Where where, Put put) {
     for (uint32_t i = 0; i < bucketCount; ++i) {
+      // The chains' heads are asked for well before they are reached, as in Next.
       if (i + PrefetchDistance < bucketCount) __builtin_prefetch(buckets[i + PrefetchDistance]);
       HashNode** link = &buckets[i];
       while (HashNode* node = *link) {
@@ -211,10 +203,10 @@ class HashTable {
           continue;
         }
         *link = node->next;
-        moved.items[moved.size++] = MovedNode{hash, node};
+        --count;
+        put(node, hash);
       }
     }
-    count -= moved.size;
   }
   // Files the moved nodes into this empty table, each chain in hash order.
   void LinkSorted(MovedNodes& moved);
