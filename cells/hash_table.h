@@ -131,8 +131,10 @@ class HashTable {
   // `target` (a table of the same kind), filed under the hash it set; the others stay where
   // they are. A moved node goes to the front of its chain, so the target's order is not the
   // order of adding; with inHashOrder it goes before the first node of a larger hash instead,
-  // for a table that keeps its chains in hash order. Asks for no memory: the target's chains are grown (Reserve) first, and
-  // may stay fewer without harm. An iteration in progress in either table ends.
+  // for a table that keeps its chains in hash order. Cannot fail: the target's chains are grown
+  // (Reserve) first, and may stay fewer without harm; the list an empty target is filled from
+  // in hash order is asked for quietly, and done without. An iteration in progress in either
+  // table ends.
   template <class Where>
   void MoveNodesTo(HashTable& target, Where where, bool inHashOrder = false) {
     target.Reserve(target.count + count);

@@ -50,6 +50,13 @@ bool OverflowTable::AddOverflow(Cell* cell, uint16_t n) {
   return Add();
 }
 
+bool OverflowTable::AddSpanAt(Cell* owner, CellPos at, uint16_t lastCol) {
+  curOwner = owner;
+  curPos = at;
+  curLastCol = lastCol;
+  return Add();
+}
+
 uint32_t OverflowTable::HashKey() const { return curPos.row; }
 
 bool OverflowTable::KeyMatches(const HashNode* node) const {

@@ -39,6 +39,15 @@ class OverflowTable final : public HashTable {
   bool AddOverflow(Cell* cell, uint16_t n);
   // Removes every span.
   void Clear() { RemoveAll(); }
+  // Visits every span (visit(const OverflowSpan&)); visit must not change the table.
+  template <class Visit>
+  void VisitSpans(Visit visit) const {
+    VisitNodes([&](const HashNode* node) { visit(*Span(node)); });
+  }
+  // Records the span of `owner` through lastCol, filed for the position `at`, which the owner
+  // is about to take (a span moving with its cell); no span may cover `at` yet. False when
+  // memory runs out.
+  bool AddSpanAt(Cell* owner, CellPos at, uint16_t lastCol);
 
  protected:
   uint32_t HashKey() const override;

@@ -15,6 +15,7 @@
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
 #include "console/message_line.h"
+#include "sheet/sheet_invariants.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/spreadsheet_test_peer.h"
 #include "sheet/test_sheet.h"
@@ -522,6 +523,36 @@ TEST_F(ColumnRowTest, RunningOutOfMemoryInAWidthChangeKeepsTheOldWidth) {
     }
   }
   EXPECT_EQ(sheet.widths().WidthOf(2), 30);
+}
+
+// A row operation moves the spans with their cells, and keeps the widths they were worked out
+// for: every span must still be the one a fresh computation gives, also for a result that
+// changed (a reference into the deleted row) and after formulas were shown.
+TEST_F(ColumnRowTest, RowOperationsLeaveTheSpansAFreshComputationGives) {
+  struct Op {
+    bool insert;
+    uint16_t line;
+  };
+  for (const bool formulas : {false, true}) {
+    SCOPED_TRACE(formulas ? "formulas shown" : "results shown");
+    FillSheet();
+    // Wide results that run into the empty columns after them; one loses its reference.
+    ASSERT_TRUE(Enter("L40", "3"));
+    ASSERT_TRUE(Enter("L3", "+L40*1234567890123"));
+    ASSERT_TRUE(Enter("L4", "+L40*1234567890123"));
+    ASSERT_TRUE(Enter("M4", "+L40"));
+    for (const Op op : {Op{true, 1}, Op{false, 41}, Op{true, 4}, Op{false, 12}, Op{false, 1}}) {
+      SCOPED_TRACE((op.insert ? "insert row " : "delete row ") + std::to_string(op.line));
+      sheet.formulaDisplay = formulas;
+      sheet.Recalc(false, RecordMessage);
+      ASSERT_EQ(SheetInvariantViolation(sheet), "");
+      ASSERT_EQ(Change(Rows, op.insert, op.line), Result::Done);
+      EXPECT_EQ(SheetInvariantViolation(sheet), "");
+    }
+    // L40 went with row 41; L3 and L4 are now L4 and L5.
+    EXPECT_TRUE(CellAt("L4")->HasError());
+    EXPECT_TRUE(CellAt("L5")->HasError());
+  }
 }
 
 TEST_F(ColumnRowTest, NothingIsWrittenToTheCurrentDirectory) {

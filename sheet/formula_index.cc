@@ -68,9 +68,9 @@ bool FormulaIndex::Record(CellPos pos, Cell* cell) {
   return true;
 }
 
-bool FormulaIndex::Append(CellPos pos, Cell* cell) {
+bool FormulaIndex::Append(CellPos pos, Cell* cell, uint16_t width, uint16_t span) {
   if (!Grow(size_ + 1)) return false;
-  entries_[size_++] = Entry{KeyOf(pos), NoWidth, 0, cell};
+  entries_[size_++] = Entry{KeyOf(pos), width, span, cell};
   sorted_ = size_;
   return true;
 }

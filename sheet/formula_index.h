@@ -48,9 +48,9 @@ class FormulaIndex {
   // the cell table finds them). False when memory ran out; the index is then unchanged.
   bool Record(CellPos pos, Cell* cell);
   // Lists pos after every listed position (its key must be greater than theirs, the index
-  // sorted) with `cell` recorded for it. False when memory ran out; the index is then
-  // unchanged.
-  bool Append(CellPos pos, Cell* cell);
+  // sorted) with `cell` recorded for it, and the width and span recorded for its span (none
+  // by default). False when memory ran out; the index is then unchanged.
+  bool Append(CellPos pos, Cell* cell, uint16_t width = NoWidth, uint16_t span = 0);
   // Makes room for `entries` entries in all; false when memory ran out (nothing changed).
   bool Reserve(std::size_t entries) { return Grow(entries); }
   // Drops every entry and gives the memory back; the checked-at mark is cleared.

@@ -2,8 +2,10 @@
 //
 // Moving entries changes the keys the tables file them under, so every table is built anew:
 // the width and format tables from the moved entries, the cell table by moving the cells
-// themselves (each carries its own link, so that needs no memory), the spans and the formula
-// index afresh, and every formula recalculated with its shifted text.
+// themselves (each carries its own link, so that needs no memory), the formula index afresh,
+// and every formula recalculated with its shifted text. A span follows from its row alone (the
+// cells in it and the column widths): a row operation moves the spans with their cells, and
+// the index the widths they were set for; a column operation works them out again.
 //
 // All or nothing: everything that needs memory and can still be undone without any is made
 // first, beside the old state (new formula texts, tables and index). Then the cells move and
@@ -45,7 +47,10 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   FormulaMoves moves(capacity);
   FormulaIndex index;
   if (!moves.Valid() || !index.Reserve(capacity)) return false;
-  const auto take = [&](Cell* cell) {
+  // Formulas are not shown after the move: spans set for formula texts do not stay.
+  const bool keepSpans = !columns && !formulaDisplay;
+  const bool spansKept = keepSpans && listed && formulaIndex_.SpansMarked(LayoutMark());
+  const auto take = [&](Cell* cell, const FormulaIndex::Entry* record) {
     ProgressTick();
     auto* formula = static_cast<FormulaCell*>(cell);
     FormulaMove& move = moves.Add();
@@ -59,7 +64,12 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     if (move.shifted) move.form = ShiftCompiled(formula->Compiled(), shift);
     const CellPos to = shift.Moved(cell->pos);
     // Room was made for every entry: the index cannot fail here.
-    if (to.col != 0) listed ? index.Append(to, cell) : index.Insert(to);
+    if (to.col != 0 && !listed) index.Insert(to);
+    if (to.col != 0 && listed) {
+      const bool recorded = spansKept && record->cell == cell;
+      index.Append(to, cell, recorded ? record->width : FormulaIndex::NoWidth,
+                   recorded ? record->span : 0);
+    }
     return result != LineShiftResult::NoMemory;
   };
   bool shifted = true;
@@ -74,12 +84,12 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
                              ? entry.cell
                              : cells_.CellAt(pos);
       if (!cell->IsFormula()) return false;  // no longer a formula: the listing goes
-      shifted = take(cell);
+      shifted = take(cell, &entry);
       return true;
     });
   } else {
     for (Cell* cell = cells_.FirstCell(); cell != nullptr && shifted; cell = cells_.NextCell()) {
-      if (cell->IsFormula()) shifted = take(cell);
+      if (cell->IsFormula()) shifted = take(cell, nullptr);
     }
     index.Sort();
   }
@@ -112,6 +122,15 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
 
   OverflowTable newOverflow(OverflowChains);
   if (!newOverflow.Valid()) return false;
+  if (keepSpans) {
+    bool spansMoved = true;
+    overflow_.VisitSpans([&](const OverflowSpan& span) {
+      const CellPos to = shift.Moved(span.owner->pos);
+      if (to.col != 0 && spansMoved)
+        spansMoved = newOverflow.AddSpanAt(span.owner, to, span.lastCol);
+    });
+    if (!spansMoved) return false;
+  }
   CellTable newCells(CellTable::ChainsFor(cells_.Count()));
   if (!newCells.Valid()) return false;
 
@@ -141,15 +160,21 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     formulaIndex_.Swap(index);
   };
   swapTables();
-  // The index records the very cells it lists, at their new places.
-  if (listed) formulaIndex_.SetCellsMark(cells_.Removals());
+  // The index records the very cells it lists, at their new places, and the spans moved with
+  // them when those were good.
+  if (spansKept) {
+    formulaIndex_.SetMarks(cells_.Removals(), LayoutMark());
+  } else if (listed) {
+    formulaIndex_.SetCellsMark(cells_.Removals());
+  }
   lastUsed = extent;
   if (resolved) compiled_.CellsMoved(cells_);
   formulaIndexComplete_ = true;
   formulaDisplay = false;
 
-  // The recalculation sets the formulas' spans.
-  if (AddAllSpans(false) == nullptr && Recalc(false, showError)) {
+  // The recalculation sets the formulas' spans (those of a result that changed, after a row
+  // operation).
+  if ((keepSpans || AddAllSpans(false) == nullptr) && Recalc(false, showError)) {
     const bool oldAutoCalc = std::exchange(autoCalc, false);
     blockMarked = false;
     if (history_.Recording()) {
