@@ -1,12 +1,13 @@
 #include "base/memory.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 
 namespace quorex {
 namespace {
@@ -176,25 +177,46 @@ AvailableMemoryPin::~AvailableMemoryPin() {
   pinnedMemory = previous_;
 }
 
+namespace {
+
+// Reads a small file of the system into `buffer` without allocating (the figure is shown
+// when memory is short too): the bytes read, 0 when it cannot be read.
+std::size_t ReadSmallFile(const char* path, char* buffer, std::size_t size) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::size_t got = 0;
+  while (got + 1 < size) {
+    const ssize_t n = ::read(fd, buffer + got, size - 1 - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  buffer[got] = '\0';
+  return got;
+}
+
+// The number after `key` in the text, 0 when the key is not there.
+uint64_t NumberAfter(const char* text, const char* key) {
+  const char* at = key[0] == '\0' ? text : std::strstr(text, key);
+  if (at == nullptr) return 0;
+  return std::strtoull(at + std::strlen(key), nullptr, 10);
+}
+
+}  // namespace
+
 uint64_t AvailableMemory() {
   if (memoryPinned) return pinnedMemory;
+  char text[8192];
   uint64_t available = 0;
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  uint64_t kib = 0;
-  std::string unit;
-  while (meminfo >> key >> kib >> unit) {
-    if (key == "MemAvailable:") {
-      available = kib * 1024;
-      break;
-    }
+  if (ReadSmallFile("/proc/meminfo", text, sizeof text) > 0) {
+    available = NumberAfter(text, "MemAvailable:") * 1024;
   }
   struct rlimit limit {};
   if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     uint64_t used = 0;
-    std::ifstream statm("/proc/self/statm");
-    uint64_t pages = 0;
-    if (statm >> pages) used = pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    if (ReadSmallFile("/proc/self/statm", text, sizeof text) > 0) {
+      used = NumberAfter(text, "") * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    }
     const uint64_t room = limit.rlim_cur > used ? limit.rlim_cur - used : 0;
     if (available == 0 || room < available) available = room;
   }

@@ -3,9 +3,11 @@
 // operation draws only its own unit; callers pick the smallest one that covers a change.
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
+#include "base/fixed_text.h"
 #include "base/memory.h"
 #include "base/text_conv.h"
 #include "console/screen.h"
@@ -176,9 +178,15 @@ void Spreadsheet::SetChanged(bool flag) {
 }
 
 void Spreadsheet::ShowFileName() const {
-  const std::string text = fileName.empty() ? std::string("No file") : FullPath(fileName);
-  const int field = static_cast<int>(statusArea.x2) - statusArea.x1 - 20;
-  WriteAt(LeftText(CutText(text, 79), std::max(0, field)), statusArea.x1 + 21, statusArea.y1,
+  const int field = std::max(0, static_cast<int>(statusArea.x2) - statusArea.x1 - 20);
+  // The absolute path needs memory; without it the name is shown as typed.
+  FixedText text;
+  try {
+    text.Append(fileName.empty() ? std::string("No file") : FullPath(fileName));
+  } catch (const std::bad_alloc&) {
+    text.Append(fileName);
+  }
+  WriteAt(FilledText(text.view().substr(0, 79), ' ', field), statusArea.x1 + 21, statusArea.y1,
           Colour(ColourEntry::FileName));
 }
 
