@@ -38,6 +38,7 @@ void BM_DeleteColumn(benchmark::State& state) {
     state.PauseTiming();
     goal.Check(state, goal.sheet.InsertLine(LineAxis::Column, 2, NoMessage));
     for (int row = 1; row <= GoalRows; ++row) goal.Formula(2, row);
+    goal.Settle();
     state.ResumeTiming();
   }
   Report(state, goal);
@@ -67,6 +68,7 @@ void BM_DeleteRow(benchmark::State& state) {
     goal.Check(state, goal.sheet.InsertLine(LineAxis::Row, 1, NoMessage));
     goal.Row(1, 1);
     goal.Row(3, 1);
+    goal.Settle();
     state.ResumeTiming();
   }
   Report(state, goal);

@@ -54,6 +54,9 @@ struct GoalSheet {
                     CellPos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)}, false, 0,
                     text);
   }
+  // After cells were entered again outside the timing: recalculated, as the goal sheet starts,
+  // so that every timed operation starts from the same sheet as the first.
+  void Settle() { sheet.Recalc(false, NoMessage); }
   void Present() {
     if (terminal != nullptr) terminal->Present(ScreenBuffer());
     console.terminal().Present(ScreenBuffer());
