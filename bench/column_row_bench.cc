@@ -5,73 +5,67 @@
 // recalculated. Each operation is undone outside the timing.
 #include <benchmark/benchmark.h>
 
-
 #include "bench/goal_sheet.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
 
-void Report(benchmark::State& state, const GoalSheet& goal) {
+// Times `operation` on the goal sheet from the call to the presented window; `restore` puts
+// the goal sheet back outside the timing.
+template <class Operation, class Restore>
+void TimeOperation(benchmark::State& state, Operation operation, Restore restore) {
+  GoalSheet goal;
+  for (auto _ : state) {
+    goal.Check(state, operation(goal.sheet));
+    goal.Present();
+    state.PauseTiming();
+    restore(goal);
+    state.ResumeTiming();
+  }
   state.counters["cells"] = goal.sheet.cells().Count();
 }
 
 void BM_InsertColumn(benchmark::State& state) {
-  GoalSheet goal;
-  for (auto _ : state) {
-    goal.Check(state, goal.sheet.InsertLine(LineAxis::Column, 2, NoMessage));
-    goal.Present();
-    state.PauseTiming();
-    goal.Check(state, goal.sheet.DeleteLine(LineAxis::Column, 2, NoMessage));
-    state.ResumeTiming();
-  }
-  Report(state, goal);
+  TimeOperation(
+      state, [](Spreadsheet& sheet) { return sheet.InsertLine(LineAxis::Column, 2, NoMessage); },
+      [&](GoalSheet& goal) {
+        goal.Check(state, goal.sheet.DeleteLine(LineAxis::Column, 2, NoMessage));
+      });
 }
 BENCHMARK(BM_InsertColumn)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_DeleteColumn(benchmark::State& state) {
-  GoalSheet goal;
-  for (auto _ : state) {
-    // Column B: its formulas go, C and D move left and D's formulas follow C.
-    goal.Check(state, goal.sheet.DeleteLine(LineAxis::Column, 2, NoMessage));
-    goal.Present();
-    state.PauseTiming();
-    goal.Check(state, goal.sheet.InsertLine(LineAxis::Column, 2, NoMessage));
-    for (int row = 1; row <= GoalRows; ++row) goal.Formula(2, row);
-    goal.Settle();
-    state.ResumeTiming();
-  }
-  Report(state, goal);
+  // Column B: its formulas go, C and D move left and D's formulas follow C.
+  TimeOperation(
+      state, [](Spreadsheet& sheet) { return sheet.DeleteLine(LineAxis::Column, 2, NoMessage); },
+      [&](GoalSheet& goal) {
+        goal.Check(state, goal.sheet.InsertLine(LineAxis::Column, 2, NoMessage));
+        for (int row = 1; row <= GoalRows; ++row) goal.Formula(2, row);
+        goal.Settle();
+      });
 }
 BENCHMARK(BM_DeleteColumn)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_InsertRow(benchmark::State& state) {
-  GoalSheet goal;
-  for (auto _ : state) {
-    // Before row 1: every cell moves and every formula is shifted.
-    goal.Check(state, goal.sheet.InsertLine(LineAxis::Row, 1, NoMessage));
-    goal.Present();
-    state.PauseTiming();
-    goal.Check(state, goal.sheet.DeleteLine(LineAxis::Row, 1, NoMessage));
-    state.ResumeTiming();
-  }
-  Report(state, goal);
+  // Before row 1: every cell moves and every formula is shifted.
+  TimeOperation(
+      state, [](Spreadsheet& sheet) { return sheet.InsertLine(LineAxis::Row, 1, NoMessage); },
+      [&](GoalSheet& goal) {
+        goal.Check(state, goal.sheet.DeleteLine(LineAxis::Row, 1, NoMessage));
+      });
 }
 BENCHMARK(BM_InsertRow)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_DeleteRow(benchmark::State& state) {
-  GoalSheet goal;
-  for (auto _ : state) {
-    goal.Check(state, goal.sheet.DeleteLine(LineAxis::Row, 1, NoMessage));
-    goal.Present();
-    state.PauseTiming();
-    goal.Check(state, goal.sheet.InsertLine(LineAxis::Row, 1, NoMessage));
-    goal.Row(1, 1);
-    goal.Row(3, 1);
-    goal.Settle();
-    state.ResumeTiming();
-  }
-  Report(state, goal);
+  TimeOperation(
+      state, [](Spreadsheet& sheet) { return sheet.DeleteLine(LineAxis::Row, 1, NoMessage); },
+      [&](GoalSheet& goal) {
+        goal.Check(state, goal.sheet.InsertLine(LineAxis::Row, 1, NoMessage));
+        goal.Row(1, 1);
+        goal.Row(3, 1);
+        goal.Settle();
+      });
 }
 BENCHMARK(BM_DeleteRow)->Unit(benchmark::kMillisecond)->Iterations(10);
 

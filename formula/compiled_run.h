@@ -44,6 +44,20 @@ inline constexpr std::array<uint8_t, 256> kInstructionBytes = MakeInstructionByt
 // Bytes of the instruction at p.
 inline int InstructionBytes(const uint8_t* p) { return kInstructionBytes[*p]; }
 
+// The value of the formula cell a leaf at p refers to: the result just computed when it is that
+// cell's (its table value may still be the last pass's); false for an error value.
+[[gnu::always_inline]] inline bool FetchFormula(const uint8_t* p, const HeldResult& held,
+                                                 Real& x) {
+  const auto* cell = Read<const FormulaCell*>(p + 5);
+  if (cell == held.cell) {
+    x = held.value;
+    return !held.error;
+  }
+  if (cell->HasError()) return false;
+  x = cell->Value();
+  return IsFinite(x);
+}
+
 // The operand of a leaf instruction at p other than a block into x; false for an error value.
 inline bool Fetch(const uint8_t* p, const HeldResult& held, Real& x) {
   switch (static_cast<Leaf>(*p % compiled::LeafSlots)) {
@@ -53,16 +67,8 @@ inline bool Fetch(const uint8_t* p, const HeldResult& held, Real& x) {
     case Leaf::Number:
       x = reinterpret_cast<const PackedReal*>(p + 1)->Get();
       return true;
-    case Leaf::Formula: {
-      const auto* cell = Read<const FormulaCell*>(p + 5);
-      if (cell == held.cell) {
-        x = held.value;
-        return !held.error;
-      }
-      if (cell->HasError()) return false;
-      x = cell->Value();
-      return IsFinite(x);
-    }
+    case Leaf::Formula:
+      return FetchFormula(p, held, x);
     case Leaf::Value:
       x = Read<const ValueCell*>(p + 5)->Value();
       return true;
@@ -112,16 +118,7 @@ inline bool Combine(Operation operation, Real& a, Real x) {
 // guess at every instruction).
 [[gnu::always_inline]] inline bool FetchLikely(const uint8_t* p, const HeldResult& held, Real& x) {
   const auto leaf = static_cast<Leaf>(*p % compiled::LeafSlots);
-  if (leaf == Leaf::Formula) {
-    const auto* cell = Read<const FormulaCell*>(p + 5);
-    if (cell == held.cell) {
-      x = held.value;
-      return !held.error;
-    }
-    if (cell->HasError()) return false;
-    x = cell->Value();
-    return IsFinite(x);
-  }
+  if (leaf == Leaf::Formula) return FetchFormula(p, held, x);
   if (leaf == Leaf::Small) {
     x = Read<int16_t>(p + 1);
     return true;
