@@ -72,8 +72,10 @@ int main(int argc, char** argv) {
 
   SetCursorShape(HiddenCursor);
   application.Init(line.names, piped ? &input : nullptr);
-  application.Run();
-  if (!TerminalGone()) application.Done();
+  // A shutdown cancelled inside a save question goes back to the main loop.
+  do {
+    application.Run();
+  } while (!TerminalGone() && !application.Done());
   // The terminal went away (also during the shutdown's save questions): the changed sheets
   // go to rescue files.
   if (TerminalGone()) EndWithoutTerminal();
