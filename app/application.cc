@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/cell_commands.h"
+#include "app/command_line.h"
 #include "app/commands.h"
 #include "app/menu.h"
 #include "app/sheet_windows.h"
@@ -48,7 +49,7 @@ void CheckStartupMemory() {
 
 Application::~Application() { Reset(); }
 
-void Application::Init(std::span<const std::string> names) {
+void Application::Init(std::span<const std::string> names, const std::string* standardInput) {
   CheckStartupMemory();
   BuildMenus(*this);
   RegisterCellKinds();
@@ -61,7 +62,10 @@ void Application::Init(std::span<const std::string> names) {
   } else {
     const std::size_t count = std::min(names.size(), MaxStartSheets);
     for (std::size_t i = 0; i < count; ++i) {
-      if (!AddSheet(*this, names[i])) break;
+      const bool added = standardInput != nullptr && names[i] == StandardInputName
+                             ? AddSheetFromBytes(*this, *standardInput)
+                             : AddSheet(*this, names[i]);
+      if (!added) break;
     }
   }
   if (sheetCount == 0) Fatal("Out of memory");
@@ -97,7 +101,7 @@ void Application::Dispatch(KeyCode key) {
   }
 }
 
-void Application::Done() {
+bool Application::Done() {
   if (currentSheet != nullptr) currentSheet->Deactivate();
   while (firstSheet != nullptr) {
     Spreadsheet* sheet = firstSheet;
@@ -106,9 +110,17 @@ void Application::Done() {
     sheet->DrawCell(sheet->cursor);
     // A save that was wanted and failed is asked about again: the sheet goes only once it
     // is saved or the user declines.
-    while (sheet->AskSave(ShowError) == SaveAnswer::Failed) {
+    SaveAnswer answer;
+    while ((answer = sheet->AskSave(ShowError)) == SaveAnswer::Failed) {
       // Without a terminal the sheet stays for the rescue file.
-      if (TerminalGone()) return;
+      if (TerminalGone()) return true;
+    }
+    if (answer == SaveAnswer::Cancelled) {
+      // ESC inside the save's own questions cancels the shutdown: the program goes on with
+      // the sheets not yet given up, this one current.
+      quitRequested = false;
+      ShowWindows(*this);
+      return false;
     }
     sheet->Deactivate();
     sheet->DrawCell(sheet->cursor);
@@ -120,6 +132,7 @@ void Application::Done() {
   currentSheet = nullptr;
   sheetCount = 0;
   DestroyMenus(*this);
+  return true;
 }
 
 void Application::RedrawScreen() {

@@ -45,8 +45,9 @@ struct Application {
   // menus, the cell kinds, the sheets named in `names` (at most the first five; none: one
   // empty sheet), window layout and a full redraw, the last sheet added current. Either
   // completes or ends the program through Fatal ("Out of memory" when no sheet could be
-  // made).
-  void Init(std::span<const std::string> names);
+  // made). When standardInput is given, a name "-" stands for it: a sheet read from those
+  // bytes, unnamed (the data piped into the program).
+  void Init(std::span<const std::string> names, const std::string* standardInput = nullptr);
   // The main loop: one key per turn, dispatched by the key table, until quitRequested or the
   // terminal is gone (console/terminal_gone.h).
   void Run();
@@ -59,8 +60,10 @@ struct Application {
   // Shutdown: every sheet, from the head of the list, is made current and asked its save
   // question (again while a wanted save fails), then destroyed; then the menus are
   // destroyed. Should the terminal go away meanwhile, it returns with the sheets not yet
-  // given up still in the list.
-  void Done();
+  // given up still in the list. ESC inside a save's own questions (after a yes) cancels the
+  // shutdown: the sheets not yet given up stay, laid out and drawn again, quitRequested is
+  // cleared, and the result is false (the main loop runs on); true otherwise.
+  bool Done();
   // Clears the whole screen and draws the title, the legend, the "Memory: " label and every
   // window.
   void RedrawScreen();

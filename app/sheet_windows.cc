@@ -1,4 +1,4 @@
-// The list of open sheets runs from app.firstSheet through Spreadsheet::next;
+// The list of open sheets runs from the application's firstSheet through Spreadsheet::next;
 // sheetCount is its length and currentSheet one of its members (after start-up). The windows
 // are laid out from the list order, so a sheet's window number is its place in the list.
 #include "app/sheet_windows.h"
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/standard_input.h"
 #include "base/memory.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
@@ -42,13 +43,13 @@ void Unlink(Application& app, Spreadsheet* sheet) {
   sheet->next = nullptr;
 }
 
-}  // namespace
-
-bool AddSheet(Application& app, std::string_view name) {
+// AddSheet's work, with the new sheet's contents made by `construct` (false: no memory).
+template <typename Construct>
+bool AddConstructedSheet(Application& app, Construct construct) {
   if (app.sheetCount >= MaxOpenSheets) return false;
   Spreadsheet* sheet = New<Spreadsheet>();
   if (sheet == nullptr) return false;
-  if (!ConstructSheet(*sheet, name)) {
+  if (!construct(*sheet)) {
     Delete(sheet);
     return false;
   }
@@ -63,6 +64,18 @@ bool AddSheet(Application& app, std::string_view name) {
   app.currentSheet = sheet;
   ++app.sheetCount;
   return true;
+}
+
+}  // namespace
+
+bool AddSheet(Application& app, std::string_view name) {
+  return AddConstructedSheet(app, [&](Spreadsheet& sheet) { return ConstructSheet(sheet, name); });
+}
+
+bool AddSheetFromBytes(Application& app, std::string_view bytes) {
+  return AddConstructedSheet(app, [&](Spreadsheet& sheet) {
+    return LoadSheetFromBytes(sheet, bytes, ShowError).constructed();
+  });
 }
 
 void OpenSheet(Application& app, std::string_view name) {
@@ -95,7 +108,7 @@ void CloseSheet(Application& app) {
   Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   // A save that was wanted and failed keeps the sheet, with its changes.
-  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
+  if (SaveKeepsSheet(sheet->AskSave(ShowError))) return;
   if (app.sheetCount > 1) {
     Unlink(app, sheet);
     sheet->Done();
