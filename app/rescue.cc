@@ -76,9 +76,9 @@ std::string EndingReason(int signal) {
 
 }  // namespace
 
-RescueReport RescueChangedSheets() {
+RescueReport RescueChangedSheets(Application& app) {
   RescueReport report;
-  for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+  for (Spreadsheet* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
     if (!sheet->changed || !sheet->initialised()) continue;
     const std::string base = sheet->fileName.empty()
                                  ? "unnamed-" + std::to_string(sheet->number)
@@ -117,10 +117,10 @@ std::string RescueMessage(const RescueReport& report) {
   return text;
 }
 
-void EndWithoutTerminal() {
+void EndWithoutTerminal(Application& app) {
   // From here on further ending signals are ignored: only SIGKILL can cut the rescue short.
   BeginRescue();
-  const std::string message = RescueMessage(RescueChangedSheets());
+  const std::string message = RescueMessage(RescueChangedSheets(app));
   // The terminal is put back (as far as it is there) before the message is printed.
   RunProgramEndHooks();
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

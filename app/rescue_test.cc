@@ -101,7 +101,7 @@ TEST_F(HangUpTest, TheShutdownsSaveQuestionKeepsTheSheetsForTheRescue) {
 }
 
 TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
-  const RescueReport report = RescueChangedSheets();
+  const RescueReport report = RescueChangedSheets(application);
   ASSERT_EQ(report.written, std::vector<std::string>{"unnamed-1.rescue"});
   EXPECT_EQ(RescueMessage(report),
             "quorex: the terminal went away; unsaved changes written to unnamed-1.rescue");
@@ -112,12 +112,12 @@ TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
   ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
   ExpectKept(copy);
   // A name that is taken is never replaced: the next rescue gets -2.
-  EXPECT_EQ(RescueChangedSheets().written, std::vector<std::string>{"unnamed-1-2.rescue"});
+  EXPECT_EQ(RescueChangedSheets(application).written, std::vector<std::string>{"unnamed-1-2.rescue"});
 }
 
 TEST_F(HangUpTest, SheetsWithoutChangesNeedNoFile) {
   app.sheet().changed = false;
-  const RescueReport report = RescueChangedSheets();
+  const RescueReport report = RescueChangedSheets(application);
   EXPECT_TRUE(report.written.empty());
   EXPECT_EQ(RescueMessage(report), "");
   EXPECT_EQ(scratch.EntryCount(), 0);
@@ -137,7 +137,7 @@ TEST_F(HangUpTest, TwoWindowsOnOneFileGetTwoFilesAndAnUnwritablePlaceTheHome) {
   app.Keys({Key::F10, 'S', 'O', 'N'});
   app.Type("'far\r");
   app.sheet().fileName = "/no/such/folder/far.qxs";
-  const RescueReport report = RescueChangedSheets();
+  const RescueReport report = RescueChangedSheets(application);
   EXPECT_EQ(report.written,
             (std::vector<std::string>{"work.qxs.rescue", "work.qxs-2.rescue",
                                       (home.path() / "far.qxs.rescue").string()}));
@@ -171,7 +171,7 @@ TEST_F(HangUpTest, RescueFilesTakeTheModeOfTheSheetsFile) {
       ASSERT_EQ(::chmod(c.name, c.mode), 0);
     }
     app.sheet().changed = true;
-    const RescueReport report = RescueChangedSheets();
+    const RescueReport report = RescueChangedSheets(application);
     ASSERT_EQ(report.written.size(), 1u) << c.name;
     struct stat info {};
     ASSERT_EQ(::stat(report.written[0].c_str(), &info), 0) << c.name;
