@@ -13,6 +13,7 @@
 #include "app/option_commands.h"
 #include "app/print_command.h"
 #include "app/sheet_windows.h"
+#include "app/sort_command.h"
 #include "app/undo_commands.h"
 
 namespace quorex::commands {
@@ -43,6 +44,7 @@ const Command BlockCopy{"Block Copy", &quorex::CopyBlock};
 const Command BlockDelete{"Block Delete", &quorex::DeleteMarkedBlock};
 const Command BlockFormat{"Block Format", &quorex::FormatBlock};
 const Command BlockRestore{"Block Restore default format", &quorex::RestoreBlockFormat};
+const Command BlockSort{"Block Sort", &quorex::SortMarkedBlock};
 
 const Command ColumnInsert{"Column Insert", &quorex::InsertColumnCommand};
 const Command ColumnDelete{"Column Delete", &quorex::DeleteColumnCommand};

@@ -47,6 +47,7 @@ extern const Command BlockCopy;
 extern const Command BlockDelete;
 extern const Command BlockFormat;
 extern const Command BlockRestore;
+extern const Command BlockSort;
 // Column and row menus.
 extern const Command ColumnInsert;
 extern const Command ColumnDelete;

@@ -206,7 +206,7 @@ void BuildMenus() {
        BlockMenuText,
        &A::mainMenu,
        {RunItem(c::BlockCopy), RunItem(c::BlockDelete), RunItem(c::BlockFormat),
-        RunItem(c::BlockRestore)}},
+        RunItem(c::BlockRestore), RunItem(c::BlockSort)}},
       {&A::columnMenu,
        ColumnMenuText,
        &A::mainMenu,

@@ -117,7 +117,7 @@ inline constexpr char MainMenuText[] =
     "Spreadsheet, Block, Column, Row, Format, Goto, Edit, Options, Quit";
 inline constexpr char SheetMenuText[] = "Load, Save, Zap, Write, Open, Close, Next, Print";
 inline constexpr char OpenMenuText[] = "Load, New";
-inline constexpr char BlockMenuText[] = "Copy, Delete, Format, Restore default format";
+inline constexpr char BlockMenuText[] = "Copy, Delete, Format, Restore default format, Sort";
 inline constexpr char ColumnMenuText[] = "Insert, Delete, Width";
 inline constexpr char RowMenuText[] = "Insert, Delete";
 inline constexpr char OptionsMenuText[] = "Screen lines, Recalc, Formula display, Autocalc";

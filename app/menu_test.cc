@@ -68,9 +68,10 @@ TEST(MenuTreeTest, SevenMenusWithTheirItemsInHotKeyOrder) {
                             Cmd(c::MenuClose), Cmd(c::Next), Cmd(c::Print)});
   EXPECT_EQ(a.openMenu.parent(), &a.sheetMenu);
   ExpectItems(a.openMenu, {Cmd(c::OpenFile), Cmd(c::OpenNew)});
-  EXPECT_EQ(a.blockMenu.hotKeys(), "CDFR");
-  ExpectItems(a.blockMenu,
-              {Cmd(c::BlockCopy), Cmd(c::BlockDelete), Cmd(c::BlockFormat), Cmd(c::BlockRestore)});
+  // The four entries of the Block menu, then the ones appended after them.
+  EXPECT_EQ(a.blockMenu.hotKeys(), "CDFRS");
+  ExpectItems(a.blockMenu, {Cmd(c::BlockCopy), Cmd(c::BlockDelete), Cmd(c::BlockFormat),
+                            Cmd(c::BlockRestore), Cmd(c::BlockSort)});
   ExpectItems(a.columnMenu, {Cmd(c::ColumnInsert), Cmd(c::ColumnDelete), Cmd(c::ColumnWidth)});
   ExpectItems(a.rowMenu, {Cmd(c::RowInsert), Cmd(c::RowDelete)});
   EXPECT_EQ(a.optionsMenu.itemText(), OptionsMenuText);
