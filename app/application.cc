@@ -173,7 +173,7 @@ void Application::Dispatch(KeyCode key) {
   }
 }
 
-void Application::Done() {
+bool Application::Done() {
   if (currentSheet != nullptr) currentSheet->Deactivate();
   while (firstSheet != nullptr) {
     Spreadsheet* sheet = firstSheet;
@@ -182,9 +182,17 @@ void Application::Done() {
     sheet->DrawCell(sheet->cursor);
     // A save that was wanted and failed is asked about again: the sheet goes only once it
     // is saved or the user declines.
-    while (sheet->AskSave(ShowError) == SaveAnswer::Failed) {
+    SaveAnswer answer;
+    while ((answer = sheet->AskSave(ShowError)) == SaveAnswer::Failed) {
       // Without a terminal the sheet stays for the rescue file.
-      if (TerminalGone()) return;
+      if (TerminalGone()) return true;
+    }
+    if (answer == SaveAnswer::Cancelled) {
+      // ESC inside the save's own questions cancels the shutdown: the program goes on with
+      // the sheets not yet given up, this one current.
+      quitRequested = false;
+      ShowWindows();
+      return false;
     }
     sheet->Deactivate();
     sheet->DrawCell(sheet->cursor);
@@ -196,6 +204,7 @@ void Application::Done() {
   currentSheet = nullptr;
   sheetCount = 0;
   DestroyMenus();
+  return true;
 }
 
 void Application::RedrawScreen() {

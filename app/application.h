@@ -57,8 +57,10 @@ struct Application {
   // Shutdown: every sheet, from the head of the list, is made current and asked its save
   // question (again while a wanted save fails), then destroyed; then the menus are
   // destroyed. Should the terminal go away meanwhile, it returns with the sheets not yet
-  // given up still in the list.
-  void Done();
+  // given up still in the list. ESC inside a save's own questions (after a yes) cancels the
+  // shutdown: the sheets not yet given up stay, laid out and drawn again, quitRequested is
+  // cleared, and the result is false (the main loop runs on); true otherwise.
+  bool Done();
   // Clears the whole screen and draws the title, the legend, the "Memory: " label and every
   // window.
   void RedrawScreen();

@@ -34,7 +34,7 @@ void LoadFile() {
   if (sheet == nullptr) return;
   const std::string name = AskString("File to load", MaxTypedName).text;
   if (name.empty()) return;
-  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
+  if (SaveKeepsSheet(sheet->AskSave(ShowError))) return;
   // Owned until it is in the list: a load stopped by a library container's lack of memory
   // takes the half-read sheet along.
   Owned<Spreadsheet> loaded = MakeOwned<Spreadsheet>();
@@ -75,7 +75,7 @@ void WriteFile() {
 void ZapSheet() {
   Spreadsheet* sheet = application.currentSheet;
   if (sheet == nullptr) return;
-  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
+  if (SaveKeepsSheet(sheet->AskSave(ShowError))) return;
   {
     // Emptied in place, so that its history keeps what it held and Zap can be undone.
     ChangeStep step(*sheet, StepDrawing::Window, CellPos{1, 1});

@@ -35,8 +35,10 @@ int main(int argc, char** argv) {
   SetCursorShape(HiddenCursor);
   const std::vector<std::string> names(argv + 1, argv + argc);
   application.Init(names);
-  application.Run();
-  if (!TerminalGone()) application.Done();
+  // A shutdown cancelled inside a save question goes back to the main loop.
+  do {
+    application.Run();
+  } while (!TerminalGone() && !application.Done());
   // The terminal went away (also during the shutdown's save questions): the changed sheets
   // go to rescue files.
   if (TerminalGone()) EndWithoutTerminal();

@@ -95,7 +95,7 @@ void CloseSheet() {
   Spreadsheet* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   // A save that was wanted and failed keeps the sheet, with its changes.
-  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
+  if (SaveKeepsSheet(sheet->AskSave(ShowError))) return;
   if (application.sheetCount > 1) {
     Unlink(sheet);
     sheet->Done();
