@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/cell_commands.h"
+#include "app/command_line.h"
 #include "app/commands.h"
 #include "app/cursor_moves.h"
 #include "app/menu.h"
@@ -121,7 +122,7 @@ void CheckStartupMemory() {
 
 Application::~Application() { Reset(); }
 
-void Application::Init(std::span<const std::string> names) {
+void Application::Init(std::span<const std::string> names, const std::string* standardInput) {
   CheckStartupMemory();
   BuildMenus();
   RegisterCellKinds();
@@ -134,7 +135,10 @@ void Application::Init(std::span<const std::string> names) {
   } else {
     const std::size_t count = std::min(names.size(), MaxStartSheets);
     for (std::size_t i = 0; i < count; ++i) {
-      if (!AddSheet(names[i])) break;
+      const bool added = standardInput != nullptr && names[i] == StandardInputName
+                             ? AddSheetFromBytes(*standardInput)
+                             : AddSheet(names[i]);
+      if (!added) break;
     }
   }
   if (sheetCount == 0) Fatal("Out of memory");

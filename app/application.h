@@ -43,8 +43,9 @@ struct Application {
   // menus, the cell kinds, the sheets named in `names` (at most the first five; none: one
   // empty sheet), window layout and a full redraw, the last sheet added current. Either
   // completes or ends the program through Fatal ("Out of memory" when no sheet could be
-  // made).
-  void Init(std::span<const std::string> names);
+  // made). When standardInput is given, a name "-" stands for it: a sheet read from those
+  // bytes, unnamed (the data piped into the program).
+  void Init(std::span<const std::string> names, const std::string* standardInput = nullptr);
   // The main loop: one key per turn, dispatched by the key table, until quitRequested or the
   // terminal is gone (console/terminal_gone.h).
   void Run();

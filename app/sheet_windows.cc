@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/standard_input.h"
 #include "base/memory.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
@@ -42,13 +43,13 @@ void Unlink(Spreadsheet* sheet) {
   sheet->next = nullptr;
 }
 
-}  // namespace
-
-bool AddSheet(std::string_view name) {
+// AddSheet's work, with the new sheet's contents made by `construct` (false: no memory).
+template <typename Construct>
+bool AddConstructedSheet(Construct construct) {
   if (application.sheetCount >= MaxOpenSheets) return false;
   Spreadsheet* sheet = New<Spreadsheet>();
   if (sheet == nullptr) return false;
-  if (!ConstructSheet(*sheet, name)) {
+  if (!construct(*sheet)) {
     Delete(sheet);
     return false;
   }
@@ -63,6 +64,18 @@ bool AddSheet(std::string_view name) {
   application.currentSheet = sheet;
   ++application.sheetCount;
   return true;
+}
+
+}  // namespace
+
+bool AddSheet(std::string_view name) {
+  return AddConstructedSheet([&](Spreadsheet& sheet) { return ConstructSheet(sheet, name); });
+}
+
+bool AddSheetFromBytes(std::string_view bytes) {
+  return AddConstructedSheet([&](Spreadsheet& sheet) {
+    return LoadSheetFromBytes(sheet, bytes, ShowError).constructed();
+  });
 }
 
 void OpenSheet(std::string_view name) {

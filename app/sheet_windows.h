@@ -18,6 +18,10 @@ class Spreadsheet;
 // memory ran out ("Out of memory" shown by the allocation-failure handler).
 bool AddSheet(std::string_view name);
 
+// AddSheet for a sheet read from bytes (the data piped into the program): unnamed, and
+// changed, so that the data are not given up without the save question.
+bool AddSheetFromBytes(std::string_view bytes);
+
 // AddSheet, then on success ShowWindows (the new sheet is the current one).
 void OpenSheet(std::string_view name);
 
