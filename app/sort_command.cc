@@ -46,8 +46,8 @@ uint16_t AskSortColumn(const Spreadsheet& sheet, uint16_t first, uint16_t last) 
   return column;
 }
 
-void SortMarkedBlock() {
-  Spreadsheet* sheet = application.currentSheet;
+void SortMarkedBlock(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   const Block block = sheet->block;
   const uint16_t column = AskSortColumn(*sheet, block.topLeft.col, block.bottomRight.col);

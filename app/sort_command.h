@@ -8,6 +8,7 @@
 
 namespace quorex {
 
+struct Application;
 class Spreadsheet;
 
 // The key column question: "Sort by column" with the letters of `first` already typed; the
@@ -20,6 +21,6 @@ uint16_t AskSortColumn(const Spreadsheet& sheet, uint16_t first, uint16_t last);
 // nothing changed. Then sorts the block's used rows (Spreadsheet::SortRows): when rows moved,
 // the sheet is marked changed, recalculated (without display) when autoCalc is on, and its
 // grid redrawn. The block stays marked. Nothing without a marked block.
-void SortMarkedBlock();
+void SortMarkedBlock(Application& app);
 
 }  // namespace quorex
