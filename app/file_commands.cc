@@ -30,8 +30,8 @@ void ShowFromStart(Spreadsheet* fresh) {
 
 }  // namespace
 
-void LoadFile() {
-  Spreadsheet* sheet = application.currentSheet;
+void LoadFile(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const std::string name = AskString("File to load", MaxTypedName).text;
   if (name.empty()) return;
@@ -43,7 +43,7 @@ void LoadFile() {
   const LoadResult result = LoadSheetFile(*loaded, name);
   if (!result.constructed()) return;
   Spreadsheet* fresh = loaded.release();
-  ReplaceCurrentSheet(fresh);
+  ReplaceCurrentSheet(app, fresh);
   fresh->SetChanged(false);
   if (result.damaged()) {
     // Only part of the file is in the sheet: a save must ask for a name.
@@ -53,18 +53,18 @@ void LoadFile() {
   ShowFromStart(fresh);
 }
 
-void SaveFile() {
-  Spreadsheet* sheet = application.currentSheet;
+void SaveFile(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   if (sheet->fileName.empty()) {
-    WriteFile();
+    WriteFile(app);
     return;
   }
   SaveSheetAs(*sheet, sheet->fileName, sheet->fileFormat);
 }
 
-void WriteFile() {
-  Spreadsheet* sheet = application.currentSheet;
+void WriteFile(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const std::string name = AskString("File to save", MaxTypedName).text;
   if (name.empty()) return;
@@ -73,8 +73,8 @@ void WriteFile() {
   sheet->ShowFileName();
 }
 
-void ZapSheet() {
-  Spreadsheet* sheet = application.currentSheet;
+void ZapSheet(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   if (SaveKeepsSheet(AskSaveSheet(*sheet))) return;
   {

@@ -97,6 +97,6 @@ int main(int argc, char** argv) {
   } while (!TerminalGone() && !application.Done());
   // The terminal went away (also during the shutdown's save questions): the changed sheets
   // go to rescue files.
-  if (TerminalGone()) EndWithoutTerminal();
+  if (TerminalGone()) EndWithoutTerminal(application);
   EndProgram(0);
 }
