@@ -30,9 +30,9 @@ std::string WriteNumbered(Spreadsheet& sheet, const std::string& base) {
 
 }  // namespace
 
-RescueReport RescueChangedSheets() {
+RescueReport RescueChangedSheets(Application& app) {
   RescueReport report;
-  for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+  for (Spreadsheet* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
     if (!sheet->changed || !sheet->initialised()) continue;
     const std::string base = sheet->fileName.empty()
                                  ? "unnamed-" + std::to_string(sheet->number)
@@ -68,8 +68,8 @@ std::string RescueMessage(const RescueReport& report) {
   return text;
 }
 
-void EndWithoutTerminal() {
-  const std::string message = RescueMessage(RescueChangedSheets());
+void EndWithoutTerminal(Application& app) {
+  const std::string message = RescueMessage(RescueChangedSheets(app));
   // The terminal is put back (as far as it is there) before the message is printed.
   RunProgramEndHooks();
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

@@ -12,19 +12,21 @@
 
 namespace quorex {
 
+struct Application;
+
 struct RescueReport {
   std::vector<std::string> written;  // the rescue files, in the order of the sheets
   std::vector<std::string> lost;     // the sheets (name or unnamed-N) no file could take
 };
 
-// Writes the rescue file of every changed sheet of the application.
-RescueReport RescueChangedSheets();
+// Writes the rescue file of every changed sheet of the app.
+RescueReport RescueChangedSheets(Application& app);
 
 // The line for standard error that names the files; empty when nothing needed rescuing.
 std::string RescueMessage(const RescueReport& report);
 
 // The program's end after the terminal went away: the rescue files, the terminal restored,
 // the message on standard error, and exit code 128 + the signal (129 for a hang-up).
-[[noreturn]] void EndWithoutTerminal();
+[[noreturn]] void EndWithoutTerminal(Application& app);
 
 }  // namespace quorex

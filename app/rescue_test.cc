@@ -97,7 +97,7 @@ TEST_F(HangUpTest, TheShutdownsSaveQuestionKeepsTheSheetsForTheRescue) {
 }
 
 TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
-  const RescueReport report = RescueChangedSheets();
+  const RescueReport report = RescueChangedSheets(application);
   ASSERT_EQ(report.written, std::vector<std::string>{"unnamed-1.rescue"});
   EXPECT_EQ(RescueMessage(report),
             "quorex: the terminal went away; unsaved changes written to unnamed-1.rescue");
@@ -108,12 +108,12 @@ TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
   ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
   ExpectKept(copy);
   // A name that is taken is never replaced: the next rescue gets -2.
-  EXPECT_EQ(RescueChangedSheets().written, std::vector<std::string>{"unnamed-1-2.rescue"});
+  EXPECT_EQ(RescueChangedSheets(application).written, std::vector<std::string>{"unnamed-1-2.rescue"});
 }
 
 TEST_F(HangUpTest, SheetsWithoutChangesNeedNoFile) {
   app.sheet().changed = false;
-  const RescueReport report = RescueChangedSheets();
+  const RescueReport report = RescueChangedSheets(application);
   EXPECT_TRUE(report.written.empty());
   EXPECT_EQ(RescueMessage(report), "");
   EXPECT_EQ(scratch.EntryCount(), 0);
@@ -133,7 +133,7 @@ TEST_F(HangUpTest, TwoWindowsOnOneFileGetTwoFilesAndAnUnwritablePlaceTheHome) {
   app.Keys({Key::F10, 'S', 'O', 'N'});
   app.Type("'far\r");
   app.sheet().fileName = "/no/such/folder/far.qxs";
-  const RescueReport report = RescueChangedSheets();
+  const RescueReport report = RescueChangedSheets(application);
   EXPECT_EQ(report.written,
             (std::vector<std::string>{"work.qxs.rescue", "work.qxs-2.rescue",
                                       (home.path() / "far.qxs.rescue").string()}));

@@ -11,13 +11,25 @@ namespace quorex::checks {
 
 namespace {
 
-// The layered folders, lowest first; a folder may include the ones before it.
-constexpr std::array<std::string_view, 6> layers = {"base",    "cells", "console",
-                                                    "formula", "sheet", "app"};
-
-// tool/ may include these besides itself.
-constexpr std::array<std::string_view, 5> toolUses = {"base", "cells", "console", "formula",
-                                                      "sheet"};
+// Each layered folder and the folders it may include besides itself. The graph points down:
+// app uses everything but the tool's program; tool uses io and below; io uses sheet and
+// below; sheet uses formula, cells and base; console and formula stand side by side on cells
+// and base, so the console knows no sheet and no formula, and the formula code no screen.
+struct FolderUses {
+  std::string_view folder;
+  std::array<std::string_view, 7> uses;  // unused entries are empty
+};
+constexpr std::array<FolderUses, 8> layers = {{
+    {"base", {}},
+    {"cells", {"base"}},
+    {"console", {"cells", "base"}},
+    {"formula", {"cells", "base"}},
+    // The sheet still draws and asks through the console until its window moves up to app/.
+    {"sheet", {"formula", "console", "cells", "base"}},
+    {"io", {"sheet", "formula", "cells", "base"}},
+    {"tool", {"io", "sheet", "formula", "cells", "base"}},
+    {"app", {"io", "sheet", "formula", "console", "cells", "base"}},
+}};
 
 // Folders outside the layers that may include any header of the tree.
 constexpr std::array<std::string_view, 4> freeFolders = {"bench", "fuzz", "e2e", "checks"};
@@ -27,10 +39,11 @@ bool Contains(const std::array<std::string_view, N>& list, std::string_view name
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-std::optional<size_t> LayerOf(std::string_view folder) {
-  auto at = std::find(layers.begin(), layers.end(), folder);
-  if (at == layers.end()) return std::nullopt;
-  return static_cast<size_t>(at - layers.begin());
+const FolderUses* LayerOf(std::string_view folder) {
+  for (const FolderUses& layer : layers) {
+    if (layer.folder == folder) return &layer;
+  }
+  return nullptr;
 }
 
 std::string_view FirstComponent(std::string_view path) {
@@ -44,17 +57,14 @@ std::string_view BaseName(std::string_view path) {
 }
 
 bool IsKnownFolder(std::string_view folder) {
-  return LayerOf(folder).has_value() || folder == "tool" || Contains(freeFolders, folder);
+  return LayerOf(folder) != nullptr || Contains(freeFolders, folder);
 }
 
 // May a file in `from` include a header of `to`? Both are known folders.
 bool MayInclude(std::string_view from, std::string_view to) {
   if (from == to || Contains(freeFolders, from)) return true;
-  if (from == "tool") return Contains(toolUses, to);
-  if (to == "tool") return false;
-  auto fromLayer = LayerOf(from);
-  auto toLayer = LayerOf(to);
-  return fromLayer && toLayer && *toLayer <= *fromLayer;
+  const FolderUses* layer = LayerOf(from);
+  return layer && !to.empty() && Contains(layer->uses, to);
 }
 
 // An angled curses header: <curses.h>, <ncursesw/curses.h>, <term.h>, <ncursesw/term.h> and the
@@ -137,7 +147,7 @@ std::vector<IncludeViolation> CheckFileIncludes(std::string_view file, std::stri
              "includes \"" + header + "\" from the unknown folder " + std::string(target));
     } else if (!MayInclude(folder, target)) {
       report(lineNumber, "includes \"" + header + "\": " + std::string(folder) +
-                             " may not include " + std::string(target) + ", a layer above it");
+                             " may not include " + std::string(target) + ", not a layer below it");
     }
   }
   return found;

@@ -1,8 +1,12 @@
-// The layer rules for `#include` lines. The libraries are stacked
-//   app -> sheet -> formula -> console -> cells -> base
-// and a folder may include its own headers and those of the folders below it, never one above.
-// tool/ sits on sheet and below. bench/, fuzz/, e2e/ and checks/ may include anything. Only
-// the curses backend files (console/curses_*) include the curses headers.
+// The layer rules for `#include` lines. The libraries form a graph pointing down:
+//   app     -> io, sheet, formula, console, cells, base
+//   tool    -> io, sheet, formula, cells, base
+//   io      -> sheet, formula, cells, base
+//   sheet   -> formula, cells, base (and console, until the sheet's window moves to app/)
+//   formula -> cells, base        console -> cells, base        cells -> base
+// A folder may include its own headers and those of the folders it uses, never others.
+// bench/, fuzz/, e2e/ and checks/ may include anything. Only the curses backend files
+// (console/curses_*) include the curses headers.
 #pragma once
 
 #include <filesystem>

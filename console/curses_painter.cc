@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/scroll_detect.h"
 
 namespace quorex {

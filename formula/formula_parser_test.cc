@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "cells/cell.h"
+#include "cells/cell_name.h"
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
 #include "base/memory.h"
-#include "console/cell_prompts.h"
-#include "console/keys.h"
-#include "console/test_console.h"
 #include "formula/parse_tables.h"
 
 namespace quorex {
@@ -675,24 +673,6 @@ TEST_F(FormulaParserTest, AgreesWithTheStepByStepParseOnRandomTokens) {
     ASSERT_EQ(got.value, want.value) << text;
   }
   EXPECT_GT(accepted, 1000);  // the sample reaches the accepting paths often enough
-}
-
-TEST(FormulaParserScreenTest, ASyntaxErrorComesBackWithoutTouchingScreenOrKeys) {
-  ScriptedConsole console;
-  CellTable cells;
-  TextBuffer text;
-  ASSERT_TRUE(text.Assign("1 2"));
-  FormulaParser parser;
-  parser.Init(cells, text, MaxColumns, MaxRows);
-  const std::string before = console.RowText(25);
-  ParseResult result;
-  // No key is queued: a parse that waited for one would end the run.
-  EXPECT_TRUE(console.Run([&] { result = parser.Parse(); }));
-  EXPECT_EQ(result.error, SyntaxError::ExpectedOperator);
-  EXPECT_EQ(result.message(), "Expected operator");
-  EXPECT_EQ(result.position, 3);
-  EXPECT_EQ(console.RowText(25), before);
-  EXPECT_EQ(console.Bells(), 0);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "console/cell_prompts.h"
+#include "cells/cell_name.h"
 #include "formula/decimal_number.h"
 
 namespace quorex {

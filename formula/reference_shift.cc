@@ -9,8 +9,8 @@
 
 #include "base/text_conv.h"
 #include "cells/cell.h"
+#include "cells/cell_name.h"
 #include "cells/text_buffer.h"
-#include "console/cell_prompts.h"
 #include "formula/decimal_number.h"
 #include "formula/function_table.h"
 

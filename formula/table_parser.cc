@@ -18,7 +18,7 @@
 #include "cells/cell.h"
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
-#include "console/cell_prompts.h"
+#include "cells/cell_name.h"
 #include "formula/decimal_number.h"
 #include "formula/formula_arithmetic.h"
 #include "formula/formula_compiler.h"

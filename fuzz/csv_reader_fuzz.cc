@@ -1,4 +1,4 @@
-// Fuzz target for the CSV reader of quorex-tool: any bytes are read to the end or to a fault
+// Fuzz target for the CSV reader (io/): any bytes are read to the end or to a fault
 // without a crash, and the records read, written again as CSV and read back, are the same
 // records. The fields also go through the UTF-8 to code page 437 conversion and the number
 // reader.
@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/cp437_text.h"
-#include "tool/csv_reader.h"
-#include "tool/csv_writer.h"
-#include "tool/number_text.h"
+#include "base/cp437_text.h"
+#include "io/csv_reader.h"
+#include "io/csv_writer.h"
+#include "io/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorex;

@@ -212,16 +212,20 @@ SaveAnswer Spreadsheet::AskSave(ShowErrorAndWait showError) {
   if (TerminalGone()) return SaveAnswer::Failed;
   if (!save) return SaveAnswer::Declined;
   std::string name = fileName;
+  // After a yes, ESC at the name or at the overwrite question stops the save and cancels the
+  // command that asked, so that the work the user wanted saved is never thrown away.
   for (;;) {
     if (name.empty()) {
-      name = AskString("File to save", MaxTypedName).text;
+      const StringAnswer answer = AskString("File to save", MaxTypedName);
       if (TerminalGone()) return SaveAnswer::Failed;
+      if (answer.cancelled) return SaveAnswer::Cancelled;
+      name = answer.text;
       if (name.empty()) return SaveAnswer::Declined;
     }
     if (!FileExists(name)) break;
     const YesNoAnswer overwrite = AskYesNo("The file exists.  Overwrite it");
     if (TerminalGone()) return SaveAnswer::Failed;
-    if (overwrite.cancelled) return SaveAnswer::Declined;
+    if (overwrite.cancelled) return SaveAnswer::Cancelled;
     if (overwrite.yes) break;
     name.clear();  // no: ask for another name
   }

@@ -1,14 +1,14 @@
-#include "tool/csv_import.h"
+#include "io/csv_import.h"
 
 #include <optional>
 #include <vector>
 
+#include "base/cp437_text.h"
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
 #include "cells/text_buffer.h"
+#include "io/number_text.h"
 #include "sheet/spreadsheet.h"
-#include "tool/cp437_text.h"
-#include "tool/number_text.h"
 
 namespace quorex {
 namespace {

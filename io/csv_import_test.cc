@@ -1,4 +1,4 @@
-#include "tool/csv_import.h"
+#include "io/csv_import.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "base/test_files.h"
 #include "cells/cell.h"
 #include "sheet/test_sheet.h"
-#include "tool/sheet_csv.h"
+#include "io/sheet_csv.h"
 
 namespace quorex {
 namespace {

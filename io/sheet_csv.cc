@@ -1,15 +1,15 @@
-#include "tool/sheet_csv.h"
+#include "io/sheet_csv.h"
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "base/cp437_text.h"
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
+#include "io/csv_writer.h"
+#include "io/number_text.h"
 #include "sheet/spreadsheet.h"
-#include "tool/cp437_text.h"
-#include "tool/csv_writer.h"
-#include "tool/number_text.h"
 
 namespace quorex {
 namespace {

@@ -1,4 +1,4 @@
-#include "tool/cp437_text.h"
+#include "base/cp437_text.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "tool/csv_reader.h"
+#include "io/csv_reader.h"
 
 namespace quorex {
 

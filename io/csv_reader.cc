@@ -1,6 +1,6 @@
 // The reader is a cursor over the text: pos_ is the next byte to read and currentLine_ the
 // line it is on. Between records pos_ stands at the first byte of a record (or the end).
-#include "tool/csv_reader.h"
+#include "io/csv_reader.h"
 
 namespace quorex {
 namespace {

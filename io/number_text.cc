@@ -6,7 +6,7 @@
 // the general search: the fewest significant digits of "%.*Lg" that read back, found by
 // bisection (a correctly rounded reader makes "reads back" hold for every precision from the
 // shortest on), up to the 21 digits that always suffice for a 64-bit significand.
-#include "tool/number_text.h"
+#include "io/number_text.h"
 
 #include <array>
 #include <charconv>

@@ -1,7 +1,7 @@
 // Texts between the sheet's character set (code page 437 bytes) and UTF-8, for CSV. Bytes
 // below 128 are the same in both (control characters included, so that a line end inside a
 // label survives a round trip); bytes 128 to 255 become the UTF-8 form of their glyph
-// (console/cp437.h), and back.
+// (base/cp437.h), and back.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tool/csv_reader.h"
+#include "io/csv_reader.h"
 
 #include <gtest/gtest.h>
 

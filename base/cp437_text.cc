@@ -1,6 +1,6 @@
-#include "tool/cp437_text.h"
+#include "base/cp437_text.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace quorex {
 namespace {

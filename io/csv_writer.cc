@@ -1,4 +1,4 @@
-#include "tool/csv_writer.h"
+#include "io/csv_writer.h"
 
 namespace quorex {
 
