@@ -159,6 +159,11 @@ LoadResult Spreadsheet::ReadContents(ObjectStream& stream, std::string_view name
   return result;
 }
 
+bool Spreadsheet::LoadColumnWidth(uint16_t column, uint8_t width) {
+  if (column == 0 || width < 3 || width > 74 || width == defaultWidth) return true;
+  return widths_.SetWidth(column, width);
+}
+
 SaveResult Spreadsheet::WriteTo(ByteSink& sink) {
   ObjectStream stream(sink);
   if (stream.status() == StreamStatus::NoMemory) return {SaveStatus::NoMemory};

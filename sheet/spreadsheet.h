@@ -266,6 +266,10 @@ class Spreadsheet {
   // ReadFile over a stream the caller opened (a memory stream of bytes read from a pipe, for
   // the tool's standard input); `name` becomes fileName.
   LoadResult ReadStream(ObjectStream& stream, std::string_view name);
+  // Sets a column's width while a reader fills the sheet (before the spans are rebuilt):
+  // no history step, no drawing, no change mark. Widths outside 3 to 74 and the default width
+  // are left alone. False when memory ran out.
+  bool LoadColumnWidth(uint16_t column, uint8_t width);
   // Writes the sheet to the named file through the never-harm writer (base/safe_file.h) in
   // `mode`: with Replace the old file is replaced only once the whole new one is on disk;
   // CreateNew (the rescue files) never replaces a file. Changes neither fileName nor

@@ -79,22 +79,25 @@ bool ReadInput(std::string_view name, std::string& bytes, std::string& error) {
   return read;
 }
 
-Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error) {
+Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, int sheetIndex,
+                             FileLoad* load) {
   Owned<Spreadsheet> sheet = MakeOwned<Spreadsheet>();
   if (sheet == nullptr) {
     error = InputName(name) + ": out of memory";
     return nullptr;
   }
-  LoadResult result;
+  ReadOptions options;
+  options.sheetIndex = sheetIndex;
+  FileLoad read;
   if (name == "-") {
     std::string bytes;
     if (!ReadInput(name, bytes, error)) return nullptr;
-    ObjectStream stream(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    result = sheet->ReadStream(stream, name);
+    read = ReadSheetBytes(*sheet, bytes, name, options);
   } else {
-    result = sheet->ReadFile(name);
+    read = ReadSheetFile(*sheet, name, options);
   }
+  const LoadResult result = read.result;
+  if (load != nullptr) *load = read;
   const std::string file = InputName(name);
   switch (result.status) {
     case LoadStatus::Loaded:
