@@ -80,9 +80,8 @@ RescueReport RescueChangedSheets(Application& app) {
   RescueReport report;
   for (Spreadsheet* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
     if (!sheet->changed || !sheet->initialised()) continue;
-    const std::string base = sheet->fileName.empty()
-                                 ? "unnamed-" + std::to_string(sheet->number)
-                                 : sheet->fileName;
+    const std::string base =
+        sheet->fileName.empty() ? "unnamed-" + std::to_string(sheet->number) : sheet->fileName;
     const unsigned mode = RescueMode(*sheet);
     std::string written = WriteNumbered(*sheet, base, mode);
     const char* home = std::getenv("HOME");
@@ -111,8 +110,8 @@ std::string RescueMessage(const RescueReport& report) {
     text = reason + "unsaved changes written to " + list(report.written);
   }
   if (!report.lost.empty()) {
-    text += (text.empty() ? reason : "; ") +
-            std::string("no rescue file could be written for ") + list(report.lost);
+    text += (text.empty() ? reason : "; ") + std::string("no rescue file could be written for ") +
+            list(report.lost);
   }
   return text;
 }

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -52,6 +52,7 @@ struct CursesTerminal::Impl {
         decoder(utf8),
         painter(terminfo, mode, utf8) {
     for (const TerminfoKey& key : terminfo.keys()) decoder.AddSequence(key.sequence, key.key);
+    painter.SetFlush([this] { Flush(); });
   }
 
   int inFd;
@@ -60,7 +61,7 @@ struct CursesTerminal::Impl {
   bool restored = false;
   ColourMode mode;
   int rowsHint, columnsHint;  // the description's size, when the terminal cannot be asked
-  std::string enterText, bellText;
+  std::string enterText, bellText, restoreText;
   TtyModes modes;
   KeyDecoder decoder;
   KeyInput input{decoder, Now()};  // bytes read but not yet decoded
@@ -181,7 +182,9 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(int inFd, int outFd, const 
   // Raw mode only once the signal handlers can undo it.
   t.modes.EnterRaw();
 
-  t.painter.output() += t.enterText;
+  t.painter.Append(t.enterText);
+  // Made now, while memory is there: the way out must ask for none.
+  t.restoreText = t.painter.RestoreText(t.program);
   t.Flush();
   return std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(impl)));
 }
@@ -242,7 +245,7 @@ bool CursesTerminal::KeyWaiting() {
 void CursesTerminal::Bell() {
   Impl& t = *impl_;
   if (t.restored) return;
-  t.painter.output() += t.bellText;
+  t.painter.Append(t.bellText);
   t.Flush();
 }
 
@@ -250,7 +253,8 @@ void CursesTerminal::Restore() {
   Impl& t = *impl_;
   if (t.restored) return;
   t.restored = true;
-  t.painter.output() += t.painter.RestoreText(t.program);
+  // The text made at the start, unless the cursor's shape was changed since (a test terminal).
+  t.painter.Append(t.program ? std::string_view(t.restoreText) : t.painter.RestoreText(false));
   t.Flush();
   t.modes.RestoreSaved();
   if (t.program) UninstallProgramSignals();
