@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/cp437.h"
+#include "base/fixed_text.h"
 #include "console/scroll_detect.h"
 
 namespace quorex {
@@ -44,6 +45,17 @@ CursesPainter::CursesPainter(const Terminfo& terminfo, ColourMode mode, bool utf
     shapeReset_ = terminfo_[Capability::ResetCursorShape];
     if (shapeReset_.empty()) shapeReset_ = WithParameters(shape, DefaultShape);
   }
+  // The description library fills parameters into storage it takes from the system, which may
+  // be gone when the painter is needed most: the forward moves are made now, and the library's
+  // storage is grown now to the largest addressing and scroll region it will be asked for.
+  const std::string& moveRight = terminfo_[Capability::MoveRight];
+  for (int n = 1; n <= MaxScreenSize && !moveRight.empty(); ++n) {
+    moveRight_[static_cast<std::size_t>(n)] = WithParameters(moveRight, n);
+  }
+  ParametersView(terminfo_[Capability::MoveTo], MaxScreenSize, MaxScreenSize);
+  ParametersView(terminfo_[Capability::ScrollRegion], MaxScreenSize, MaxScreenSize);
+  ParametersView(terminfo_[Capability::ScrollUpBy], MaxScreenSize);
+  ParametersView(terminfo_[Capability::ScrollDownBy], MaxScreenSize);
   out_.reserve(OutputCapacity);
 }
 
@@ -118,11 +130,21 @@ void CursesPainter::SetPen(const Pen& want) {
 
 void CursesPainter::MoveTo(int x, int y) {
   if (cursorX_ == x && cursorY_ == y) return;
-  const std::string& moveRight = terminfo_[Capability::MoveRight];
-  if (cursorY_ == y && cursorX_ > 0 && x > cursorX_ && !moveRight.empty()) {
-    Put(ParametersView(moveRight, x - cursorX_));
+  const int right = x - cursorX_;
+  if (cursorY_ == y && cursorX_ > 0 && right > 0 && right <= MaxScreenSize &&
+      !moveRight_[static_cast<std::size_t>(right)].empty()) {
+    Put(moveRight_[static_cast<std::size_t>(right)]);
   } else {
-    Put(ParametersView(terminfo_[Capability::MoveTo], y - 1, x - 1));
+    const std::string_view move = ParametersView(terminfo_[Capability::MoveTo], y - 1, x - 1);
+    if (!move.empty()) {
+      Put(move);
+    } else {
+      // The library could not fill the parameters in: the ANSI form every terminal of this
+      // backend understands, made here without asking for memory.
+      FixedText text("\x1b[");
+      text.AppendNumber(y).Append(";").AppendNumber(x).Append("H");
+      Put(text);
+    }
   }
   cursorX_ = x;
   cursorY_ = y;

@@ -87,9 +87,11 @@ class CursesPainter {
   int colourCount_;
   std::string foreground_[16], background_[8];  // setaf, setab in the terminal's order
   std::string block_, underline_, shapeReset_;  // DECSCUSR forms from Ss and Se
+  std::string moveRight_[MaxScreenSize + 1];    // cuf for 1..MaxScreenSize columns
 
   TerminalSize size_;
-  VirtualScreen shown_{1, 1};
+  // Made at the largest size, so that taking a painted screen's cells never needs storage.
+  VirtualScreen shown_{MaxScreenSize, MaxScreenSize};
   bool fullRedraw_ = true;
   bool wasSmall_ = false;
   Pen pen_;

@@ -32,8 +32,6 @@ TEST(CursesPainterTest, PaintsWithoutAskingForMemory) {
     });
     const TerminalSize size{100, 255};
     VirtualScreen first(100, 255);
-    painter.Paint(first, size);
-    painter.output().clear();
     // Every cell changes, each with its own colours and a glyph beyond ASCII now and then.
     VirtualScreen second(100, 255);
     for (int y = 1; y <= 100; ++y) {
@@ -45,6 +43,7 @@ TEST(CursesPainterTest, PaintsWithoutAskingForMemory) {
     {
       NewFailureScope failing;
       failing.FailAll();
+      EXPECT_NO_THROW(painter.Paint(first, size)) << utf8;  // the first paint too
       EXPECT_NO_THROW(painter.Paint(second, size)) << utf8;
       EXPECT_NO_THROW(painter.Paint(first, size)) << utf8;  // and back
       EXPECT_NO_THROW(painter.Append("\a")) << utf8;
