@@ -15,6 +15,7 @@
 #include "app/option_commands.h"
 #include "app/print_command.h"
 #include "app/sheet_windows.h"
+#include "app/sort_command.h"
 #include "app/undo_commands.h"
 
 namespace quorex {
@@ -79,6 +80,8 @@ const Command table[] = {
      .helpPage = 7},
     {.name = "Block Restore default format", .menu = M::Block,
      .label = "Restore default format", .proc = RestoreBlockFormat, .helpPage = 7},
+    {.name = "Block Sort", .menu = M::Block, .label = "Sort", .proc = SortMarkedBlock,
+     .helpPage = 15},
 
     // Column.
     {.name = "Column Insert", .menu = M::Column, .label = "Insert", .proc = InsertColumnCommand,

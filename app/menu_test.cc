@@ -53,7 +53,7 @@ void ExpectItems(const Menu& menu, const std::vector<Target>& expected) {
 constexpr char MainMenuText[] =
     "Spreadsheet, Block, Column, Row, Format, Goto, Edit, Options, Quit";
 constexpr char SheetMenuText[] = "Load, Save, Zap, Write, Open, Close, Next, Print";
-constexpr char BlockMenuText[] = "Copy, Delete, Format, Restore default format";
+constexpr char BlockMenuText[] = "Copy, Delete, Format, Restore default format, Sort";
 
 // The command-table row of that name (the test fails when there is none).
 Target Cmd(std::string_view name) {
@@ -88,9 +88,10 @@ TEST(MenuTreeTest, SevenMenusWithTheirItemsInHotKeyOrder) {
   EXPECT_EQ(open.parent(), &sheet);
   ExpectItems(open, {Cmd("Open Load"), Cmd("Open New")});
   EXPECT_EQ(block.itemText(), BlockMenuText);
-  EXPECT_EQ(block.hotKeys(), "CDFR");
+  // The four entries of the Block menu, then the ones appended after them.
+  EXPECT_EQ(block.hotKeys(), "CDFRS");
   ExpectItems(block, {Cmd("Block Copy"), Cmd("Block Delete"), Cmd("Block Format"),
-                      Cmd("Block Restore default format")});
+                      Cmd("Block Restore default format"), Cmd("Block Sort")});
   EXPECT_EQ(column.itemText(), "Insert, Delete, Width");
   ExpectItems(column, {Cmd("Column Insert"), Cmd("Column Delete"), Cmd("Column Width")});
   EXPECT_EQ(row.itemText(), "Insert, Delete");

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/memory.h"
+#include "base/stop_request.h"
 #include "cells/cell.h"
 #include "console/message_line.h"
 #include "formula/formula_parser.h"
@@ -138,6 +139,8 @@ void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
   }
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
     ProgressTick();
+    // A stop request (the terminal gone) ends the deletion: the cells passed are deleted.
+    if (StopRequested()) break;
     if (!block.Contains(cell->pos)) continue;
     if (pending) deletePending();
     pending = true;
