@@ -9,6 +9,7 @@
 #include "app/column_row_commands.h"
 #include "app/cursor_moves.h"
 #include "app/file_commands.h"
+#include "app/find_command.h"
 #include "app/format_commands.h"
 #include "app/help.h"
 #include "app/menu.h"
@@ -129,6 +130,8 @@ const Command table[] = {
     {.name = "Page right", .keys = {Key::CtrlRight}, .proc = PageRight, .helpPage = 2},
     {.name = "Undo", .keys = {Key::CtrlZ}, .proc = UndoChange, .helpPage = 12},
     {.name = "Redo", .keys = {Key::CtrlY}, .proc = RedoChange, .helpPage = 12},
+    {.name = "Find", .keys = {Key::CtrlF}, .proc = FindCell, .helpPage = 15},
+    {.name = "Find next", .keys = {Key::CtrlN}, .proc = FindNextCell, .helpPage = 15},
 };
 // clang-format on
 
