@@ -221,8 +221,9 @@ void Spreadsheet::RebuildOverflow(bool formulas) {
 Spreadsheet::EntryResult Spreadsheet::EnterText(CellPos pos, TextBuffer& text) {
   EntryResult result;
   // A fresh parse each time: the parser's state from a failed attempt must not carry over.
-  formulaParser.Init(cells_, text, maxColumn, maxRow);
-  const ParseResult parsed = formulaParser.Parse();
+  FormulaParser& parser = compiled_.Parser();
+  parser.Init(cells_, text, maxColumn, maxRow);
+  const ParseResult parsed = parser.Parse();
   if (!parsed.ok()) {
     result.error = parsed.error;
     result.errorPosition = parsed.position;
