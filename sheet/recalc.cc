@@ -1,5 +1,7 @@
 // Recalculation: every formula of a sheet evaluated once, in row order (rows outer, columns
-// inner), each formula seeing the results stored earlier in the same pass.
+// inner), each formula seeing the results stored earlier in the same pass. This is the pass
+// over every formula (RecalcEverything); Recalc gives its results computing only what changed
+// where it can (sheet/recalc_changes.cc), and notes here which results the pass changed.
 //
 // The pass visits the positions listed in the formula index, which are in that same order, so
 // its cost follows the number of formula cells instead of the area up to lastUsed; the
@@ -68,6 +70,7 @@ inline bool Spreadsheet::RecalcCell(Cell* cell, bool display, ShowErrorAndWait s
   auto* formula = static_cast<FormulaCell*>(cell);
   const CompiledFormulas::Outcome outcome =
       compiled_.Recalculate(*formula, cells_, maxColumn, maxRow);
+  resultChanged_ = outcome.changed;
   if (outcome.error != SyntaxError::None) {
     // The text no longer parses (a reference into a deleted line, a damaged file): the cell
     // shows an error value. One syntax message a pass: after the first formula that no
@@ -140,10 +143,18 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
   return true;
 }
 
-bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
+bool Spreadsheet::RecalcEverything(bool display, ShowErrorAndWait showError) {
   ShowProgress("Recalculating cell values");
   syntaxShown_ = false;
   bool spansStored = true;
+  // Every formula is computed: what was noted for a pass after a change is done with, and the
+  // dependency index is built again when next needed, from the formulas whose results this
+  // pass changes (those reading them earlier in the order are then unsettled).
+  ForgetDependencies();
+  bool changesKept = true;
+  const auto noteChange = [&](CellPos pos) {
+    changesKept = changedByPass_.Push(FormulaIndex::KeyOf(pos)) && changesKept;
+  };
   if (!formulaIndexComplete_) RebuildFormulaIndex();
   compiled_.BeginPass(cells_);
   if (formulaIndexComplete_) {
@@ -186,6 +197,7 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         if (steady && CompiledFormulas::RunHeld(*formula, held, error, value)) {
           const bool changed = CompiledFormulas::Changed(*formula, error, value);
           formula->SetResult(error, value);
+          if (changed) noteChange(pos);
           held = HeldResult{formula, error, value};
           const bool spanStands =
               entry.width == FormulaIndex::AnyWidth ||
@@ -197,6 +209,7 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         }
         compiled_.Hold(held);
         spansStored = RecalcCell(entry.cell, display, showError, &entry) && spansStored;
+        if (resultChanged_) noteChange(pos);
         held = compiled_.Held();
       } else {
         // Not recalculated: its form would miss this pass's resolving of references.
@@ -219,6 +232,9 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
     compiled_.EndPass(cells_, true);
     // The spans this pass set are recorded with their widths: the marks include them.
     formulaIndex_.SetMarks(cells_.Removals(), LayoutMark());
+    fullPassNeeded_ = !changesKept;
+    layoutAtPass_ = LayoutStamp();
+    formulaDisplayAtPass_ = formulaDisplay;
   } else {
     // No memory for the index: every position of the used area is looked at.
     for (uint32_t r = 1; r <= lastUsed.row; ++r) {
