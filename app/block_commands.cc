@@ -14,8 +14,8 @@
 
 namespace quorex {
 
-void DeleteMarkedBlock() {
-  Spreadsheet* sheet = application.currentSheet;
+void DeleteMarkedBlock(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   bool deleted = false;
   {
@@ -34,14 +34,14 @@ void DeleteMarkedBlock() {
   sheet->DrawGrid();
 }
 
-void CopyBlock() {
-  Spreadsheet* source = application.currentSheet;
+void CopyBlock(Application& app) {
+  Spreadsheet* source = app.currentSheet;
   if (source == nullptr || !source->blockMarked) return;
 
   int32_t number = 0;
-  if (application.sheetCount > 1) {
+  if (app.sheetCount > 1) {
     const NumberAnswer answer =
-        AskNumber("Copy to spreadsheet number (0 = current)", 0, application.sheetCount);
+        AskNumber("Copy to spreadsheet number (0 = current)", 0, app.sheetCount);
     if (!answer.ok) return;
     number = answer.number;
   }
@@ -54,7 +54,7 @@ void CopyBlock() {
   if (rows.cancelled) return;
 
   ShowProgress("Copying block");
-  Spreadsheet* dest = number == 0 ? source : SheetNumber(static_cast<uint8_t>(number));
+  Spreadsheet* dest = number == 0 ? source : SheetNumber(app, static_cast<uint8_t>(number));
   if (dest == nullptr) dest = source;
   bool changed;
   {

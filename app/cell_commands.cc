@@ -18,11 +18,11 @@ namespace {
 
 // The cell-entry procedure shared by typing and Edit. The editor starts with `typed` (one
 // character) or, for Edit (typed 0), with the text that re-creates the cursor cell.
-void RunCellEntry(const char* typed) {
-  Spreadsheet* sheet = application.currentSheet;
+void RunCellEntry(Application& app, const char* typed) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
-  application.entryEditor = MakeOwned<LineEditor>(1, 0, -1, 0, false);
-  LineEditor* editor = application.entryEditor.get();
+  app.entryEditor = MakeOwned<LineEditor>(1, 0, -1, 0, false);
+  LineEditor* editor = app.entryEditor.get();
   if (editor == nullptr) return;
 
   bool filled;
@@ -34,7 +34,7 @@ void RunCellEntry(const char* typed) {
     filled = cell == sharedEmptyCell || editor->text.Length() != 0;
   }
   if (!filled) {
-    application.entryEditor.reset();
+    app.entryEditor.reset();
     return;
   }
 
@@ -65,7 +65,7 @@ void RunCellEntry(const char* typed) {
     RedrawCursorRow(*sheet);
   }
   editor->area.Clear();
-  application.entryEditor.reset();
+  app.entryEditor.reset();
   sheet->ShowMemory();
 }
 
@@ -76,15 +76,15 @@ void RedrawCursorRow(const Spreadsheet& sheet) {
   sheet.DrawBlock(Block(from, CellPos{sheet.visible.bottomRight.col, from.row}));
 }
 
-void EnterCell(uint8_t firstCharacter) {
+void EnterCell(Application& app, uint8_t firstCharacter) {
   const char typed = static_cast<char>(firstCharacter);
-  RunCellEntry(&typed);
+  RunCellEntry(app, &typed);
 }
 
-void EditCell() { RunCellEntry(nullptr); }
+void EditCell(Application& app) { RunCellEntry(app, nullptr); }
 
-void DeleteCurrentCell() {
-  Spreadsheet* sheet = application.currentSheet;
+void DeleteCurrentCell(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   bool deleted = false;
   {
@@ -99,8 +99,8 @@ void DeleteCurrentCell() {
   sheet->ShowMemory();
 }
 
-void GotoCell() {
-  Spreadsheet* sheet = application.currentSheet;
+void GotoCell(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const CellAnswer answer = AskCell("Go to cell", sheet->maxColumn, sheet->maxRow,
                                     sheet->columnLetters, sheet->rowNumberWidth);

@@ -10,18 +10,18 @@ namespace {
 
 // Runs one operation of the current sheet, if there is one, telling problems on the error
 // line.
-void OnCurrentSheet(void (Spreadsheet::*operation)(ShowErrorAndWait)) {
-  if (application.currentSheet != nullptr) (application.currentSheet->*operation)(ShowError);
+void OnCurrentSheet(Application& app, void (Spreadsheet::*operation)(ShowErrorAndWait)) {
+  if (app.currentSheet != nullptr) (app.currentSheet->*operation)(ShowError);
 }
 
 }  // namespace
 
-void InsertColumnCommand() { OnCurrentSheet(&Spreadsheet::InsertColumn); }
-void DeleteColumnCommand() { OnCurrentSheet(&Spreadsheet::DeleteColumn); }
-void ChangeWidthCommand() {
-  if (application.currentSheet != nullptr) application.currentSheet->ChangeWidth();
+void InsertColumnCommand(Application& app) { OnCurrentSheet(app, &Spreadsheet::InsertColumn); }
+void DeleteColumnCommand(Application& app) { OnCurrentSheet(app, &Spreadsheet::DeleteColumn); }
+void ChangeWidthCommand(Application& app) {
+  if (app.currentSheet != nullptr) app.currentSheet->ChangeWidth();
 }
-void InsertRowCommand() { OnCurrentSheet(&Spreadsheet::InsertRow); }
-void DeleteRowCommand() { OnCurrentSheet(&Spreadsheet::DeleteRow); }
+void InsertRowCommand(Application& app) { OnCurrentSheet(app, &Spreadsheet::InsertRow); }
+void DeleteRowCommand(Application& app) { OnCurrentSheet(app, &Spreadsheet::DeleteRow); }
 
 }  // namespace quorex

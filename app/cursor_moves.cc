@@ -17,8 +17,6 @@ namespace quorex {
 
 namespace {
 
-Spreadsheet& Current() { return *application.currentSheet; }
-
 // The column number of the left and right column, the top and bottom row of the window.
 uint16_t LeftColumn(const Spreadsheet& s) { return s.visible.topLeft.col; }
 uint16_t RightColumn(const Spreadsheet& s) { return s.visible.bottomRight.col; }
@@ -71,12 +69,8 @@ void CancelBlockMark(Spreadsheet& s) {
   s.DrawBlock(s.block);
 }
 
-void BlockFollow(bool redraw) { BlockFollow(Current(), redraw); }
-
-void CancelBlockMark() { CancelBlockMark(Current()); }
-
-void ToggleBlockMark() {
-  Spreadsheet& s = Current();
+void ToggleBlockMark(Application& app) {
+  Spreadsheet& s = *app.currentSheet;
   if (s.blockMarked) {
     CancelBlockMark(s);
   } else {
@@ -85,8 +79,8 @@ void ToggleBlockMark() {
   }
 }
 
-void MoveUp() {
-  Spreadsheet& s = Current();
+void MoveUp(Application& app) {
+  Spreadsheet& s = *app.currentSheet;
   if (s.cursor.row <= 1) return;
   const CellPos old = s.cursor;
   s.cursor.row = static_cast<uint16_t>(old.row - 1);
@@ -102,8 +96,8 @@ void MoveUp() {
   s.DrawRow(s.cursor.row);
 }
 
-void MoveDown() {
-  Spreadsheet& s = Current();
+void MoveDown(Application& app) {
+  Spreadsheet& s = *app.currentSheet;
   if (s.cursor.row >= s.maxRow) return;
   const CellPos old = s.cursor;
   s.cursor.row = static_cast<uint16_t>(old.row + 1);
@@ -119,8 +113,8 @@ void MoveDown() {
   s.DrawRow(s.cursor.row);
 }
 
-void MoveLeft() {
-  Spreadsheet& s = Current();
+void MoveLeft(Application& app) {
+  Spreadsheet& s = *app.currentSheet;
   if (s.cursor.col <= 1) return;
   const CellPos old = s.cursor;
   s.cursor.col = static_cast<uint16_t>(old.col - 1);
@@ -145,8 +139,8 @@ void MoveLeft() {
   for (uint32_t c = LeftColumn(s); c <= last; ++c) s.DrawColumn(static_cast<uint16_t>(c));
 }
 
-void MoveRight() {
-  Spreadsheet& s = Current();
+void MoveRight(Application& app) {
+  Spreadsheet& s = *app.currentSheet;
   if (s.cursor.col >= s.maxColumn) return;
   const CellPos old = s.cursor;
   s.cursor.col = static_cast<uint16_t>(old.col + 1);
@@ -173,16 +167,16 @@ void MoveRight() {
   for (uint32_t c = first; c <= RightColumn(s); ++c) s.DrawColumn(static_cast<uint16_t>(c));
 }
 
-void TabRight() {
-  for (int i = 0; i < 6; ++i) MoveRight();
+void TabRight(Application& app) {
+  for (int i = 0; i < 6; ++i) MoveRight(app);
 }
 
-void TabLeft() {
-  for (int i = 0; i < 6; ++i) MoveLeft();
+void TabLeft(Application& app) {
+  for (int i = 0; i < 6; ++i) MoveLeft(app);
 }
 
-void PageUp() {
-  Spreadsheet& s = Current();
+void PageUp(Application& app) {
+  Spreadsheet& s = *app.currentSheet;
   if (s.cursor.row <= 1) return;
   const CellPos old = s.cursor;
   s.cursor.row = static_cast<uint16_t>(std::max(1, old.row - s.gridRows));
@@ -196,8 +190,8 @@ void PageUp() {
   s.DrawGrid();
 }
 
-void PageDown() {
-  Spreadsheet& s = Current();
+void PageDown(Application& app) {
+  Spreadsheet& s = *app.currentSheet;
   if (s.cursor.row >= s.maxRow) return;
   const CellPos old = s.cursor;
   s.cursor.row = static_cast<uint16_t>(std::min<int>(s.maxRow, old.row + s.gridRows));
@@ -211,8 +205,8 @@ void PageDown() {
   s.DrawGrid();
 }
 
-void PageLeft() {
-  Spreadsheet& s = Current();
+void PageLeft(Application& app) {
+  Spreadsheet& s = *app.currentSheet;
   if (s.cursor.col <= 1) return;
   const CellPos old = s.cursor;
   s.cursor.col = static_cast<uint16_t>(std::max(1, LeftColumn(s) - 1));
@@ -228,8 +222,8 @@ void PageLeft() {
   s.DrawGrid();
 }
 
-void PageRight() {
-  Spreadsheet& s = Current();
+void PageRight(Application& app) {
+  Spreadsheet& s = *app.currentSheet;
   if (s.cursor.col >= s.maxColumn) return;
   const CellPos old = s.cursor;
   s.cursor.col = static_cast<uint16_t>(std::min<int>(s.maxColumn, RightColumn(s) + 1));
@@ -246,8 +240,8 @@ void PageRight() {
   s.DrawGrid();
 }
 
-void MoveHome() {
-  Spreadsheet& s = Current();
+void MoveHome(Application& app) {
+  Spreadsheet& s = *app.currentSheet;
   const CellPos old = s.cursor;
   s.cursor = CellPos{1, 1};
   if (IsVisible(s, s.cursor)) {
@@ -261,8 +255,8 @@ void MoveHome() {
   s.Redraw();
 }
 
-void MoveEnd() {
-  Spreadsheet& s = Current();
+void MoveEnd(Application& app) {
+  Spreadsheet& s = *app.currentSheet;
   const CellPos old = s.cursor;
   s.cursor = s.lastUsed;
   if (IsVisible(s, s.cursor)) {

@@ -29,12 +29,12 @@ void ShowFromStart(Spreadsheet* fresh) {
 
 }  // namespace
 
-void LoadFile() {
-  Spreadsheet* sheet = application.currentSheet;
+void LoadFile(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const std::string name = AskString("File to load", MaxTypedName).text;
   if (name.empty()) return;
-  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
+  if (SaveKeepsSheet(sheet->AskSave(ShowError))) return;
   // Owned until it is in the list: a load stopped by a library container's lack of memory
   // takes the half-read sheet along.
   Owned<Spreadsheet> loaded = MakeOwned<Spreadsheet>();
@@ -42,7 +42,7 @@ void LoadFile() {
   const LoadResult result = loaded->Load(name, ShowError);
   if (!result.constructed()) return;
   Spreadsheet* fresh = loaded.release();
-  ReplaceCurrentSheet(fresh);
+  ReplaceCurrentSheet(app, fresh);
   fresh->SetChanged(false);
   if (result.damaged()) {
     // Only part of the file is in the sheet: a save must ask for a name.
@@ -52,18 +52,18 @@ void LoadFile() {
   ShowFromStart(fresh);
 }
 
-void SaveFile() {
-  Spreadsheet* sheet = application.currentSheet;
+void SaveFile(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   if (sheet->fileName.empty()) {
-    WriteFile();
+    WriteFile(app);
     return;
   }
   sheet->SaveTo(sheet->fileName, ShowError);
 }
 
-void WriteFile() {
-  Spreadsheet* sheet = application.currentSheet;
+void WriteFile(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const std::string name = AskString("File to save", MaxTypedName).text;
   if (name.empty()) return;
@@ -72,10 +72,10 @@ void WriteFile() {
   sheet->ShowFileName();
 }
 
-void ZapSheet() {
-  Spreadsheet* sheet = application.currentSheet;
+void ZapSheet(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
-  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
+  if (SaveKeepsSheet(sheet->AskSave(ShowError))) return;
   {
     // Emptied in place, so that its history keeps what it held and Zap can be undone.
     ChangeStep step(*sheet, StepDrawing::Window, CellPos{1, 1});

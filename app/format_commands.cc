@@ -40,8 +40,8 @@ bool AskFormat(uint8_t maxDecimals, CellFormat& format) {
   return true;
 }
 
-void FormatCurrentCell() {
-  Spreadsheet* sheet = application.currentSheet;
+void FormatCurrentCell(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   CellFormat format;
   if (!AskFormat(sheet->maxDecimals, format)) return;
@@ -59,8 +59,8 @@ void FormatCurrentCell() {
   sheet->ShowMemory();
 }
 
-void FormatBlock() {
-  Spreadsheet* sheet = application.currentSheet;
+void FormatBlock(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   CellFormat format;
   if (!AskFormat(sheet->maxDecimals, format)) return;
@@ -71,8 +71,8 @@ void FormatBlock() {
   ShowBlockFormats(*sheet);
 }
 
-void RestoreBlockFormat() {
-  Spreadsheet* sheet = application.currentSheet;
+void RestoreBlockFormat(Application& app) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   {
     ChangeStep step(*sheet, StepDrawing::Grid, sheet->block.topLeft);

@@ -10,8 +10,8 @@ namespace quorex {
 namespace {
 
 // Undo or redo on the current sheet, when its history has a step for it.
-void ExchangeStep(bool undo) {
-  Spreadsheet* sheet = application.currentSheet;
+void ExchangeStep(Application& app, bool undo) {
+  Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const SheetHistory& history = sheet->history();
   if (undo ? !history.CanUndo() : !history.CanRedo()) {
@@ -28,8 +28,8 @@ void ExchangeStep(bool undo) {
 
 }  // namespace
 
-void UndoChange() { ExchangeStep(true); }
+void UndoChange(Application& app) { ExchangeStep(app, true); }
 
-void RedoChange() { ExchangeStep(false); }
+void RedoChange(Application& app) { ExchangeStep(app, false); }
 
 }  // namespace quorex

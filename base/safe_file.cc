@@ -198,7 +198,8 @@ FileResult SafeFile::OpenTemporary(const std::string& name, WriteMode mode) {
       [[maybe_unused]] const int ignored = ::fchown(handle_, static_cast<uid_t>(-1), info.st_gid);
     }
     if (::fchmod(handle_, info.st_mode & 07777) != 0) return Fail(FileStatus::CannotOpen, errno);
-  } else if (::fchmod(handle_, 0666 & ~CurrentUmask()) != 0) {
+  } else if (::fchmod(handle_, newFileMode_ >= 0 ? static_cast<mode_t>(newFileMode_)
+                                                 : 0666 & ~CurrentUmask()) != 0) {
     return Fail(FileStatus::CannotOpen, errno);
   }
   return {};

@@ -75,6 +75,11 @@ class SafeFile final : public ByteSink {
   // left behind and the SafeFile stays closed. It may be opened again after a Commit or
   // an Abandon.
   FileResult Open(std::string_view name, WriteMode mode);
+  // The permission bits a file created new gets from the next Open on (Replace of a name
+  // that does not exist, CreateNew), exactly, instead of 0666 minus the umask: a rescue file
+  // takes its sheet's file's bits, so that a private sheet's copy stays private.
+  void SetNewFileMode(unsigned permissions) { newFileMode_ = static_cast<int>(permissions & 07777); }
+
   // Opens the program's standard output (a copy of descriptor 1) as a Direct file.
   FileResult OpenStandardOutput();
 
@@ -109,6 +114,7 @@ class SafeFile final : public ByteSink {
   std::string target_;        // the file finally written
   std::string temporary_;     // the temporary file (Replace, CreateNew) while open
   std::size_t buffered_ = 0;  // bytes waiting in buffer_
+  int newFileMode_ = -1;      // the bits of a new file; -1: 0666 minus the umask
   std::array<uint8_t, 16 * 1024> buffer_{};
 };
 

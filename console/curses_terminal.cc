@@ -5,6 +5,7 @@
 // decided by that). While the terminal is open and not restored, the tty is in raw mode.
 #include "console/curses_terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -256,6 +257,15 @@ void CursesTerminal::Restore() {
 }
 
 std::unique_ptr<Terminal> OpenCursesTerminal() {
+  // Standard input that is no terminal (data piped in, already read) gives way to the
+  // controlling terminal, from which the keys then come.
+  if (isatty(STDIN_FILENO) == 0) {
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return nullptr;
+    const bool moved = dup2(tty, STDIN_FILENO) == STDIN_FILENO;
+    close(tty);
+    if (!moved) return nullptr;
+  }
   return CursesTerminal::Open(STDIN_FILENO, STDOUT_FILENO, nullptr, true);
 }
 

@@ -50,8 +50,10 @@ class CursesTerminal : public Terminal {
   std::unique_ptr<Impl> impl_;
 };
 
-// The program's terminal: standard input and output with $TERM. Gives nullptr when they are
-// not a terminal or the terminal type is unknown.
+// The program's terminal: standard input and output with $TERM. When standard input is no
+// terminal (the data piped in have been read), the controlling terminal /dev/tty takes its
+// place as standard input first. Gives nullptr when there is no terminal to read or write or
+// the terminal type is unknown.
 std::unique_ptr<Terminal> OpenCursesTerminal();
 
 }  // namespace quorex

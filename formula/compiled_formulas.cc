@@ -2,7 +2,6 @@
 
 #include "cells/cell_table.h"
 #include "formula/formula_compiler.h"
-#include "formula/formula_parser.h"
 
 namespace quorex {
 
@@ -25,9 +24,8 @@ CompiledFormulas::Outcome CompiledFormulas::RecalculateOtherwise(FormulaCell& ce
   // No form, or one that could not run: the text is parsed, and the form made on the way.
   const bool compile = enabled && !cell.Compiled();
   FormulaCompiler compiler(cells);
-  formulaParser.Init(cells, cell.FormulaText(), maxColumn, maxRow);
-  const ParseResult parsed =
-      compile ? formulaParser.ParseCompiling(compiler) : formulaParser.Parse();
+  parser_.Init(cells, cell.FormulaText(), maxColumn, maxRow);
+  const ParseResult parsed = compile ? parser_.ParseCompiling(compiler) : parser_.Parse();
   if (!parsed.ok()) return Store(cell, true, 0, parsed.error);
   if (compile) cell.SetCompiled(compiler.Finish());
   return Store(cell, parsed.valueError, parsed.value, SyntaxError::None);

@@ -13,6 +13,7 @@
 #include "formula/compiled_formula.h"
 #include "formula/compiled_run.h"
 #include "formula/formula_arithmetic.h"
+#include "formula/formula_parser.h"
 #include "formula/syntax_error.h"
 
 namespace quorex {
@@ -131,6 +132,9 @@ class CompiledFormulas {
   // lost its form, so every form is resolved against the table as it is now.
   void EndPass(const CellTable& cells, bool complete);
 
+  // The sheet's formula parser: every text of the sheet's formulas and entries is read with it.
+  FormulaParser& Parser() { return parser_; }
+
   // Bytes of the block sums' cell list, for the measurements.
   std::size_t BlockSumBytes() const { return blocks_.Bytes(); }
 
@@ -146,6 +150,7 @@ class CompiledFormulas {
   }
 
   BlockSums blocks_;
+  FormulaParser parser_;
   HeldResult held_;
   uint64_t resolvedChanges_ = 0;
   uint64_t resolvedRemovals_ = 0;

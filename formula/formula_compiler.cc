@@ -7,7 +7,7 @@
 
 #include "cells/cell_table.h"
 #include "cells/real10.h"
-#include "formula/formula_parser.h"
+#include "formula/parse_result.h"
 
 namespace quorex {
 
@@ -157,6 +157,7 @@ void FormulaCompiler::Reduced(Rule rule, const StackEntry* rhs) {
 }
 
 SmallBlock FormulaCompiler::Finish() {
+  if (discarded_) return SmallBlock();
   if (fails_) {
     length_ = 0;
     tooLong_ = false;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/memory.h"
+#include "base/stop_request.h"
 #include "cells/cell.h"
 #include "console/message_line.h"
 #include "formula/formula_parser.h"
@@ -140,6 +141,8 @@ void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
   }
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
     ProgressTick();
+    // A stop request (the terminal gone) ends the deletion: the cells passed are deleted.
+    if (StopRequested()) break;
     if (!block.Contains(cell->pos)) continue;
     if (pending) deletePending();
     pending = true;
@@ -220,8 +223,9 @@ void Spreadsheet::RebuildOverflow(bool formulas) {
 Spreadsheet::EntryResult Spreadsheet::EnterText(CellPos pos, TextBuffer& text) {
   EntryResult result;
   // A fresh parse each time: the parser's state from a failed attempt must not carry over.
-  formulaParser.Init(cells_, text, maxColumn, maxRow);
-  const ParseResult parsed = formulaParser.Parse();
+  FormulaParser& parser = compiled_.Parser();
+  parser.Init(cells_, text, maxColumn, maxRow);
+  const ParseResult parsed = parser.Parse();
   if (!parsed.ok()) {
     result.error = parsed.error;
     result.errorPosition = parsed.position;

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "base/memory.h"
+#include "base/stop_request.h"
 #include "cells/cell.h"
 #include "console/message_line.h"
 #include "formula/compiled_line_shift.h"
@@ -52,6 +53,9 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   const bool spansKept = keepSpans && listed && formulaIndex_.SpansMarked(LayoutMark());
   const auto take = [&](Cell* cell, const FormulaIndex::Entry* record) {
     ProgressTick();
+    // A stop request (the terminal gone) abandons the operation before anything moved, as
+    // lack of memory does: the sheet stays as it was for the rescue file.
+    if (StopRequested()) return false;
     auto* formula = static_cast<FormulaCell*>(cell);
     FormulaMove& move = moves.Add();
     move.cell = formula;

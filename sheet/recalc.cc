@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/stop_request.h"
 #include "cells/cell.h"
 #include "console/message_line.h"
 #include "formula/formula_parser.h"
@@ -165,6 +166,9 @@ bool Spreadsheet::RecalcEverything(bool display, ShowErrorAndWait showError) {
     const bool steady = trusted && compiled_.Steady();
     HeldResult held;
     unsigned ticks = 0;
+    // A stop request (the terminal gone) ends the pass where it ticks: the formulas not
+    // reached keep their old results, and the program goes on to its rescue files.
+    bool stopped = false;
     // Positions whose cell is no longer a formula leave the index on the way.
     const auto visit = [&](CellPos pos, FormulaIndex::Entry & entry, Cell * near, Cell * far)
         __attribute__((always_inline)) {
@@ -189,7 +193,11 @@ bool Spreadsheet::RecalcEverything(bool display, ShowErrorAndWait showError) {
         entry.width = FormulaIndex::NoWidth;  // another cell, or one seen for the first time
         if (!entry.cell->IsFormula()) return false;
       }
-      if (++ticks % 16 == 0) ProgressTick();
+      if (++ticks % 16 == 0) {
+        ProgressTick();
+        stopped = StopRequested();
+      }
+      if (stopped) return true;
       if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) {
         auto* formula = static_cast<FormulaCell*>(entry.cell);
         bool error;
@@ -237,7 +245,7 @@ bool Spreadsheet::RecalcEverything(bool display, ShowErrorAndWait showError) {
     formulaDisplayAtPass_ = formulaDisplay;
   } else {
     // No memory for the index: every position of the used area is looked at.
-    for (uint32_t r = 1; r <= lastUsed.row; ++r) {
+    for (uint32_t r = 1; r <= lastUsed.row && !StopRequested(); ++r) {
       for (uint32_t c = 1; c <= lastUsed.col; ++c) {
         ProgressTick();
         Cell* cell = cells_.CellAt(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});

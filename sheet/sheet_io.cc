@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/safe_file.h"
+#include "base/stop_request.h"
 #include "base/utility.h"
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
@@ -128,6 +129,13 @@ LoadResult Spreadsheet::ReadContents(ObjectStream& stream, std::string_view name
     if (stream.status() == StreamStatus::Ok) result.damage = LoadDamage::TrailingBytes;
   }
   stream.Done();
+  if (StopRequested()) {
+    // Stopped from outside (the terminal gone): the file is as it was, and the half-read
+    // sheet holds nothing of the user's, so it has no changes to rescue (nor a damage to
+    // tell: nothing reads it again).
+    changed = false;
+    return {};
+  }
 
   // The header's extent may say less than the cells: every cell read must be inside it.
   cells_.VisitCells([&](const Cell* cell) {
@@ -212,16 +220,20 @@ SaveAnswer Spreadsheet::AskSave(ShowErrorAndWait showError) {
   if (TerminalGone()) return SaveAnswer::Failed;
   if (!save) return SaveAnswer::Declined;
   std::string name = fileName;
+  // After a yes, ESC at the name or at the overwrite question stops the save and cancels the
+  // command that asked, so that the work the user wanted saved is never thrown away.
   for (;;) {
     if (name.empty()) {
-      name = AskString("File to save", MaxTypedName).text;
+      const StringAnswer answer = AskString("File to save", MaxTypedName);
       if (TerminalGone()) return SaveAnswer::Failed;
+      if (answer.cancelled) return SaveAnswer::Cancelled;
+      name = answer.text;
       if (name.empty()) return SaveAnswer::Declined;
     }
     if (!FileExists(name)) break;
     const YesNoAnswer overwrite = AskYesNo("The file exists.  Overwrite it");
     if (TerminalGone()) return SaveAnswer::Failed;
-    if (overwrite.cancelled) return SaveAnswer::Declined;
+    if (overwrite.cancelled) return SaveAnswer::Cancelled;
     if (overwrite.yes) break;
     name.clear();  // no: ask for another name
   }

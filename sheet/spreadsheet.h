@@ -45,6 +45,7 @@
 #include "console/screen.h"
 #include "formula/compiled_formulas.h"
 #include "formula/syntax_error.h"
+#include "sheet/block_sort.h"
 #include "sheet/dependency_index.h"
 #include "sheet/formula_index.h"
 #include "sheet/history.h"
@@ -289,6 +290,17 @@ class Spreadsheet {
   // SaveTo (its message through showError). Tells whether the sheet was saved, declined, or
   // its save failed.
   SaveAnswer AskSave(ShowErrorAndWait showError);
+
+  // ---- Sorting (block_sort.cc) ----
+
+  // Sorts the rows of the block by the cells of keyColumn (inside the block), stably, as
+  // SortsBefore orders them (sheet/block_sort.h). Only the block's used rows take part (up to
+  // lastUsed's row). Each row moves whole within the block: its cells and the formats of its
+  // positions; a moved formula's references move with it by the rows it moved, as a block
+  // copy shifts them; formulas elsewhere are left as they are. One step of the history, drawn
+  // as the grid. lastUsed follows; nothing is drawn or recalculated. Unchanged when fewer
+  // than two rows are used or they are in order; NoMemory leaves the sheet as it was.
+  SortResult SortRows(const Block& block, uint16_t keyColumn, SortOrder order);
 
   // ---- Recalculation (recalc.cc) ----
 
