@@ -94,6 +94,10 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
                               bool spanStands) {
   Cell* const cell = formula;
   const CellPos pos = cell->pos;
+  // A cell left of the window whose old span ran into it is drawn as well: its text may have
+  // become shorter, and the positions it covered show what covers them now.
+  const bool reachedWindow = display && pos.col < visible.topLeft.col &&
+                             overflow_.OverflowOwner(CellPos{visible.topLeft.col, pos.row}) == cell;
   // The width of the new display, told without making the text where possible (the formula
   // text while formulas are shown).
   const int width = spanStands ? 0
@@ -134,7 +138,7 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
     }
   }
   if (display && pos.row >= visible.topLeft.row && pos.row <= visible.bottomRight.row &&
-      static_cast<uint32_t>(pos.col) + n >= visible.topLeft.col) {
+      (static_cast<uint32_t>(pos.col) + n >= visible.topLeft.col || reachedWindow)) {
     // The cell and every position to the right of it in the window: its new text may be
     // wider or narrower than the old one.
     for (uint32_t x = std::max(pos.col, visible.topLeft.col); x <= visible.bottomRight.col; ++x) {

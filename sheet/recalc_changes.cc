@@ -182,7 +182,16 @@ bool Spreadsheet::RecalcChanges(bool display, ShowErrorAndWait showError) {
     // A form made now lists its reads (a formula still without one is computed every pass).
     if (!hadForm && !RecordReads(key, *formula)) fullPassNeeded_ = true;
     if (!outcome.changed) return;
+    // A cell left of the window whose old span ran into it: the window's part of its row is
+    // drawn now (the new span may not reach the window, and the drawing after the pass draws
+    // only what reaches it).
+    const uint16_t left = visible.topLeft.col;
+    const bool reachedWindow = display && pos.col < left && pos.row >= visible.topLeft.row &&
+                               pos.row <= visible.bottomRight.row &&
+                               overflow_.OverflowOwner(CellPos{left, pos.row}) == cell;
     spansStored = RefreshCell(formula, false, nullptr, false) && spansStored;
+    if (reachedWindow)
+      DrawBlock(Block(CellPos{left, pos.row}, CellPos{visible.bottomRight.col, pos.row}));
     dependencies_.ForEachReader(pos, [&](uint32_t reader) {
       if (reader > key) {
         if (!sweeping) push(reader);

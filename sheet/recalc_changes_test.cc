@@ -16,6 +16,7 @@
 #include "console/test_console.h"
 #include "sheet/dependency_index.h"
 #include "sheet/recalc_differential.h"
+#include "sheet/test_sheet.h"
 
 namespace quorex {
 namespace {
@@ -112,6 +113,32 @@ TEST_F(RecalcChangesTest, LackOfMemoryFallsBackToThePassOverEveryFormula) {
       RecalcBoth();
       ASSERT_EQ(Difference(), "");
     }
+  }
+}
+
+// A result left of the window that ran into it and no longer does: the positions it covered
+// are drawn again, by both passes.
+class ShrinkingSpanTest : public SheetFixture {};
+
+TEST_F(ShrinkingSpanTest, ACellLeftOfTheWindowLeavesNoStaleTextInIt) {
+  for (const bool everything : {false, true}) {
+    SCOPED_TRACE(everything ? "pass over every formula" : "pass after a change");
+    ASSERT_TRUE(sheet.Init());
+    sheet.SetWindow(1, 1, 2, 80, 23);
+    ASSERT_TRUE(Enter("A1", "1"));
+    ASSERT_TRUE(Enter("B2", "+A1*1E15"));  // runs over C2 and D2
+    sheet.Recalc(false, RecordMessage);
+    sheet.SetLeftColumn(3);
+    ASSERT_TRUE(Enter("A1", "'text"));  // B2 becomes an error value: no span
+    sheet.DrawGrid();
+    ASSERT_NE(Shown("C2"), std::string(10, ' '));
+    if (everything) {
+      sheet.RecalcEverything(true, RecordMessage);
+    } else {
+      sheet.Recalc(true, RecordMessage);
+    }
+    EXPECT_TRUE(CellAt("B2")->HasError());
+    EXPECT_EQ(Shown("C2"), std::string(10, ' '));
   }
 }
 

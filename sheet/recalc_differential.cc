@@ -74,6 +74,7 @@ std::string WindowText() {
 }  // namespace
 
 RecalcDifferential::RecalcDifferential(std::string scratch) : scratch_(std::move(scratch)) {
+  RegisterCellKinds();  // for the loads
   for (Spreadsheet* s : {&sheet, &reference}) {
     s->Init();
     s->SetWindow(1, 1, 2, 80, 23);
@@ -153,6 +154,12 @@ std::string RecalcDifferential::RandomFormula() {
       term =
           std::string(functions[Below(static_cast<int>(std::size(functions)))]) + "(" + term + ")";
     if (Below(10) == 0) term = "(" + term + "+" + RandomReference() + ")";
+    if (Below(12) == 0) {
+      // The functions of many arguments, parsed at every pass.
+      static const char* const many[] = {"@SUM(", "@MAX(", "@COUNT(", "@IFERR(", "@IF("};
+      term = std::string(many[Below(static_cast<int>(std::size(many)))]) + term + "," +
+             RandomReference() + ")";
+    }
     text += term;
   }
   // A formula starts with a sign or a digit when it begins with a reference.
@@ -250,6 +257,8 @@ void RecalcDifferential::Edit(uint64_t choice) {
   } else if (kind < 93) {
     both([&](Spreadsheet& s, ShowErrorAndWait show) {
       if (s.WriteFile(scratch_).ok()) {
+        // As the Load command does it: a sheet of its own, with no history.
+        s.history().Clear();
         s.Done();
         s.ReadFile(scratch_);
         s.SetWindow(1, 1, 2, 80, 23);
