@@ -79,6 +79,7 @@ struct Application {
   std::array<Menu, MenuCount> menus;
   Menu& menu(MenuId id) { return menus[MenuIndex(id)]; }
   const Menu& menu(MenuId id) const { return menus[MenuIndex(id)]; }
+  std::string findText;  // what Find looked for last (Ctrl-N and an empty answer look again)
   bool quitRequested = false;  // the loop ends after the key during which it became true
   // Turns that ran out of memory outside the allocation path (a library container that
   // threw) and were stopped by RunOnce.

@@ -105,19 +105,23 @@ void GotoCell(Application& app) {
   const CellAnswer answer = AskCell("Go to cell", sheet->maxColumn, sheet->maxRow,
                                     sheet->columnLetters, sheet->rowNumberWidth);
   if (!answer.ok) return;
-  const CellPos old = sheet->cursor;
-  sheet->cursor = answer.pos;
-  if (sheet->visible.Contains(answer.pos)) {
-    sheet->DrawCell(old);
-    sheet->DrawCell(answer.pos);
+  JumpCursor(*sheet, answer.pos);
+}
+
+void JumpCursor(Spreadsheet& sheet, CellPos pos) {
+  const CellPos old = sheet.cursor;
+  sheet.cursor = pos;
+  if (sheet.visible.Contains(pos)) {
+    sheet.DrawCell(old);
+    sheet.DrawCell(pos);
     return;
   }
-  sheet->SetLeftColumn(answer.pos.col);
-  sheet->SetTopRow(answer.pos.row);
+  sheet.SetLeftColumn(pos.col);
+  sheet.SetTopRow(pos.row);
   // The visible columns changed: the blank strip right of them moves too, or a later scroll
   // would clear the wrong part of the grid.
-  sheet->UpdateRightEdge();
-  sheet->Redraw();
+  sheet.UpdateRightEdge();
+  sheet.Redraw();
 }
 
 }  // namespace quorex

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "cells/cell_pos.h"
+
 namespace quorex {
 
 struct Application;
@@ -35,6 +37,11 @@ void DeleteCurrentCell(Application& app);
 // left (as near as the sheet's edges allow) and the window redrawn. The marked block is left
 // as it is. ESC changes nothing.
 void GotoCell(Application& app);
+
+// GotoCell's move, for every command that takes the cursor to a cell (Find, a mouse click): a
+// cell inside the window gets the cursor with the old and the new cursor cell redrawn; a cell
+// outside is put at the window's top left and the window redrawn. The block is left alone.
+void JumpCursor(Spreadsheet& sheet, CellPos pos);
 
 // Redraws the sheet's cursor row from the cursor column to the window's right column: what a
 // change of the cursor cell (entry, deletion, format) can alter, its text running over its

@@ -9,6 +9,7 @@
 #include "app/column_row_commands.h"
 #include "app/cursor_moves.h"
 #include "app/file_commands.h"
+#include "app/find_command.h"
 #include "app/format_commands.h"
 #include "app/help.h"
 #include "app/menu.h"
@@ -31,7 +32,9 @@ void QuitAtOnce(Application& app) { app.quitRequested = true; }
 
 using M = MenuId;
 
-// The table, as the menus show their items and the main loop's keys run them.
+// The table, as the menus show their items and the main loop's keys run them. One row to a
+// command, kept compact by hand.
+// clang-format off
 const Command table[] = {
     // The main menu.
     {.name = "Spreadsheet", .menu = M::Main, .label = "Spreadsheet", .opens = M::Spreadsheet,
@@ -44,8 +47,7 @@ const Command table[] = {
     {.name = "Goto", .menu = M::Main, .label = "Goto", .keys = {Key::F5}, .proc = GotoCell,
      .helpPage = 2},
     {.name = "Edit", .menu = M::Main, .label = "Edit", .proc = EditCell, .helpPage = 3},
-    {.name = "Options", .menu = M::Main, .label = "Options", .opens = M::Options,
-     .helpPage = 11},
+    {.name = "Options", .menu = M::Main, .label = "Options", .opens = M::Options, .helpPage = 11},
     {.name = "Quit", .menu = M::Main, .label = "Quit", .proc = Quit, .helpPage = 13},
 
     // Spreadsheet.
@@ -128,7 +130,10 @@ const Command table[] = {
     {.name = "Page right", .keys = {Key::CtrlRight}, .proc = PageRight, .helpPage = 2},
     {.name = "Undo", .keys = {Key::CtrlZ}, .proc = UndoChange, .helpPage = 12},
     {.name = "Redo", .keys = {Key::CtrlY}, .proc = RedoChange, .helpPage = 12},
+    {.name = "Find", .keys = {Key::CtrlF}, .proc = FindCell, .helpPage = 15},
+    {.name = "Find next", .keys = {Key::CtrlN}, .proc = FindNextCell, .helpPage = 15},
 };
+// clang-format on
 
 }  // namespace
 

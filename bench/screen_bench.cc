@@ -1,6 +1,7 @@
 // The data commands on large sheets: Block Sort of the largest block of two columns, every one
 // of a sheet's 65,535 rows (random numbers as the key, a label beside each), recorded in the
-// history as the command records it.
+// history as the command records it; Find across the goal sheet (bench/goal_sheet.h) for a
+// word no cell shows and for digits no number shows (every number's text made and searched).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "bench/goal_sheet.h"
 #include "cells/text_buffer.h"
 #include "sheet/block_sort.h"
+#include "sheet/cell_find.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -41,6 +43,17 @@ void BM_SortBlock(benchmark::State& state) {
   state.counters["rows"] = SortRows;
 }
 BENCHMARK(BM_SortBlock)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FindGoalSheet(benchmark::State& state) {
+  GoalSheet goal;
+  const char* needle = state.range(0) == 0 ? "total" : "0.25";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FindNext(goal.sheet, CellPos{1, 1}, needle));
+  }
+  state.SetLabel(needle);
+  state.counters["cells"] = goal.sheet.cells().Count();
+}
+BENCHMARK(BM_FindGoalSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorex

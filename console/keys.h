@@ -14,9 +14,11 @@ namespace Key {
 
 // Character keys.
 inline constexpr KeyCode CtrlC = 0x0003;
+inline constexpr KeyCode CtrlF = 0x0006;
 inline constexpr KeyCode Backspace = 0x0008;
 inline constexpr KeyCode Tab = 0x0009;
 inline constexpr KeyCode Enter = 0x000D;
+inline constexpr KeyCode CtrlN = 0x000E;
 inline constexpr KeyCode CtrlY = 0x0019;
 inline constexpr KeyCode CtrlZ = 0x001A;
 inline constexpr KeyCode Esc = 0x001B;
