@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "app/menu.h"
+#include "app/sheet_files.h"
 #include "app/sheet_windows.h"
 #include "cells/cell.h"
 #include "console/keyboard.h"
@@ -111,7 +112,7 @@ bool Application::Done() {
     // A save that was wanted and failed is asked about again: the sheet goes only once it
     // is saved or the user declines.
     SaveAnswer answer;
-    while ((answer = sheet->AskSave(ShowError)) == SaveAnswer::Failed) {
+    while ((answer = AskSaveSheet(*sheet)) == SaveAnswer::Failed) {
       // Without a terminal the sheet stays for the rescue file.
       if (TerminalGone()) return true;
     }

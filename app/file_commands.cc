@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/sheet_files.h"
 #include "app/sheet_windows.h"
 #include "base/memory.h"
 #include "base/utility.h"
@@ -34,12 +35,12 @@ void LoadFile(Application& app) {
   if (sheet == nullptr) return;
   const std::string name = AskString("File to load", MaxTypedName).text;
   if (name.empty()) return;
-  if (SaveKeepsSheet(sheet->AskSave(ShowError))) return;
+  if (SaveKeepsSheet(AskSaveSheet(*sheet))) return;
   // Owned until it is in the list: a load stopped by a library container's lack of memory
   // takes the half-read sheet along.
   Owned<Spreadsheet> loaded = MakeOwned<Spreadsheet>();
   if (loaded == nullptr) return;
-  const LoadResult result = loaded->Load(name, ShowError);
+  const LoadResult result = LoadSheetFile(*loaded, name);
   if (!result.constructed()) return;
   Spreadsheet* fresh = loaded.release();
   ReplaceCurrentSheet(app, fresh);
@@ -59,7 +60,7 @@ void SaveFile(Application& app) {
     WriteFile(app);
     return;
   }
-  sheet->SaveTo(sheet->fileName, ShowError);
+  SaveSheetAs(*sheet, sheet->fileName, sheet->fileFormat);
 }
 
 void WriteFile(Application& app) {
@@ -68,14 +69,14 @@ void WriteFile(Application& app) {
   const std::string name = AskString("File to save", MaxTypedName).text;
   if (name.empty()) return;
   if (FileExists(name) && !AskYesNo("The file exists.  Overwrite it").yes) return;
-  sheet->SaveTo(name, ShowError);
+  SaveSheetAs(*sheet, name, SaveFormatFor(*sheet, name));
   sheet->ShowFileName();
 }
 
 void ZapSheet(Application& app) {
   Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
-  if (SaveKeepsSheet(sheet->AskSave(ShowError))) return;
+  if (SaveKeepsSheet(AskSaveSheet(*sheet))) return;
   {
     // Emptied in place, so that its history keeps what it held and Zap can be undone.
     ChangeStep step(*sheet, StepDrawing::Window, CellPos{1, 1});

@@ -18,6 +18,7 @@
 // without returning here.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -27,7 +28,6 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/rescue.h"
-#include "app/standard_input.h"
 #include "console/curses_terminal.h"
 #include "console/keyboard.h"
 #include "console/program_end.h"
@@ -35,6 +35,25 @@
 #include "console/terminal.h"
 #include "console/terminal_gone.h"
 #include "console/virtual_screen.h"
+
+namespace {
+
+// Reads standard input to its end into bytes. False when a read failed.
+bool ReadStandardInput(std::string& bytes) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace quorex;

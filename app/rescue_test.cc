@@ -112,7 +112,8 @@ TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
   ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
   ExpectKept(copy);
   // A name that is taken is never replaced: the next rescue gets -2.
-  EXPECT_EQ(RescueChangedSheets(application).written, std::vector<std::string>{"unnamed-1-2.rescue"});
+  EXPECT_EQ(RescueChangedSheets(application).written,
+            std::vector<std::string>{"unnamed-1-2.rescue"});
 }
 
 TEST_F(HangUpTest, SheetsWithoutChangesNeedNoFile) {
@@ -138,9 +139,8 @@ TEST_F(HangUpTest, TwoWindowsOnOneFileGetTwoFilesAndAnUnwritablePlaceTheHome) {
   app.Type("'far\r");
   app.sheet().fileName = "/no/such/folder/far.qxs";
   const RescueReport report = RescueChangedSheets(application);
-  EXPECT_EQ(report.written,
-            (std::vector<std::string>{"work.qxs.rescue", "work.qxs-2.rescue",
-                                      (home.path() / "far.qxs.rescue").string()}));
+  EXPECT_EQ(report.written, (std::vector<std::string>{"work.qxs.rescue", "work.qxs-2.rescue",
+                                                      (home.path() / "far.qxs.rescue").string()}));
   EXPECT_TRUE(report.lost.empty());
   EXPECT_EQ(third.fileName, "work.qxs");
   EXPECT_TRUE(fs::exists(home.path() / "far.qxs.rescue"));

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/standard_input.h"
+#include "app/sheet_files.h"
 #include "base/memory.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
@@ -25,7 +25,7 @@ constexpr int MaxFileName = 79;
 // when memory ran out.
 bool ConstructSheet(Spreadsheet& sheet, std::string_view name) {
   if (name.empty()) return sheet.Init();
-  return sheet.Load(name, ShowError).constructed();
+  return LoadSheetFile(sheet, name).constructed();
 }
 
 // Takes `sheet` out of the list; the list then starts at its successor if it was the first.
@@ -74,7 +74,7 @@ bool AddSheet(Application& app, std::string_view name) {
 
 bool AddSheetFromBytes(Application& app, std::string_view bytes) {
   return AddConstructedSheet(app, [&](Spreadsheet& sheet) {
-    return LoadSheetFromBytes(sheet, bytes, ShowError).constructed();
+    return LoadSheetBytes(sheet, bytes).constructed();
   });
 }
 
@@ -108,7 +108,7 @@ void CloseSheet(Application& app) {
   Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   // A save that was wanted and failed keeps the sheet, with its changes.
-  if (SaveKeepsSheet(sheet->AskSave(ShowError))) return;
+  if (SaveKeepsSheet(AskSaveSheet(*sheet))) return;
   if (app.sheetCount > 1) {
     Unlink(app, sheet);
     sheet->Done();

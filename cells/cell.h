@@ -24,6 +24,7 @@
 #include "cells/cell_format.h"
 #include "cells/cell_pos.h"
 #include "cells/hash_table.h"
+#include "cells/keyed_table.h"
 #include "cells/real10.h"
 #include "cells/text_buffer.h"
 
@@ -101,7 +102,10 @@ class Cell : private HashNode {
   CellPos pos;
 
  private:
+  // The cell table files cells by their own link (the HashNode base), through its KeyedTable.
   friend class CellTable;
+  template <class Entry, class Key, class Rules, NodeLayout Layout>
+  friend class KeyedTable;
   // Asks the memory system for the cell's own heap data (its text) ahead of its use.
   virtual void PrefetchData() const {}
 

@@ -1,8 +1,11 @@
 #include "cells/cell_format.h"
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "base/text_conv.h"
+#include "cells/date_serial.h"
 
 namespace quorex {
 namespace {
@@ -40,6 +43,10 @@ std::string DecimalText(Real value, int d) {
 }
 
 std::string ValueText(Real value, CellFormat format) {
+  if (format.isDate()) {
+    std::optional<std::string> date = DateText(value, static_cast<DateStyle>(format.decimals()));
+    return date ? std::move(*date) : DecimalText(value, 0);
+  }
   std::string s = DecimalText(value, format.decimals());
   if (!format.commas()) return s;
   const std::size_t point = s.find_first_of(".E");

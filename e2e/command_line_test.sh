@@ -73,4 +73,30 @@ check_piped pipe
 check_piped dash
 check_piped redirect
 
+# CSV piped in: printf 'a,b\n1,2\n' | quorex shows the cells; F2 then asks for a name, and a
+# name ending in .csv writes CSV after the values-only question.
+{
+  echo "#!/bin/sh"
+  echo "printf 'a,b\\n1,2\\n' | $(printf '%q' "$real") \"\$@\""
+} >"$QX_TMP/wrapper"
+chmod +x "$QX_TMP/wrapper"
+QX_PROGRAM=$QX_TMP/wrapper
+qx_start 25 80
+qx_wait_ready
+qx_wait_text 3 "a         b"
+qx_wait_text 4 "1.0000    2.0000"
+qx_expect_at 22 22 "No file"
+qx_keys F2
+qx_wait_text 24 "File to save"
+qx_type "piped.csv"
+qx_keys Enter
+qx_wait_text 24 "CSV keeps values only: save anyway (Y/N)?"
+qx_type "y"
+qx_wait _qx_screen_has "/piped.csv" || qx_fail "the CSV's name is not shown"
+qx_keys M-x
+qx_expect_exit 0
+[ "$(cat "$QX_TMP/piped.csv")" = "$(printf 'a,b\r\n1,2\r')" ] ||
+  qx_fail "the piped CSV saved as: $(od -c "$QX_TMP/piped.csv" | head -n 3)"
+QX_PROGRAM=$real
+
 qx_finish

@@ -212,7 +212,8 @@ bool Spreadsheet::SaveTo(std::string_view name, ShowErrorAndWait showError) {
   return true;
 }
 
-SaveAnswer Spreadsheet::AskSave(ShowErrorAndWait showError) {
+SaveAnswer Spreadsheet::AskSave(ShowErrorAndWait showError,
+                                 const std::function<bool(std::string_view name)>& saveAs) {
   if (!changed) return SaveAnswer::Saved;
   // A question that ended because the terminal went away is no answer: the sheet is kept
   // (Failed) for the rescue file, never given up.
@@ -237,7 +238,8 @@ SaveAnswer Spreadsheet::AskSave(ShowErrorAndWait showError) {
     if (overwrite.yes) break;
     name.clear();  // no: ask for another name
   }
-  return SaveTo(name, showError) ? SaveAnswer::Saved : SaveAnswer::Failed;
+  const bool saved = saveAs ? saveAs(name) : SaveTo(name, showError);
+  return saved ? SaveAnswer::Saved : SaveAnswer::Failed;
 }
 
 }  // namespace quorex

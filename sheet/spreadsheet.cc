@@ -81,6 +81,8 @@ bool Spreadsheet::Init(uint32_t cellCountHint, uint16_t maxColumn, uint16_t maxR
   lastUsed = CellPos{1, 1};
   blockMarked = false;
   fileName.clear();
+  fileFormat = FileFormat::Native;
+  valuesOnlyAgreed = false;
   formulaDisplay = false;
   autoCalc = false;
   isCurrent = false;

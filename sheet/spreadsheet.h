@@ -25,10 +25,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "base/byte_sink.h"
+#include "base/file_format.h"
 #include "base/real.h"
 #include "base/safe_file.h"
 #include "cells/cell.h"
@@ -286,8 +288,11 @@ class Spreadsheet {
   // then the file name (the sheet's own, or "File to save" while there is none), "The file
   // exists.  Overwrite it" for an existing file (no asks for another name, ESC stops), and
   // SaveTo (its message through showError). Tells whether the sheet was saved, declined, or
-  // its save failed.
-  SaveAnswer AskSave(ShowErrorAndWait showError);
+  // its save failed. With `save` given, that procedure writes the named file in SaveTo's
+  // place (the program's saves in the format the sheet or the name asks for) and tells
+  // whether it saved.
+  SaveAnswer AskSave(ShowErrorAndWait showError,
+                     const std::function<bool(std::string_view name)>& save = {});
 
   // ---- Sorting (block_sort.cc) ----
 
@@ -399,6 +404,8 @@ class Spreadsheet {
   Block block{{1, 1}, {1, 1}};    // the marked block, not touched by Init
   bool blockMarked = false;
   std::string fileName;  // as the user gave it (a POSIX path); empty when none
+  FileFormat fileFormat = FileFormat::Native;  // the format fileName was read in: F2 writes it
+  bool valuesOnlyAgreed = false;  // the user agreed once to a save that keeps values only
   uint8_t gridRows = 1;  // cell rows of the window, not touched by Init
   ScreenArea gridArea;
   ScreenArea headerArea;
