@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/block_commands.h"
 #include "app/cell_commands.h"
+#include "app/clipboard_commands.h"
 #include "app/column_row_commands.h"
 #include "app/cursor_moves.h"
 #include "app/file_commands.h"
@@ -32,7 +33,9 @@ void QuitAtOnce(Application& app) { app.quitRequested = true; }
 
 using M = MenuId;
 
-// The table, as the menus show their items and the main loop's keys run them.
+// The table, as the menus show their items and the main loop's keys run them. One row to a
+// command, kept compact by hand.
+// clang-format off
 const Command table[] = {
     // The main menu.
     {.name = "Spreadsheet", .menu = M::Main, .label = "Spreadsheet", .opens = M::Spreadsheet,
@@ -45,8 +48,7 @@ const Command table[] = {
     {.name = "Goto", .menu = M::Main, .label = "Goto", .keys = {Key::F5}, .proc = GotoCell,
      .helpPage = 2},
     {.name = "Edit", .menu = M::Main, .label = "Edit", .proc = EditCell, .helpPage = 3},
-    {.name = "Options", .menu = M::Main, .label = "Options", .opens = M::Options,
-     .helpPage = 11},
+    {.name = "Options", .menu = M::Main, .label = "Options", .opens = M::Options, .helpPage = 11},
     {.name = "Quit", .menu = M::Main, .label = "Quit", .proc = Quit, .helpPage = 13},
 
     // Spreadsheet.
@@ -131,7 +133,10 @@ const Command table[] = {
     {.name = "Redo", .keys = {Key::CtrlY}, .proc = RedoChange, .helpPage = 12},
     {.name = "Find", .keys = {Key::CtrlF}, .proc = FindCell, .helpPage = 15},
     {.name = "Find next", .keys = {Key::CtrlN}, .proc = FindNextCell, .helpPage = 15},
+    {.name = "Paste", .keys = {Key::Paste}, .proc = PasteIntoSheet, .helpPage = 19},
+    {.name = "Copy to clipboard", .keys = {Key::AltC}, .proc = CopyBlockOut, .helpPage = 19},
 };
+// clang-format on
 
 }  // namespace
 

@@ -35,6 +35,7 @@ enum class MenuId : uint8_t {
   Row,
   Options,
 };
+// The number of menus (the values after None); a new menu is appended after the last.
 inline constexpr std::size_t MenuCount = 7;
 
 // The index of a menu other than None among the MenuCount menus (Main is 0).
@@ -48,10 +49,10 @@ enum class Shown : uint8_t {
 
 // One row of the command table.
 struct Command {
-  const char* name;            // unique: the menu path or the key's action, for tests
-  MenuId menu = MenuId::None;  // the menu that has it as an item
-  const char* label = nullptr;  // its item text there; its one capital selects it
-  MenuId opens = MenuId::None;  // a submenu item: the menu it opens (and no procedure)
+  const char* name;               // unique: the menu path or the key's action, for tests
+  MenuId menu = MenuId::None;     // the menu that has it as an item
+  const char* label = nullptr;    // its item text there; its one capital selects it
+  MenuId opens = MenuId::None;    // a submenu item: the menu it opens (and no procedure)
   std::array<KeyCode, 2> keys{};  // the main loop's keys that run it (0: none)
   CommandProc proc = nullptr;     // what it does; null only for a submenu item
   uint8_t helpPage = 0;           // the help file's page that describes it

@@ -119,12 +119,7 @@ std::string HelpName(KeyCode key) {
 
 // The pages of the help file that ships with the program, from 1.
 std::vector<std::string> HelpPages() {
-  const char* root = std::getenv("QUOREX_SOURCE_DIR");
-  const std::filesystem::path file =
-      (root != nullptr ? std::filesystem::path(root) / "app"
-                       : std::filesystem::path(__FILE__).parent_path()) /
-      HelpFileName;
-  std::ifstream in(file);
+  std::ifstream in(ShippedHelpFile());
   std::vector<std::string> pages{""};
   int line = 0;
   for (std::string text; std::getline(in, text); ++line) {

@@ -1,11 +1,13 @@
-// The moves follow one pattern: set the new cursor, let the block follow, then either redraw
-// the old and the new cursor cell (the new cell is inside the window) or re-base the window
-// and draw what the move exposed: one row or column after a scroll of the grid, the grid
-// after a page move, the window after a jump.
+// Every move is one rule run by one skeleton (RunMove): where the cursor goes (nothing when
+// the move's condition fails), whether the window stays as it is, and otherwise how the window
+// turns. When it stays, the block follows and the old and the new cursor cell are drawn again;
+// when it turns, the rule re-bases the window and draws what the move exposed: one row or
+// column after a scroll of the grid, the grid after a page move, the window after a jump.
 #include "app/cursor_moves.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/application.h"
@@ -79,15 +81,48 @@ void ToggleBlockMark(Application& app) {
   }
 }
 
-void MoveUp(Application& app) {
+namespace {
+
+using Target = std::optional<CellPos>;
+
+// One move.
+struct MoveRule {
+  // Where the cursor goes from where it is; nothing when the move does nothing there.
+  Target (*target)(const Spreadsheet& s);
+  // True when the window stays as it is for a cursor at `to`.
+  bool (*stays)(const Spreadsheet& s, CellPos to);
+  // With the cursor already moved from `old`: lets the block follow, re-bases the window and
+  // draws what the move exposed.
+  void (*turn)(Spreadsheet& s, CellPos old);
+};
+
+// The one skeleton of every move.
+void RunMove(Application& app, const MoveRule& rule) {
   Spreadsheet& s = *app.currentSheet;
-  if (s.cursor.row <= 1) return;
+  const Target to = rule.target(s);
+  if (!to) return;
   const CellPos old = s.cursor;
-  s.cursor.row = static_cast<uint16_t>(old.row - 1);
-  if (s.cursor.row >= TopRow(s)) {
+  s.cursor = *to;
+  if (rule.stays(s, *to)) {
     MoveInside(s, old);
-    return;
+  } else {
+    rule.turn(s, old);
   }
+}
+
+uint16_t Line(int n) { return static_cast<uint16_t>(n); }
+
+// Where the window stays.
+bool BelowTop(const Spreadsheet& s, CellPos to) { return to.row >= TopRow(s); }
+bool AboveBottom(const Spreadsheet& s, CellPos to) { return to.row <= BottomRow(s); }
+bool RightOfLeft(const Spreadsheet& s, CellPos to) { return to.col >= LeftColumn(s); }
+bool LeftOfRight(const Spreadsheet& s, CellPos to) { return to.col <= RightColumn(s); }
+// Ctrl-Right turns a page unless the window already starts at the new column.
+bool AtLeft(const Spreadsheet& s, CellPos to) { return to.col <= LeftColumn(s); }
+bool Visible(const Spreadsheet& s, CellPos to) { return IsVisible(s, to); }
+
+// One row up past the window: the grid scrolls down and the new top row is drawn.
+void ScrollRowIn(Spreadsheet& s, CellPos old) {
   BlockFollow(s, true);
   s.DrawCell(old);
   s.SetTopRow(s.cursor.row);
@@ -96,15 +131,8 @@ void MoveUp(Application& app) {
   s.DrawRow(s.cursor.row);
 }
 
-void MoveDown(Application& app) {
-  Spreadsheet& s = *app.currentSheet;
-  if (s.cursor.row >= s.maxRow) return;
-  const CellPos old = s.cursor;
-  s.cursor.row = static_cast<uint16_t>(old.row + 1);
-  if (s.cursor.row <= BottomRow(s)) {
-    MoveInside(s, old);
-    return;
-  }
+// One row down past the window: the grid scrolls up and the new bottom row is drawn.
+void ScrollRowOut(Spreadsheet& s, CellPos old) {
   BlockFollow(s, FollowNeedsRedraw(s, old));
   s.DrawCell(old);
   s.SetBottomRow(s.cursor.row);
@@ -113,15 +141,8 @@ void MoveDown(Application& app) {
   s.DrawRow(s.cursor.row);
 }
 
-void MoveLeft(Application& app) {
-  Spreadsheet& s = *app.currentSheet;
-  if (s.cursor.col <= 1) return;
-  const CellPos old = s.cursor;
-  s.cursor.col = static_cast<uint16_t>(old.col - 1);
-  if (s.cursor.col >= LeftColumn(s)) {
-    MoveInside(s, old);
-    return;
-  }
+// One column left past the window.
+void ScrollColumnIn(Spreadsheet& s, CellPos old) {
   BlockFollow(s, true);
   s.DrawCell(old);
   const uint16_t previousLeft = LeftColumn(s);
@@ -139,15 +160,8 @@ void MoveLeft(Application& app) {
   for (uint32_t c = LeftColumn(s); c <= last; ++c) s.DrawColumn(static_cast<uint16_t>(c));
 }
 
-void MoveRight(Application& app) {
-  Spreadsheet& s = *app.currentSheet;
-  if (s.cursor.col >= s.maxColumn) return;
-  const CellPos old = s.cursor;
-  s.cursor.col = static_cast<uint16_t>(old.col + 1);
-  if (s.cursor.col <= RightColumn(s)) {
-    MoveInside(s, old);
-    return;
-  }
+// One column right past the window.
+void ScrollColumnOut(Spreadsheet& s, CellPos old) {
   BlockFollow(s, FollowNeedsRedraw(s, old));
   const uint16_t previousLeft = LeftColumn(s);
   const uint16_t previousRight = RightColumn(s);
@@ -167,107 +181,116 @@ void MoveRight(Application& app) {
   for (uint32_t c = first; c <= RightColumn(s); ++c) s.DrawColumn(static_cast<uint16_t>(c));
 }
 
+// A page of rows: the window starts at the cursor's row; the grid is drawn again.
+void TurnRows(Spreadsheet& s, CellPos) {
+  BlockFollow(s, false);
+  s.SetTopRow(s.cursor.row);
+  s.DrawRowNumbers();
+  s.DrawGrid();
+}
+
+// A page of columns: the window ends (Ctrl-Left) or starts (Ctrl-Right) at the cursor's
+// column; the headers and the grid are drawn again.
+void TurnColumns(Spreadsheet& s, bool endsAtCursor) {
+  BlockFollow(s, false);
+  if (endsAtCursor) {
+    s.SetRightColumn(s.cursor.col);
+  } else {
+    s.SetLeftColumn(s.cursor.col);
+  }
+  s.UpdateRightEdge();
+  s.DrawColumnHeaders();
+  ClearStrip(s);
+  s.DrawGrid();
+}
+void TurnColumnsLeft(Spreadsheet& s, CellPos) { TurnColumns(s, true); }
+void TurnColumnsRight(Spreadsheet& s, CellPos) { TurnColumns(s, false); }
+
+// A jump: the window starts (Home) or ends (End) at the cursor cell; all of it is drawn again.
+void Jump(Spreadsheet& s, bool startsAtCursor) {
+  BlockFollow(s, false);
+  if (startsAtCursor) {
+    s.SetLeftColumn(s.cursor.col);
+    s.SetTopRow(s.cursor.row);
+  } else {
+    s.SetRightColumn(s.cursor.col);
+    s.SetBottomRow(s.cursor.row);
+  }
+  s.UpdateRightEdge();
+  s.Redraw();
+}
+void JumpHome(Spreadsheet& s, CellPos) { Jump(s, true); }
+void JumpEnd(Spreadsheet& s, CellPos) { Jump(s, false); }
+
+// Where each move takes the cursor.
+Target OneUp(const Spreadsheet& s) {
+  if (s.cursor.row <= 1) return {};
+  return CellPos{s.cursor.col, Line(s.cursor.row - 1)};
+}
+Target OneDown(const Spreadsheet& s) {
+  if (s.cursor.row >= s.maxRow) return {};
+  return CellPos{s.cursor.col, Line(s.cursor.row + 1)};
+}
+Target OneLeft(const Spreadsheet& s) {
+  if (s.cursor.col <= 1) return {};
+  return CellPos{Line(s.cursor.col - 1), s.cursor.row};
+}
+Target OneRight(const Spreadsheet& s) {
+  if (s.cursor.col >= s.maxColumn) return {};
+  return CellPos{Line(s.cursor.col + 1), s.cursor.row};
+}
+// A window of rows: the cursor moves by gridRows rows.
+Target PageOfRowsUp(const Spreadsheet& s) {
+  if (s.cursor.row <= 1) return {};
+  return CellPos{s.cursor.col, Line(std::max(1, s.cursor.row - s.gridRows))};
+}
+Target PageOfRowsDown(const Spreadsheet& s) {
+  if (s.cursor.row >= s.maxRow) return {};
+  return CellPos{s.cursor.col, Line(std::min<int>(s.maxRow, s.cursor.row + s.gridRows))};
+}
+// The column before the window's left column, the one after its right column.
+Target BeforeWindow(const Spreadsheet& s) {
+  if (s.cursor.col <= 1) return {};
+  return CellPos{Line(std::max(1, LeftColumn(s) - 1)), s.cursor.row};
+}
+Target AfterWindow(const Spreadsheet& s) {
+  if (s.cursor.col >= s.maxColumn) return {};
+  return CellPos{Line(std::min<int>(s.maxColumn, RightColumn(s) + 1)), s.cursor.row};
+}
+Target FirstCell(const Spreadsheet&) { return CellPos{1, 1}; }
+Target LastUsedCell(const Spreadsheet& s) { return s.lastUsed; }
+
+// The moves: where the cursor goes, where the window stays, how it turns.
+constexpr MoveRule Up{OneUp, BelowTop, ScrollRowIn};
+constexpr MoveRule Down{OneDown, AboveBottom, ScrollRowOut};
+constexpr MoveRule Left{OneLeft, RightOfLeft, ScrollColumnIn};
+constexpr MoveRule Right{OneRight, LeftOfRight, ScrollColumnOut};
+constexpr MoveRule PgUp{PageOfRowsUp, BelowTop, TurnRows};
+constexpr MoveRule PgDn{PageOfRowsDown, AboveBottom, TurnRows};
+constexpr MoveRule PgLeft{BeforeWindow, RightOfLeft, TurnColumnsLeft};
+constexpr MoveRule PgRight{AfterWindow, AtLeft, TurnColumnsRight};
+constexpr MoveRule Home{FirstCell, Visible, JumpHome};
+constexpr MoveRule End{LastUsedCell, Visible, JumpEnd};
+
+}  // namespace
+
+void MoveUp(Application& app) { RunMove(app, Up); }
+void MoveDown(Application& app) { RunMove(app, Down); }
+void MoveLeft(Application& app) { RunMove(app, Left); }
+void MoveRight(Application& app) { RunMove(app, Right); }
+void PageUp(Application& app) { RunMove(app, PgUp); }
+void PageDown(Application& app) { RunMove(app, PgDn); }
+void PageLeft(Application& app) { RunMove(app, PgLeft); }
+void PageRight(Application& app) { RunMove(app, PgRight); }
+void MoveHome(Application& app) { RunMove(app, Home); }
+void MoveEnd(Application& app) { RunMove(app, End); }
+
 void TabRight(Application& app) {
   for (int i = 0; i < 6; ++i) MoveRight(app);
 }
 
 void TabLeft(Application& app) {
   for (int i = 0; i < 6; ++i) MoveLeft(app);
-}
-
-void PageUp(Application& app) {
-  Spreadsheet& s = *app.currentSheet;
-  if (s.cursor.row <= 1) return;
-  const CellPos old = s.cursor;
-  s.cursor.row = static_cast<uint16_t>(std::max(1, old.row - s.gridRows));
-  if (s.cursor.row >= TopRow(s)) {
-    MoveInside(s, old);
-    return;
-  }
-  BlockFollow(s, false);
-  s.SetTopRow(s.cursor.row);
-  s.DrawRowNumbers();
-  s.DrawGrid();
-}
-
-void PageDown(Application& app) {
-  Spreadsheet& s = *app.currentSheet;
-  if (s.cursor.row >= s.maxRow) return;
-  const CellPos old = s.cursor;
-  s.cursor.row = static_cast<uint16_t>(std::min<int>(s.maxRow, old.row + s.gridRows));
-  if (s.cursor.row <= BottomRow(s)) {
-    MoveInside(s, old);
-    return;
-  }
-  BlockFollow(s, false);
-  s.SetTopRow(s.cursor.row);
-  s.DrawRowNumbers();
-  s.DrawGrid();
-}
-
-void PageLeft(Application& app) {
-  Spreadsheet& s = *app.currentSheet;
-  if (s.cursor.col <= 1) return;
-  const CellPos old = s.cursor;
-  s.cursor.col = static_cast<uint16_t>(std::max(1, LeftColumn(s) - 1));
-  if (s.cursor.col >= LeftColumn(s)) {
-    MoveInside(s, old);
-    return;
-  }
-  BlockFollow(s, false);
-  s.SetRightColumn(s.cursor.col);
-  s.UpdateRightEdge();
-  s.DrawColumnHeaders();
-  ClearStrip(s);
-  s.DrawGrid();
-}
-
-void PageRight(Application& app) {
-  Spreadsheet& s = *app.currentSheet;
-  if (s.cursor.col >= s.maxColumn) return;
-  const CellPos old = s.cursor;
-  s.cursor.col = static_cast<uint16_t>(std::min<int>(s.maxColumn, RightColumn(s) + 1));
-  // The window turns a page unless it already starts at the new column.
-  if (s.cursor.col <= LeftColumn(s)) {
-    MoveInside(s, old);
-    return;
-  }
-  BlockFollow(s, false);
-  s.SetLeftColumn(s.cursor.col);
-  s.UpdateRightEdge();
-  s.DrawColumnHeaders();
-  ClearStrip(s);
-  s.DrawGrid();
-}
-
-void MoveHome(Application& app) {
-  Spreadsheet& s = *app.currentSheet;
-  const CellPos old = s.cursor;
-  s.cursor = CellPos{1, 1};
-  if (IsVisible(s, s.cursor)) {
-    MoveInside(s, old);
-    return;
-  }
-  BlockFollow(s, false);
-  s.SetLeftColumn(1);
-  s.SetTopRow(1);
-  s.UpdateRightEdge();
-  s.Redraw();
-}
-
-void MoveEnd(Application& app) {
-  Spreadsheet& s = *app.currentSheet;
-  const CellPos old = s.cursor;
-  s.cursor = s.lastUsed;
-  if (IsVisible(s, s.cursor)) {
-    MoveInside(s, old);
-    return;
-  }
-  BlockFollow(s, false);
-  s.SetRightColumn(s.cursor.col);
-  s.SetBottomRow(s.cursor.row);
-  s.UpdateRightEdge();
-  s.Redraw();
 }
 
 }  // namespace quorex

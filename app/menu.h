@@ -72,7 +72,8 @@ class Menu {
   // Releases both texts and every item; the menu is then empty, as before Init.
   void Done();
 
-  // Appends an item that runs `command` (which has a procedure); false (the list unchanged) when memory runs out.
+  // Appends an item that runs `command` (which has a procedure); false (the list unchanged) when
+  // memory runs out.
   bool AddCommand(const Command& command);
   // Appends an item that opens `submenu`; false (the list unchanged) when memory runs out.
   bool AddSubmenu(Menu& submenu);

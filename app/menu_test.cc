@@ -50,7 +50,8 @@ void ExpectItems(const Menu& menu, const std::vector<Target>& expected) {
 }
 
 // The menu texts as the screen shows them.
-constexpr char MainMenuText[] = "Spreadsheet, Block, Column, Row, Format, Goto, Edit, Options, Quit";
+constexpr char MainMenuText[] =
+    "Spreadsheet, Block, Column, Row, Format, Goto, Edit, Options, Quit";
 constexpr char SheetMenuText[] = "Load, Save, Zap, Write, Open, Close, Next, Print";
 constexpr char BlockMenuText[] = "Copy, Delete, Format, Restore default format, Sort";
 

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
-#include <utility>
-
+#include <exception>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -112,7 +114,8 @@ TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
   ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
   ExpectKept(copy);
   // A name that is taken is never replaced: the next rescue gets -2.
-  EXPECT_EQ(RescueChangedSheets(application).written, std::vector<std::string>{"unnamed-1-2.rescue"});
+  EXPECT_EQ(RescueChangedSheets(application).written,
+            std::vector<std::string>{"unnamed-1-2.rescue"});
 }
 
 TEST_F(HangUpTest, SheetsWithoutChangesNeedNoFile) {
@@ -138,9 +141,8 @@ TEST_F(HangUpTest, TwoWindowsOnOneFileGetTwoFilesAndAnUnwritablePlaceTheHome) {
   app.Type("'far\r");
   app.sheet().fileName = "/no/such/folder/far.qxs";
   const RescueReport report = RescueChangedSheets(application);
-  EXPECT_EQ(report.written,
-            (std::vector<std::string>{"work.qxs.rescue", "work.qxs-2.rescue",
-                                      (home.path() / "far.qxs.rescue").string()}));
+  EXPECT_EQ(report.written, (std::vector<std::string>{"work.qxs.rescue", "work.qxs-2.rescue",
+                                                      (home.path() / "far.qxs.rescue").string()}));
   EXPECT_TRUE(report.lost.empty());
   EXPECT_EQ(third.fileName, "work.qxs");
   EXPECT_TRUE(fs::exists(home.path() / "far.qxs.rescue"));
@@ -196,6 +198,24 @@ TEST_F(HangUpTest, TheMessageNamesWhatEndedTheProgram) {
     EXPECT_EQ(RescueMessage(report), text) << signal;
   }
   ForgetTerminalGone();
+}
+
+// An exception nothing caught ends the program through std::terminate: the changed sheet is
+// written to its rescue file first, then the program aborts as before.
+TEST_F(HangUpTest, AFatalEndWritesTheRescueFilesFirst) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallRescueOnTerminate(application);
+    std::terminate();
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  Spreadsheet copy;
+  ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
+  ExpectKept(copy);
 }
 
 }  // namespace

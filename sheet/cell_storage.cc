@@ -53,6 +53,7 @@ bool Spreadsheet::StoreCell(CellKind kind, CellPos pos, bool error, Real value,
 
 bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
   const CellPos pos = owned->pos;
+  NoteWritten(pos);
   // Listing the position first keeps the index complete; a listing left behind by a later
   // failure is dropped by the next recalculation.
   if (owned->IsFormula() && !formulaIndex_.Insert(pos)) {
@@ -99,6 +100,7 @@ bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
 Owned<Cell> Spreadsheet::UnfileCell(CellPos pos) {
   Owned<Cell> cell = cells_.RemoveCell(pos);
   if (cell == nullptr) return cell;
+  NoteWritten(pos);
   // The span goes before its owner: finding it reads the owner's position.
   overflow_.RemoveOverflow(pos);
   if (pos.col > 1) {
@@ -272,6 +274,7 @@ bool Spreadsheet::ClearFormats(const Block& block) {
 }
 
 bool Spreadsheet::RebuildFormulaIndex() {
+  ForgetDependencies();
   formulaIndex_.Clear();
   formulaIndexComplete_ = true;
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
