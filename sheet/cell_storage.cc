@@ -57,6 +57,7 @@ bool Spreadsheet::StoreCell(CellKind kind, CellPos pos, bool error, Real value,
 bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
   const CellPos pos = owned->pos;
   const AtExit check([&] { assert(StorageSoundAt(cells_, overflow_, lastUsed, pos)); });
+  NoteWritten(pos);
   // Listing the position first keeps the index complete; a listing left behind by a later
   // failure is dropped by the next recalculation.
   if (owned->IsFormula() && !formulaIndex_.Insert(pos)) {
@@ -104,6 +105,7 @@ Owned<Cell> Spreadsheet::UnfileCell(CellPos pos) {
   const AtExit check([&] { assert(StorageSoundAt(cells_, overflow_, lastUsed, pos)); });
   Owned<Cell> cell = cells_.RemoveCell(pos);
   if (cell == nullptr) return cell;
+  NoteWritten(pos);
   // The span goes before its owner: finding it reads the owner's position.
   overflow_.RemoveOverflow(pos);
   if (pos.col > 1) {
@@ -277,6 +279,7 @@ bool Spreadsheet::ClearFormats(const Block& block) {
 }
 
 bool Spreadsheet::RebuildFormulaIndex() {
+  ForgetDependencies();
   formulaIndex_.Clear();
   formulaIndexComplete_ = true;
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {

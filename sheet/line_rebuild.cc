@@ -164,6 +164,8 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     formulaIndex_.Swap(index);
   };
   swapTables();
+  // Every text may have changed: the next pass goes over every formula.
+  ForgetDependencies();
   // The index records the very cells it lists, at their new places, and the spans moved with
   // them when those were good.
   if (spansKept) {
@@ -208,6 +210,7 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   lastUsed = oldLastUsed;
   formulaDisplay = oldFormulaDisplay;
   formulaIndexComplete_ = oldIndexComplete;
+  ForgetDependencies();
   return false;
 }
 

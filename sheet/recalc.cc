@@ -1,5 +1,7 @@
 // Recalculation: every formula of a sheet evaluated once, in row order (rows outer, columns
-// inner), each formula seeing the results stored earlier in the same pass.
+// inner), each formula seeing the results stored earlier in the same pass. This is the pass
+// over every formula (RecalcEverything); Recalc gives its results computing only what changed
+// where it can (sheet/recalc_changes.cc), and notes here which results the pass changed.
 //
 // The pass visits the positions listed in the formula index, which are in that same order, so
 // its cost follows the number of formula cells instead of the area up to lastUsed; the
@@ -69,6 +71,7 @@ inline bool Spreadsheet::RecalcCell(Cell* cell, bool display, ShowErrorAndWait s
   auto* formula = static_cast<FormulaCell*>(cell);
   const CompiledFormulas::Outcome outcome =
       compiled_.Recalculate(*formula, cells_, maxColumn, maxRow);
+  resultChanged_ = outcome.changed;
   if (outcome.error != SyntaxError::None) {
     // The text no longer parses (a reference into a deleted line, a damaged file): the cell
     // shows an error value. One syntax message a pass: after the first formula that no
@@ -91,6 +94,10 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
                               bool spanStands) {
   Cell* const cell = formula;
   const CellPos pos = cell->pos;
+  // A cell left of the window whose old span ran into it is drawn as well: its text may have
+  // become shorter, and the positions it covered show what covers them now.
+  const bool reachedWindow = display && pos.col < visible.topLeft.col &&
+                             overflow_.OverflowOwner(CellPos{visible.topLeft.col, pos.row}) == cell;
   // The width of the new display, told without making the text where possible (the formula
   // text while formulas are shown).
   const int width = spanStands ? 0
@@ -131,7 +138,7 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
     }
   }
   if (display && pos.row >= visible.topLeft.row && pos.row <= visible.bottomRight.row &&
-      static_cast<uint32_t>(pos.col) + n >= visible.topLeft.col) {
+      (static_cast<uint32_t>(pos.col) + n >= visible.topLeft.col || reachedWindow)) {
     // The cell and every position to the right of it in the window: its new text may be
     // wider or narrower than the old one.
     for (uint32_t x = std::max(pos.col, visible.topLeft.col); x <= visible.bottomRight.col; ++x) {
@@ -141,10 +148,18 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
   return true;
 }
 
-bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
+bool Spreadsheet::RecalcEverything(bool display, ShowErrorAndWait showError) {
   ShowProgress("Recalculating cell values");
   syntaxShown_ = false;
   bool spansStored = true;
+  // Every formula is computed: what was noted for a pass after a change is done with, and the
+  // dependency index is built again when next needed, from the formulas whose results this
+  // pass changes (those reading them earlier in the order are then unsettled).
+  ForgetDependencies();
+  bool changesKept = true;
+  const auto noteChange = [&](CellPos pos) {
+    changesKept = changedByPass_.Push(FormulaIndex::KeyOf(pos)) && changesKept;
+  };
   if (!formulaIndexComplete_) RebuildFormulaIndex();
   compiled_.BeginPass(cells_);
   if (formulaIndexComplete_) {
@@ -194,6 +209,7 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         if (steady && CompiledFormulas::RunHeld(*formula, held, error, value)) {
           const bool changed = CompiledFormulas::Changed(*formula, error, value);
           formula->SetResult(error, value);
+          if (changed) noteChange(pos);
           held = HeldResult{formula, error, value};
           const bool spanStands =
               entry.width == FormulaIndex::AnyWidth ||
@@ -205,6 +221,7 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         }
         compiled_.Hold(held);
         spansStored = RecalcCell(entry.cell, display, showError, &entry) && spansStored;
+        if (resultChanged_) noteChange(pos);
         held = compiled_.Held();
       } else {
         // Not recalculated: its form would miss this pass's resolving of references.
@@ -227,6 +244,9 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
     compiled_.EndPass(cells_, true);
     // The spans this pass set are recorded with their widths: the marks include them.
     formulaIndex_.SetMarks(cells_.Removals(), LayoutMark());
+    fullPassNeeded_ = !changesKept;
+    layoutAtPass_ = LayoutStamp();
+    formulaDisplayAtPass_ = formulaDisplay;
   } else {
     // No memory for the index: every position of the used area is looked at.
     for (uint32_t r = 1; r <= lastUsed.row && !StopRequested(); ++r) {

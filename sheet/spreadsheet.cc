@@ -92,6 +92,7 @@ bool Spreadsheet::Init(uint32_t cellCountHint, uint16_t maxColumn, uint16_t maxR
   this->maxDecimals = maxDecimals;
   this->defaultWidth = defaultWidth;
   formulaIndex_.Clear();
+  ForgetDependencies();
   formulaIndexComplete_ = true;
   initialised_ = true;
   return true;
@@ -108,6 +109,7 @@ void Spreadsheet::Done() {
   Release(columnX);
   columnX = nullptr;
   formulaIndex_.Clear();
+  ForgetDependencies();
   initialised_ = false;
 }
 
