@@ -15,6 +15,12 @@ CompiledFormulas::Outcome CompiledFormulas::RecalculateOtherwise(FormulaCell& ce
                                                                  uint16_t maxColumn,
                                                                  uint16_t maxRow) {
   if (enabled && cell.Compiled()) {
+    if (compiled::IsExtendedForm(cell.Compiled())) {
+      bool error = false;
+      Real value = 0;
+      parser_.RunForm(cell.Compiled(), cells, error, value);
+      return Store(cell, error, value, SyntaxError::None);
+    }
     if (resolveAll_) ResolveCompiled(cell.Compiled(), cells);
     Real value = 0;
     const RunOutcome outcome = RunCompiled(cell.Compiled(), cells, held_, blocks_, value);

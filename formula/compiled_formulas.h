@@ -35,7 +35,8 @@ class CompiledFormulas {
     SyntaxError error = SyntaxError::None;
     bool changed = true;
   };
-  // Gives a formula cell of `cells` its new result: from its compiled form when it has one, else
+  // Gives a formula cell of `cells` its new result: from its compiled form when it has one (an
+  // extended form is run by the sheet's parser), else
   // from its text, making the form on the way (memory for it is asked for quietly; without it
   // the text is parsed at each pass). When the text does not parse the cell holds an error
   // value; showing the message is the caller's.

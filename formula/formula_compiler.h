@@ -36,6 +36,12 @@ class FormulaCompiler {
   void Reduced(Rule rule, const StackEntry* rhs);
   // The text turned out to need another reading: no form is to be made of what was told.
   void Discard() { discarded_ = true; }
+  // Starts the form of a text of the extended language afresh (what was told before is
+  // dropped): an extended form, told one instruction at a time through Extended.
+  void BeginExtended();
+  // One instruction of an extended form with its operand; `depth` is the number of operands it
+  // leaves on the stack less the number it takes.
+  void Extended(compiled::ExtendedOp op, const void* operand, std::size_t bytes, int depth);
   // After a parse without syntax error: the form, or an empty block when it grew past Room or
   // memory for it could not be had.
   SmallBlock Finish();
@@ -67,6 +73,8 @@ class FormulaCompiler {
   bool tooLong_ = false;
   bool fails_ = false;
   bool discarded_ = false;
+  bool extended_ = false;
+  int depth_ = 0;  // operands on an extended form's stack
 };
 
 }  // namespace quorex

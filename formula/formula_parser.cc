@@ -17,8 +17,10 @@
 
 #include "cells/cell.h"
 #include "cells/cell_table.h"
+#include "cells/real10.h"
 #include "cells/text_buffer.h"
 #include "formula/formula_arithmetic.h"
+#include "formula/compiled_run.h"
 #include "formula/formula_compiler.h"
 #include "formula/numeric_functions.h"
 
@@ -50,13 +52,14 @@ ParseResult FormulaParser::Parse() {
     text->Delete(1, 1);
     s = text->View();
   }
+  if (wide_ && compiler_ != nullptr) compiler_->BeginExtended();
   Operand value;
   bool ok = ParseAll(value);
   if (!ok && !wide_ &&
       (restart_ || (error_ == SyntaxError::StackOverflow &&
                     HasExtendedToken(s, scan_.position, maxColumn, maxRow)))) {
     wide_ = true;
-    if (compiler_ != nullptr) compiler_->Discard();
+    if (compiler_ != nullptr) compiler_->BeginExtended();
     ok = ParseAll(value);
   }
   if (!ok) {
@@ -87,6 +90,7 @@ bool FormulaParser::ParseAll(Operand& result) {
   restart_ = false;
   hasReference_ = false;
   volatile_ = false;
+  argTop_ = 0;
   limit_ = wide_ ? WideStackSize : StackSize;
   if (!Next() || !Comparison(1, result)) return false;
   if (scan_.token != Token::End) return Fail(SyntaxError::ExpectedOperator, true);
@@ -125,6 +129,11 @@ inline void FormulaParser::Tell(Rule rule, CellPos first, CellPos second, Functi
   compiler_->Reduced(rule, rhs);
 }
 
+inline void FormulaParser::Form(compiled::ExtendedOp op, const void* operand, std::size_t bytes,
+                                int depth) {
+  if (compiler_ != nullptr && wide_) compiler_->Extended(op, operand, bytes, depth);
+}
+
 inline bool FormulaParser::CellValue(CellPos pos, Real& value) const {
   const Cell* cell = cells->CellAt(pos);
   value = 0;
@@ -143,6 +152,44 @@ void FormulaParser::Resolve(Operand& op) {
   op.shape = Operand::Shape::Value;
 }
 
+// The arithmetic of the operators, shared by the parse and the run of an extended form: an
+// error value in either operand, or one the operation makes, gives an error value (value 0).
+void FormulaParser::Combine(compiled::ExtendedOp op, Token compare, Operand& out,
+                            Operand& right) {
+  using compiled::ExtendedOp;
+  Resolve(out);
+  Resolve(right);
+  const Real a = out.value, b = right.value;
+  bool error = out.error || right.error;
+  Real r = 0;
+  switch (op) {
+    case ExtendedOp::Add:
+      r = a + b;
+      break;
+    case ExtendedOp::Sub:
+      r = a - b;
+      break;
+    case ExtendedOp::Mul:
+      r = a * b;
+      break;
+    case ExtendedOp::Div:
+      if (b == 0) {
+        error = true;
+      } else {
+        r = a / b;
+      }
+      break;
+    case ExtendedOp::Pow:
+      if (!PowerOf(a, b, r)) error = true;
+      break;
+    default:  // Compare
+      r = Compare(compare, a, b) ? 1 : 0;
+      break;
+  }
+  out.error = error || !IsFinite(r);
+  out.value = out.error ? 0 : r;
+}
+
 bool FormulaParser::Comparison(unsigned h, Operand& out) {
   if (!Sum(h, out)) return false;
   while (IsComparison(scan_.token)) {
@@ -150,11 +197,8 @@ bool FormulaParser::Comparison(unsigned h, Operand& out) {
     if (!Shift(h + 1) || !Next()) return false;
     Operand right;
     if (!Sum(h + 2, right)) return false;
-    Resolve(out);
-    Resolve(right);
-    const bool error = out.error || right.error;
-    out.value = error ? 0 : Compare(op, out.value, right.value) ? 1 : 0;
-    out.error = error;
+    Combine(compiled::ExtendedOp::Compare, op, out, right);
+    Form(compiled::ExtendedOp::Compare, &op, 1);
   }
   return true;
 }
@@ -166,12 +210,10 @@ bool FormulaParser::Sum(unsigned h, Operand& out) {
     if (!Shift(h + 1) || !Next()) return false;
     Operand right;
     if (!Term(h + 2, right)) return false;
-    Resolve(out);
-    Resolve(right);
-    const Real r = minus ? out.value - right.value : out.value + right.value;
-    out.error = out.error || right.error || !IsFinite(r);
-    out.value = out.error ? 0 : r;
+    const auto op = minus ? compiled::ExtendedOp::Sub : compiled::ExtendedOp::Add;
+    Combine(op, Token::End, out, right);
     Tell(minus ? Rule::Subtract : Rule::Add);
+    Form(op);
   }
   return true;
 }
@@ -183,22 +225,10 @@ bool FormulaParser::Term(unsigned h, Operand& out) {
     if (!Shift(h + 1) || !Next()) return false;
     Operand right;
     if (!Factor(h + 2, right)) return false;
-    Resolve(out);
-    Resolve(right);
-    Real r = 0;
-    bool error = out.error || right.error;
-    if (divide) {
-      if (right.value == 0) {
-        error = true;
-      } else {
-        r = out.value / right.value;
-      }
-    } else {
-      r = out.value * right.value;
-    }
-    out.error = error || !IsFinite(r);
-    out.value = out.error ? 0 : r;
+    const auto op = divide ? compiled::ExtendedOp::Div : compiled::ExtendedOp::Mul;
+    Combine(op, Token::End, out, right);
     Tell(divide ? Rule::Divide : Rule::Multiply);
+    Form(op);
   }
   return true;
 }
@@ -209,13 +239,9 @@ bool FormulaParser::Factor(unsigned h, Operand& out) {
   if (!Shift(h + 1) || !Next()) return false;
   Operand right;
   if (!Factor(h + 2, right)) return false;
-  Resolve(out);
-  Resolve(right);
-  Real r = 0;
-  const bool powered = PowerOf(out.value, right.value, r);
-  out.error = out.error || right.error || !powered;
-  out.value = out.error ? 0 : r;
+  Combine(compiled::ExtendedOp::Pow, Token::End, out, right);
   Tell(Rule::Power);
+  Form(compiled::ExtendedOp::Pow);
   return true;
 }
 
@@ -226,6 +252,7 @@ bool FormulaParser::Signed(unsigned h, Operand& out) {
   Resolve(out);
   out.value = out.error ? 0 : -out.value;
   Tell(Rule::Negate);
+  Form(compiled::ExtendedOp::Negate, nullptr, 0, 0);
   return true;
 }
 
@@ -236,6 +263,13 @@ bool FormulaParser::Primary(unsigned h, bool afterMinus, Operand& out) {
       const bool converted = scan_.converted;
       if (!Shift(h)) return false;
       if (compiler_ != nullptr && !wide_) compiler_->Number(value, converted);
+      if (converted) {
+        uint8_t operand[10];
+        EncodeReal(value, operand);
+        Form(compiled::ExtendedOp::Number, operand, sizeof operand, 1);
+      } else {
+        Form(compiled::ExtendedOp::Fail, nullptr, 0, 1);
+      }
       if (!Next()) return false;
       out = Operand{};
       out.error = !converted;
@@ -252,6 +286,7 @@ bool FormulaParser::Primary(unsigned h, bool afterMinus, Operand& out) {
         out.shape = Operand::Shape::Reference;
         out.error = !CellValue(first, out.value);
         Tell(Rule::CellValue, first);
+        Form(compiled::ExtendedOp::Cell, &first, 4, 1);
         return true;
       }
       if (!Shift(h + 1) || !Next()) return false;
@@ -265,6 +300,8 @@ bool FormulaParser::Primary(unsigned h, bool afterMinus, Operand& out) {
       }
       out.shape = Operand::Shape::Block;
       out.second = second;
+      const CellPos corners[2] = {first, second};
+      Form(compiled::ExtendedOp::Block, corners, 8, 1);
       if (!wide_) {
         Resolve(out);
         Tell(Rule::BlockSum, first, second);
@@ -287,26 +324,30 @@ bool FormulaParser::Primary(unsigned h, bool afterMinus, Operand& out) {
 bool FormulaParser::Call(unsigned h, Operand& out) {
   const FunctionId id = scan_.function;
   const FunctionEntry& entry = FunctionOf(id);
+  const uint8_t call[2] = {static_cast<uint8_t>(id), 0};
   if (!Shift(h) || !Next()) return false;
   if (scan_.token != Token::OpenParen) {
     if (entry.minArguments > 0) return Fail(SyntaxError::ExpectedOpenParen, false);
     out = Operand{};
     Evaluate(id, nullptr, 0, out);
+    Form(compiled::ExtendedOp::Call, call, 2, 1);
     return true;
   }
   if (!Shift(h + 1) || !Next()) return false;
-  std::array<Operand, MaxArguments> args;
-  int count = 0;
   if (entry.maxArguments == 0 && scan_.token == Token::CloseParen) {
     if (!Shift(h + 2) || !Next()) return false;
     out = Operand{};
     Evaluate(id, nullptr, 0, out);
+    Form(compiled::ExtendedOp::Call, call, 2, 1);
     return true;
   }
+  // The arguments go to args_ from `base` on; calls inside an argument use the room above.
+  const unsigned base = argTop_;
+  int count = 0;
   for (;;) {
-    if (!Comparison(count == 0 ? h + 2 : h + 4, args[static_cast<std::size_t>(count)])) {
-      return false;
-    }
+    if (argTop_ == ArgumentRoom) return Fail(SyntaxError::StackOverflow, false);
+    Operand& arg = args_[argTop_++];
+    if (!Comparison(count == 0 ? h + 2 : h + 4, arg)) return false;
     ++count;
     if (scan_.token != Token::Comma) break;
     if (count >= entry.maxArguments) return Fail(SyntaxError::ArgumentCount, true);
@@ -318,9 +359,81 @@ bool FormulaParser::Call(unsigned h, Operand& out) {
   if (count < entry.minArguments) return Fail(SyntaxError::ArgumentCount, true);
   if (!Shift(h + 3) || !Next()) return false;
   out = Operand{};
-  Evaluate(id, args.data(), count, out);
+  Evaluate(id, &args_[base], count, out);
+  argTop_ = base;
   if (!wide_) Tell(Rule::Call, {}, {}, static_cast<Function>(id));
+  const uint8_t called[2] = {static_cast<uint8_t>(id), static_cast<uint8_t>(count)};
+  Form(compiled::ExtendedOp::Call, called, 2, 1 - count);
   return true;
+}
+
+void FormulaParser::RunForm(const SmallBlock& form, const CellTable& table, bool& error,
+                            Real& value) {
+  using compiled::ExtendedOp;
+  cells = &table;
+  const uint8_t* p = form.data() + 3;
+  unsigned depth = 0;
+  for (;;) {
+    const auto op = static_cast<ExtendedOp>(*p);
+    const uint8_t* operand = p + 1;
+    p += 1 + compiled::ExtendedOperandBytes(op);
+    switch (op) {
+      case ExtendedOp::End: {
+        Operand& result = runStack_[0];
+        Resolve(result);
+        error = result.error || !IsFinite(result.value);
+        value = error ? 0 : result.value;
+        return;
+      }
+      case ExtendedOp::Number:
+        runStack_[depth] = Operand{};
+        runStack_[depth++].value = DecodeReal(operand);
+        break;
+      case ExtendedOp::Fail:
+        runStack_[depth] = Operand{};
+        runStack_[depth++].error = true;
+        break;
+      case ExtendedOp::Cell: {
+        Operand& cell = runStack_[depth++];
+        cell = Operand{};
+        cell.shape = Operand::Shape::Reference;
+        cell.first = compiled::ReadPos(operand);
+        cell.error = !CellValue(cell.first, cell.value);
+        break;
+      }
+      case ExtendedOp::Block: {
+        Operand& block = runStack_[depth++];
+        block = Operand{};
+        block.shape = Operand::Shape::Block;
+        block.first = compiled::ReadPos(operand);
+        block.second = compiled::ReadPos(operand + 4);
+        break;
+      }
+      case ExtendedOp::Negate: {
+        Operand& top = runStack_[depth - 1];
+        Resolve(top);
+        top.value = top.error ? 0 : -top.value;
+        break;
+      }
+      case ExtendedOp::Compare:
+        --depth;
+        Combine(op, static_cast<Token>(operand[0]), runStack_[depth - 1], runStack_[depth]);
+        break;
+      case ExtendedOp::Call: {
+        const auto id = static_cast<FunctionId>(operand[0]);
+        const unsigned count = operand[1];
+        depth -= count;
+        Operand result;
+        Evaluate(id, &runStack_[depth], static_cast<int>(count), result);
+        runStack_[depth++] = result;
+        break;
+      }
+      default:  // the binary operators
+        --depth;
+        Combine(op, Token::End, runStack_[depth - 1], runStack_[depth]);
+        break;
+    }
+  }
 }
 
 bool FormulaParser::BlockSum(CellPos first, CellPos second, Real& sum) {

@@ -31,9 +31,11 @@
 #include <random>
 #include <vector>
 
+#include "base/memory.h"
 #include "base/real.h"
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
+#include "formula/compiled_formula.h"
 #include "formula/formula_scanner.h"
 #include "formula/function_table.h"
 #include "formula/parse_result.h"
@@ -69,9 +71,14 @@ class FormulaParser {
   // from the text itself, and so is a leading '='.
   ParseResult Parse();
   // Parse, also making the compiled form of the expression in `compiler` as it goes (its
-  // Finish is the caller's, after a parse without syntax error). Only a text of the arithmetic
-  // language gets a form; for any other the compiler is told to make none.
+  // Finish is the caller's, after a parse without syntax error): the accumulator form for a
+  // text of the arithmetic language, an extended form for any other.
   ParseResult ParseCompiling(FormulaCompiler& compiler);
+
+  // Runs an extended form (compiled::IsExtendedForm) against `cells`: the value and error flag
+  // the parse of its text gives with the cells as they are now (the error flag true and the
+  // value 0 for an error value).
+  void RunForm(const SmallBlock& form, const CellTable& cells, bool& error, Real& value);
 
   // An operand as the parser hands it on: a number (or error value), a single reference with
   // its value as an operand, or a block not yet summed.
@@ -105,6 +112,11 @@ class FormulaParser {
   bool Fail(SyntaxError error, bool back);
   // The block's sum (or the reference's value) in the place of the operand.
   void Resolve(Operand& op);
+  // out op right for a binary operator (Add to Pow, or Compare with its token) into out.
+  void Combine(compiled::ExtendedOp op, Token compare, Operand& out, Operand& right);
+  // Tells an extended form's compiler of one instruction.
+  void Form(compiled::ExtendedOp op, const void* operand = nullptr, std::size_t bytes = 0,
+            int depth = -1);
   // Tells the compiler of a computing reduction, with the operands it reads.
   void Tell(Rule rule, CellPos first = {}, CellPos second = {}, Function function = Function::Abs);
 
@@ -150,6 +162,12 @@ class FormulaParser {
   std::array<FoundCell, FoundRoom> found;
   // The extended functions' room: the cells of a large block in order, the numbers of a median.
   std::vector<FoundCell> ordered_;
+  // The arguments of the calls being read, each call's above those of the calls around it.
+  static constexpr unsigned ArgumentRoom = 512;
+  std::array<Operand, ArgumentRoom> args_;
+  unsigned argTop_ = 0;
+  // The operands of an extended form's run.
+  std::array<Operand, compiled::ExtendedDepth> runStack_;
   std::vector<Real> numbers_;
   std::mt19937_64 random_;
 };

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "cells/cell_table.h"
 #include "cells/text_buffer.h"
+#include "formula/compiled_formula.h"
+#include "formula/formula_compiler.h"
 #include "formula/formula_parser.h"
 
 namespace quorex {
@@ -57,10 +60,27 @@ class FunctionLibraryTest : public ::testing::Test {
     parser.Init(cells, text, MaxColumns, MaxRows);
     return parser.Parse();
   }
+  // The extended form the parse makes gives the parse's bits when it runs.
+  void CheckForm(const Case& c, const ParseResult& parsed) {
+    TextBuffer again;
+    ASSERT_TRUE(again.Assign(c.text));
+    FormulaCompiler compiler(cells);
+    parser.Init(cells, again, MaxColumns, MaxRows);
+    const ParseResult r = parser.ParseCompiling(compiler);
+    const SmallBlock form = compiler.Finish();
+    ASSERT_TRUE(compiled::IsExtendedForm(form)) << c.text;
+    bool error = false;
+    Real value = 0;
+    parser.RunForm(form, cells, error, value);
+    if (parsed.isVolatile) return;
+    EXPECT_EQ(error, r.valueError) << c.text;
+    EXPECT_EQ(std::memcmp(&value, &r.value, 10), 0) << c.text;
+  }
   void Check(const Case* cases, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
       const Case& c = cases[i];
       const ParseResult r = Run(c.text);
+      if (r.extended) CheckForm(c, r);
       ASSERT_TRUE(r.ok()) << c.text << ": " << r.message();
       if (c.value == Err) {
         EXPECT_TRUE(r.valueError) << c.text << " gave " << static_cast<double>(r.value);

@@ -129,7 +129,20 @@ void ParseAndCheck(TextBuffer& text, uint16_t maxColumn, uint16_t maxRow) {
     if (result.valueError || result.kind == CellKind::Text || result.kind == CellKind::Repeat) {
       Check(result.value == 0);
     }
-    if (!result.extended) CheckForm(std::move(form), result, text);
+    if (!result.extended) {
+      CheckForm(std::move(form), result, text);
+    } else if (form && !result.isVolatile) {
+      // An extended form's run gives the parse's error flag and bits.
+      Check(compiled::IsExtendedForm(form));
+      bool error = false;
+      Real value = 0;
+      parser.RunForm(form, Sheet(), error, value);
+      Check(error == result.valueError);
+      uint8_t a[10], b[10];
+      EncodeReal(value, a);
+      EncodeReal(result.value, b);
+      for (int i = 0; i < 10; ++i) Check(a[i] == b[i]);
+    }
   } else {
     Check(result.kind == CellKind::Empty);
     Check(result.error >= SyntaxError::StackOverflow &&
