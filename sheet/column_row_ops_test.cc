@@ -116,7 +116,7 @@ class ColumnRowTest : public SheetFixture {
   }
 };
 
-// The Part's own cases, with formulas that keep naming the same data.
+// Inserting and deleting columns and rows, with formulas that keep naming the same data.
 TEST_F(ColumnRowTest, CellsAndFormulasMoveWithTheirData) {
   struct Case {
     const char* what;
@@ -582,6 +582,27 @@ TEST_F(ColumnRowTest, NothingIsWrittenToTheCurrentDirectory) {
   std::filesystem::remove_all(dir);
   EXPECT_EQ(names, std::vector<std::string>{"TEMP.TMP"});
   EXPECT_EQ(contents, "the user's own file");
+}
+
+}  // namespace
+}  // namespace quorex
+
+namespace quorex {
+namespace {
+
+// The rebuild is in memory: its progress message names the operation, never a load.
+TEST(LineProgressTextTest, NamesTheOperation) {
+  const struct {
+    LineAxis axis;
+    LineChange change;
+    const char* text;
+  } cases[] = {{LineAxis::Column, LineChange::Insert, "Inserting column"},
+               {LineAxis::Column, LineChange::Delete, "Deleting column"},
+               {LineAxis::Row, LineChange::Insert, "Inserting row"},
+               {LineAxis::Row, LineChange::Delete, "Deleting row"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(LineProgressText(LineShift{c.axis, c.change, 1, 65535}), c.text) << c.text;
+  }
 }
 
 }  // namespace
