@@ -1,46 +1,100 @@
+// minizip reads and writes through a table of file functions; here they work on a byte
+// range (reading) or a growing string (writing) instead of a file, so that nothing touches
+// the disk and the user's file is written only through the never-harm writer.
 #include "io/zip_archive.h"
 
-#include <zip.h>
+#include <minizip/ioapi.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
 
+#include <cstring>
 #include <new>
 
 namespace quorex {
+namespace {
+
+template <typename M>
+voidpf ZCALLBACK Open(voidpf opaque, const void*, int) {
+  return opaque;
+}
+
+template <typename M>
+ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) {
+  return static_cast<M*>(stream)->at;
+}
+
+template <typename M>
+long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* m = static_cast<M*>(stream);
+  const std::size_t size = m->bytes.size();
+  std::size_t base = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = m->at;
+  if (origin == ZLIB_FILEFUNC_SEEK_END) base = size;
+  if (offset > size || base + offset > size) return -1;
+  m->at = base + static_cast<std::size_t>(offset);
+  return 0;
+}
+
+template <typename M>
+int ZCALLBACK Close(voidpf, voidpf) {
+  return 0;
+}
+
+template <typename M>
+int ZCALLBACK Error(voidpf, voidpf) {
+  return 0;
+}
+
+}  // namespace
+
+// ---- Reading ----
+
+namespace {
+
+uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
+  auto* m = static_cast<ZipReader::Memory*>(stream);
+  const std::size_t left = m->bytes.size() - m->at;
+  const std::size_t n = size < left ? size : left;
+  std::memcpy(buffer, m->bytes.data() + m->at, n);
+  m->at += n;
+  return static_cast<uLong>(n);
+}
+
+uLong ZCALLBACK NoWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+}  // namespace
 
 ZipReader::ZipReader(std::string_view bytes) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  if (source != nullptr) {
-    archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (archive_ == nullptr) {
-      // A directory that fails the strict check may still be read as it stands.
-      zip_error_fini(&error);
-      zip_error_init(&error);
-      archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
-    }
-    if (archive_ == nullptr) zip_source_free(source);
-  }
-  zip_error_fini(&error);
+  memory_.reset(new (std::nothrow) Memory{bytes, 0});
+  if (memory_ == nullptr) return;
+  zlib_filefunc64_def functions{};
+  functions.zopen64_file = Open<Memory>;
+  functions.zread_file = ReadMemory;
+  functions.zwrite_file = NoWrite;
+  functions.ztell64_file = Tell<Memory>;
+  functions.zseek64_file = Seek<Memory>;
+  functions.zclose_file = Close<Memory>;
+  functions.zerror_file = Error<Memory>;
+  functions.opaque = memory_.get();
+  archive_ = unzOpen2_64("", &functions);
 }
 
 ZipReader::~ZipReader() {
-  if (archive_ != nullptr) zip_discard(archive_);
+  if (archive_ != nullptr) unzClose(archive_);
 }
 
 bool ZipReader::Has(std::string_view name) const {
   if (archive_ == nullptr) return false;
-  return zip_name_locate(archive_, std::string(name).c_str(), 0) >= 0;
+  return unzLocateFile(archive_, std::string(name).c_str(), 1) == UNZ_OK;
 }
 
 bool ZipReader::Read(std::string_view name,
                      const std::function<bool(std::string_view)>& take) const {
-  if (archive_ == nullptr) return false;
-  zip_file_t* file = zip_fopen(archive_, std::string(name).c_str(), 0);
-  if (file == nullptr) return false;
+  if (!Has(name) || unzOpenCurrentFile(archive_) != UNZ_OK) return false;
   char buffer[64 * 1024];
   bool ok = true;
   for (;;) {
-    const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+    const int n = unzReadCurrentFile(archive_, buffer, sizeof buffer);
     if (n < 0) {
       ok = false;
       break;
@@ -51,8 +105,8 @@ bool ZipReader::Read(std::string_view name,
       break;
     }
   }
-  // A checksum that does not match shows at the close.
-  if (zip_fclose(file) != 0) ok = false;
+  // A checksum that does not match shows at the close (of an entry read to its end).
+  if (unzCloseCurrentFile(archive_) != UNZ_OK) ok = false;
   return ok;
 }
 
@@ -65,59 +119,70 @@ bool ZipReader::ReadAll(std::string_view name, std::string& bytes, std::size_t l
   });
 }
 
-ZipWriter::ZipWriter() {
-  zip_error_t error;
-  zip_error_init(&error);
-  source_ = zip_source_buffer_create(nullptr, 0, 0, &error);
-  if (source_ != nullptr) {
-    zip_source_keep(source_);
-    archive_ = zip_open_from_source(source_, ZIP_TRUNCATE, &error);
-    if (archive_ == nullptr) {
-      zip_source_free(source_);
-      zip_source_free(source_);
-      source_ = nullptr;
-    }
+// ---- Writing ----
+
+namespace {
+
+uLong ZCALLBACK NoRead(voidpf, voidpf, void*, uLong) { return 0; }
+
+uLong ZCALLBACK WriteMemory(voidpf, voidpf stream, const void* buffer, uLong size) {
+  auto* m = static_cast<ZipWriter::Memory*>(stream);
+  try {
+    if (m->at + size > m->bytes.size()) m->bytes.resize(m->at + size);
+  } catch (const std::bad_alloc&) {
+    return 0;
   }
-  zip_error_fini(&error);
+  std::memcpy(m->bytes.data() + m->at, buffer, size);
+  m->at += size;
+  return size;
+}
+
+}  // namespace
+
+ZipWriter::ZipWriter() {
+  memory_.reset(new (std::nothrow) Memory);
+  if (memory_ == nullptr) return;
+  zlib_filefunc64_def functions{};
+  functions.zopen64_file = Open<Memory>;
+  functions.zread_file = NoRead;
+  functions.zwrite_file = WriteMemory;
+  functions.ztell64_file = Tell<Memory>;
+  functions.zseek64_file = Seek<Memory>;
+  functions.zclose_file = Close<Memory>;
+  functions.zerror_file = Error<Memory>;
+  functions.opaque = memory_.get();
+  archive_ = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &functions);
 }
 
 ZipWriter::~ZipWriter() {
-  if (archive_ != nullptr) zip_discard(archive_);
-  if (source_ != nullptr) zip_source_free(source_);
+  if (archive_ != nullptr) zipClose(archive_, nullptr);
 }
 
-bool ZipWriter::Add(std::string_view name, std::string bytes, bool stored) {
+bool ZipWriter::Add(std::string_view name, std::string_view bytes, bool stored) {
   if (archive_ == nullptr) return false;
-  auto kept = std::make_unique<std::string>(std::move(bytes));
-  zip_source_t* entry = zip_source_buffer(archive_, kept->data(), kept->size(), 0);
-  if (entry == nullptr) return false;
-  const zip_int64_t index = zip_file_add(archive_, std::string(name).c_str(), entry,
-                                         ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
-    zip_source_free(entry);
+  zip_fileinfo info{};
+  if (zipOpenNewFileInZip64(archive_, std::string(name).c_str(), &info, nullptr, 0, nullptr, 0,
+                            nullptr, stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION,
+                            bytes.size() >= 0xFFFFFFFFu ? 1 : 0) != ZIP_OK) {
     return false;
   }
-  if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index),
-                               stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0) {
-    return false;
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const std::size_t piece = std::min<std::size_t>(bytes.size() - done, 1u << 30);
+    ok = zipWriteInFileInZip(archive_, bytes.data() + done, static_cast<unsigned>(piece)) == ZIP_OK;
+    done += piece;
   }
-  kept_.push_back(std::move(kept));
-  return true;
+  return zipCloseFileInZip(archive_) == ZIP_OK && ok;
 }
 
 bool ZipWriter::Finish(std::string& bytes) {
   if (archive_ == nullptr) return false;
-  const int closed = zip_close(archive_);
-  if (closed != 0) return false;
+  const int closed = zipClose(archive_, nullptr);
   archive_ = nullptr;
-  kept_.clear();
-  zip_stat_t stat;
-  if (zip_source_stat(source_, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return false;
-  if (zip_source_open(source_) != 0) return false;
-  bytes.resize(static_cast<std::size_t>(stat.size));
-  const zip_int64_t n = zip_source_read(source_, bytes.data(), stat.size);
-  zip_source_close(source_);
-  return n == static_cast<zip_int64_t>(stat.size);
+  if (closed != ZIP_OK) return false;
+  bytes = std::move(memory_->bytes);
+  return true;
 }
 
 }  // namespace quorex

@@ -1,5 +1,6 @@
 // ZipArchive: the zip container of xlsx and ods workbooks, read from bytes in memory and
-// written into memory, over libzip. A damaged container (a bad directory, an entry whose
+// written into memory, over minizip (zlib's zip code) with its input and output kept in
+// memory. A damaged container (a bad directory, an entry whose
 // bytes do not inflate or fail their checksum) is told, never crashed on. No exception
 // leaves it; libzip's own memory failures come back as failures.
 #pragma once
@@ -10,9 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct zip;
-struct zip_source;
 
 namespace quorex {
 
@@ -26,8 +24,14 @@ class ZipReader {
   ZipReader& operator=(const ZipReader&) = delete;
 
   bool ok() const { return archive_ != nullptr; }
-  // True when the archive has an entry of that name.
+  // True when the archive has an entry of that name (making it the current one).
   bool Has(std::string_view name) const;
+
+  // The bytes and the read position the archive's file functions work on.
+  struct Memory {
+    std::string_view bytes;
+    std::size_t at = 0;
+  };
   // Hands the named entry's bytes to `take` piece by piece (false from take stops the read
   // and the result is false). False too when there is no such entry or its bytes are
   // damaged: what was handed on before stays handed on.
@@ -36,7 +40,8 @@ class ZipReader {
   bool ReadAll(std::string_view name, std::string& bytes, std::size_t limit) const;
 
  private:
-  ::zip* archive_ = nullptr;
+  std::unique_ptr<Memory> memory_;
+  void* archive_ = nullptr;
 };
 
 class ZipWriter {
@@ -47,17 +52,21 @@ class ZipWriter {
   ZipWriter& operator=(const ZipWriter&) = delete;
 
   bool ok() const { return archive_ != nullptr; }
-  // Adds an entry holding a copy of the bytes, stored as they are (the ods mimetype entry,
-  // which must come first) or deflated. False when it could not be added.
-  bool Add(std::string_view name, std::string bytes, bool stored = false);
+  // Adds an entry holding the bytes, stored as they are (the ods mimetype entry, which must
+  // come first) or deflated. False when it could not be added.
+  bool Add(std::string_view name, std::string_view bytes, bool stored = false);
   // Closes the archive and gives its bytes. False when it could not be finished.
   bool Finish(std::string& bytes);
 
+  // The bytes written so far and the write position.
+  struct Memory {
+    std::string bytes;
+    std::size_t at = 0;
+  };
+
  private:
-  ::zip_source* source_ = nullptr;
-  ::zip* archive_ = nullptr;
-  // The entries' bytes must live until the archive is closed.
-  std::vector<std::unique_ptr<std::string>> kept_;
+  std::unique_ptr<Memory> memory_;
+  void* archive_ = nullptr;
 };
 
 }  // namespace quorex

@@ -155,7 +155,8 @@ ExitCode RunInfo(const ToolArgs& args) {
 ExitCode RunCsv(const ToolArgs& args) {
   std::string error;
   FileLoad load;
-  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, SheetIndexOf(args), &load);
+  // CSV holds values and formula texts, never the spans of long texts.
+  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, false, SheetIndexOf(args), &load);
   if (sheet == nullptr) return Fail(error);
   TellLoss(InputName(args.input), load);
   Progress progress("Writing CSV");
@@ -196,7 +197,7 @@ ExitCode RunImport(const ToolArgs& args) {
 ExitCode RunPrint(const ToolArgs& args) {
   std::string error;
   FileLoad load;
-  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, SheetIndexOf(args), &load);
+  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, true, SheetIndexOf(args), &load);
   if (sheet == nullptr) return Fail(error);
   TellLoss(InputName(args.input), load);
   const PrintOptions options{args.compressed, args.borders};
@@ -220,7 +221,7 @@ ExitCode RunPrint(const ToolArgs& args) {
 ExitCode RunConvert(const ToolArgs& args) {
   std::string error;
   FileLoad load;
-  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, SheetIndexOf(args), &load);
+  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, false, SheetIndexOf(args), &load);
   if (sheet == nullptr) return Fail(error);
   TellLoss(InputName(args.input), load);
   const FileFormat format = args.output == "-" ? FileFormat::Native : FormatForName(args.output);

@@ -79,13 +79,14 @@ bool ReadInput(std::string_view name, std::string& bytes, std::string& error) {
   return read;
 }
 
-Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, int sheetIndex,
-                             FileLoad* load) {
+Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, bool spans,
+                             int sheetIndex, FileLoad* load) {
   Owned<Spreadsheet> sheet = MakeOwned<Spreadsheet>();
   if (sheet == nullptr) {
     error = InputName(name) + ": out of memory";
     return nullptr;
   }
+  sheet->keepsSpans = spans;
   ReadOptions options;
   options.sheetIndex = sheetIndex;
   FileLoad read;
