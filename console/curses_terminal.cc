@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -86,6 +86,7 @@ struct CursesTerminal::Impl {
         decoder(utf8),
         painter(terminfo, mode, utf8) {
     for (const TerminfoKey& key : terminfo.keys()) decoder.AddSequence(key.sequence, key.key);
+    painter.SetFlush([this] { Flush(); });
   }
 
   int inFd;
@@ -94,7 +95,7 @@ struct CursesTerminal::Impl {
   bool restored = false;
   ColourMode mode;
   int rowsHint, columnsHint;  // the description's size, when the terminal cannot be asked
-  std::string enterText, bellText;
+  std::string enterText, bellText, restoreText;
   TtyModes modes;
   KeyDecoder decoder;
   KeyInput input{decoder, Now()};  // bytes read but not yet decoded
@@ -227,12 +228,14 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(int inFd, int outFd, const 
   // Raw mode only once the signal handlers can undo it.
   t.modes.EnterRaw();
 
-  t.painter.output() += t.enterText;
+  t.painter.Append(t.enterText);
   if (programTerminal) {
-    t.painter.output() += PasteOn;
+    t.painter.Append(PasteOn);
     t.input.AcceptPastes();
-    if (t.mouse) t.painter.output() += MouseOn;
+    if (t.mouse) t.painter.Append(MouseOn);
   }
+  // Made now, while memory is there: the way out must ask for none.
+  t.restoreText = t.RestoreText(t.program);
   t.Flush();
   return std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(impl)));
 }
@@ -297,7 +300,7 @@ bool CursesTerminal::KeyWaiting() {
 void CursesTerminal::Bell() {
   Impl& t = *impl_;
   if (t.restored) return;
-  t.painter.output() += t.bellText;
+  t.painter.Append(t.bellText);
   t.Flush();
 }
 
@@ -305,7 +308,8 @@ void CursesTerminal::Restore() {
   Impl& t = *impl_;
   if (t.restored) return;
   t.restored = true;
-  t.painter.output() += t.RestoreText(t.program);
+  // The text made at the start, unless the cursor's shape was changed since (a test terminal).
+  t.painter.Append(t.program ? std::string_view(t.restoreText) : t.RestoreText(false));
   t.Flush();
   t.modes.RestoreSaved();
   if (t.program) UninstallProgramSignals();
