@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/one_sheet_test.h"
+#include "app/test_one_sheet.h"
 #include "app/test_app.h"
 #include "console/keys.h"
 #include "sheet/spreadsheet.h"
