@@ -94,7 +94,7 @@ bool FormulaParser::ParseAll(Operand& result) {
   return true;
 }
 
-inline bool FormulaParser::Next() {
+[[gnu::always_inline]] inline bool FormulaParser::Next() {
   scan_.Scan();
   if (scan_.token == Token::Function || scan_.token >= Token::Comma) {
     if (!wide_ && scan_.Extended()) {
@@ -154,8 +154,9 @@ void FormulaParser::Resolve(Operand& op) {
 void FormulaParser::Combine(compiled::ExtendedOp op, Token compare, Operand& out,
                             Operand& right) {
   using compiled::ExtendedOp;
-  Resolve(out);
-  Resolve(right);
+  if (out.shape == Operand::Shape::Block) Resolve(out);
+  if (right.shape == Operand::Shape::Block) Resolve(right);
+  out.shape = Operand::Shape::Value;
   const Real a = out.value, b = right.value;
   bool error = out.error || right.error;
   Real r = 0;
