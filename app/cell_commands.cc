@@ -1,6 +1,7 @@
 // Cell entry, Del and Goto on the current sheet.
 #include "app/cell_commands.h"
 
+#include <optional>
 #include <string_view>
 
 #include "app/application.h"
@@ -16,9 +17,9 @@
 namespace quorex {
 namespace {
 
-// The cell-entry procedure shared by typing and Edit. The editor starts with `typed` (one
-// character) or, for Edit (typed 0), with the text that re-creates the cursor cell.
-void RunCellEntry(Application& app, const char* typed) {
+// The cell-entry procedure shared by typing, a pasted line and Edit. The editor starts with
+// `typed` or, for Edit (no text), with the text that re-creates the cursor cell.
+void RunCellEntry(Application& app, std::optional<std::string_view> typed) {
   Spreadsheet* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   app.entryEditor = MakeOwned<LineEditor>(1, 0, -1, 0, false);
@@ -26,8 +27,8 @@ void RunCellEntry(Application& app, const char* typed) {
   if (editor == nullptr) return;
 
   bool filled;
-  if (typed != nullptr) {
-    filled = editor->text.Assign(std::string_view(typed, 1));
+  if (typed.has_value()) {
+    filled = editor->text.Assign(*typed);
   } else {
     const Cell* cell = sheet->cells().CellAt(sheet->cursor);
     cell->EditText(sheet->maxDecimals, editor->text);
@@ -78,10 +79,14 @@ void RedrawCursorRow(const Spreadsheet& sheet) {
 
 void EnterCell(Application& app, uint8_t firstCharacter) {
   const char typed = static_cast<char>(firstCharacter);
-  RunCellEntry(app, &typed);
+  RunCellEntry(app, std::string_view(&typed, 1));
 }
 
-void EditCell(Application& app) { RunCellEntry(app, nullptr); }
+void EnterCellText(Application& app, std::string_view text) {
+  RunCellEntry(app, text.substr(0, TextBuffer::MaxLength));
+}
+
+void EditCell(Application& app) { RunCellEntry(app, std::nullopt); }
 
 void DeleteCurrentCell(Application& app) {
   Spreadsheet* sheet = app.currentSheet;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "cells/cell_pos.h"
 
@@ -26,6 +27,10 @@ void EnterCell(Application& app, uint8_t firstCharacter);
 // Cell entry from the main menu's Edit: as EnterCell, with the editor holding the text that
 // re-creates the cursor cell (empty for an empty cell).
 void EditCell(Application& app);
+
+// Cell entry of a pasted line: as EnterCell, the editor starting with the text (code page 437)
+// as if it had been typed; a text the editor cannot hold is cut to its length.
+void EnterCellText(Application& app, std::string_view text);
 
 // Del: deletes the cursor cell. When there was one: lastUsed is brought up to date, the sheet
 // is marked changed and recalculated (with display) when autoCalc is on, and the cursor's row

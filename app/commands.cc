@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/block_commands.h"
 #include "app/cell_commands.h"
+#include "app/clipboard_commands.h"
 #include "app/column_row_commands.h"
 #include "app/cursor_moves.h"
 #include "app/file_commands.h"
@@ -132,6 +133,8 @@ const Command table[] = {
     {.name = "Redo", .keys = {Key::CtrlY}, .proc = RedoChange, .helpPage = 12},
     {.name = "Find", .keys = {Key::CtrlF}, .proc = FindCell, .helpPage = 15},
     {.name = "Find next", .keys = {Key::CtrlN}, .proc = FindNextCell, .helpPage = 15},
+    {.name = "Paste", .keys = {Key::Paste}, .proc = PasteIntoSheet, .helpPage = 19},
+    {.name = "Copy to clipboard", .keys = {Key::AltC}, .proc = CopyBlockOut, .helpPage = 19},
 };
 // clang-format on
 

@@ -28,6 +28,7 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/rescue.h"
+#include "base/rescue_reserve.h"
 #include "console/curses_terminal.h"
 #include "console/keyboard.h"
 #include "console/program_end.h"
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
   if (terminal == nullptr) Fatal("Cannot open the terminal");
   screenInfo.Init(*terminal);
   InstallApplicationHooks();
+  // Room kept for the rescue files, and a fatal end that writes them first.
+  TakeRescueReserve();
+  InstallRescueOnTerminate(application);
 
   SetCursorShape(HiddenCursor);
   application.Init(line.names, piped ? &input : nullptr);

@@ -6,9 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
+#include <string_view>
 
 #include "app/application.h"
+#include "base/rescue_reserve.h"
 #include "base/safe_file.h"
 #include "console/program_end.h"
 #include "console/terminal_gone.h"
@@ -74,15 +77,33 @@ std::string EndingReason(int signal) {
   }
 }
 
+// The line for standard error: what ended the program (`why`) and the files.
+std::string ComposeMessage(const RescueReport& report, std::string_view why) {
+  std::string text;
+  const auto list = [](const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out;
+  };
+  const std::string reason = "quorex: " + std::string(why) + "; ";
+  if (!report.written.empty()) {
+    text = reason + "unsaved changes written to " + list(report.written);
+  }
+  if (!report.lost.empty()) {
+    text += (text.empty() ? reason : "; ") + std::string("no rescue file could be written for ") +
+            list(report.lost);
+  }
+  return text;
+}
+
 }  // namespace
 
 RescueReport RescueChangedSheets(Application& app) {
   RescueReport report;
   for (Spreadsheet* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
     if (!sheet->changed || !sheet->initialised()) continue;
-    const std::string base = sheet->fileName.empty()
-                                 ? "unnamed-" + std::to_string(sheet->number)
-                                 : sheet->fileName;
+    const std::string base =
+        sheet->fileName.empty() ? "unnamed-" + std::to_string(sheet->number) : sheet->fileName;
     const unsigned mode = RescueMode(*sheet);
     std::string written = WriteNumbered(*sheet, base, mode);
     const char* home = std::getenv("HOME");
@@ -100,26 +121,43 @@ RescueReport RescueChangedSheets(Application& app) {
 }
 
 std::string RescueMessage(const RescueReport& report) {
-  std::string text;
-  const auto list = [](const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
-    return out;
-  };
-  const std::string reason = "quorex: " + EndingReason(TerminalGoneSignal()) + "; ";
-  if (!report.written.empty()) {
-    text = reason + "unsaved changes written to " + list(report.written);
+  return ComposeMessage(report, EndingReason(TerminalGoneSignal()));
+}
+
+namespace {
+
+Application* terminatingApplication = nullptr;
+
+[[noreturn]] void RescueOnTerminate() {
+  static bool entered = false;
+  if (!entered && terminatingApplication != nullptr) {
+    entered = true;
+    BeginRescue();
+    ReleaseRescueReserve();
+    try {
+      const RescueReport report = RescueChangedSheets(*terminatingApplication);
+      RunProgramEndHooks();
+      const std::string message = ComposeMessage(report, "a fatal error");
+      if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    } catch (...) {
+      RunProgramEndHooks();
+    }
   }
-  if (!report.lost.empty()) {
-    text += (text.empty() ? reason : "; ") +
-            std::string("no rescue file could be written for ") + list(report.lost);
-  }
-  return text;
+  std::abort();
+}
+
+}  // namespace
+
+void InstallRescueOnTerminate(Application& app) {
+  terminatingApplication = &app;
+  std::set_terminate(RescueOnTerminate);
 }
 
 void EndWithoutTerminal(Application& app) {
   // From here on further ending signals are ignored: only SIGKILL can cut the rescue short.
   BeginRescue();
+  // The room kept for this: the sheets may have taken all there was.
+  ReleaseRescueReserve();
   const std::string message = RescueMessage(RescueChangedSheets(app));
   // The terminal is put back (as far as it is there) before the message is printed.
   RunProgramEndHooks();

@@ -28,6 +28,11 @@ RescueReport RescueChangedSheets(Application& app);
 // going away, or the signal sent); empty when nothing needed rescuing.
 std::string RescueMessage(const RescueReport& report);
 
+// Makes a fatal end through std::terminate (an exception that nothing caught) write the
+// rescue files of the application's changed sheets first (with the rescue reserve given
+// back), restore the terminal and name the files on standard error, then abort as before.
+void InstallRescueOnTerminate(Application& app);
+
 // The program's end after the terminal went away: the rescue files, the terminal restored,
 // the message on standard error, and exit code 128 + the signal (129 for a hang-up).
 [[noreturn]] void EndWithoutTerminal(Application& app);

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
-#include <utility>
-
+#include <exception>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -196,6 +198,24 @@ TEST_F(HangUpTest, TheMessageNamesWhatEndedTheProgram) {
     EXPECT_EQ(RescueMessage(report), text) << signal;
   }
   ForgetTerminalGone();
+}
+
+// An exception nothing caught ends the program through std::terminate: the changed sheet is
+// written to its rescue file first, then the program aborts as before.
+TEST_F(HangUpTest, AFatalEndWritesTheRescueFilesFirst) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallRescueOnTerminate(application);
+    std::terminate();
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  Spreadsheet copy;
+  ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
+  ExpectKept(copy);
 }
 
 }  // namespace

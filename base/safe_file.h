@@ -10,11 +10,14 @@
 // - Replace: the bytes go to a new temporary file `.NAME.quorex-XXXXXX` (mkstemp) in the
 //   directory of the file finally written; Commit flushes, fsyncs, renames it over the target
 //   and fsyncs the directory. A symbolic link is followed to the file it points to (a
-//   dangling link creates that file). An existing target keeps its permission bits (and its
+//   dangling link creates that file), but only where the kernel's rule for sticky,
+//   world-writable directories would follow it (the link is the user's or the directory
+//   owner's, or the directory is not sticky and world-writable); otherwise CannotOpen. An existing target keeps its permission bits (and its
 //   owner and group where the user may set them); a new file gets 0666 minus the umask.
 //   Refused with CannotOpen before anything is written when the target exists but is not a
-//   regular file, when the user may not write it (access W_OK), or when the user may not
-//   write its directory.
+//   regular file, when the user may not write it (access W_OK), when the user may not
+//   write its directory, or when the directory or the target is append-only or immutable
+//   (no rename could put the file in place); a rename refused all the same is CannotOpen.
 // - CreateNew: as Replace, but the name must not exist in any form (not even as a link), and
 //   Commit never replaces a file that appeared meanwhile.
 // - Direct: an existing character device or FIFO, written in place (no temporary file);

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "base/fixed_text.h"
 #include <string_view>
 
 #include "base/real.h"
@@ -60,8 +62,9 @@ inline constexpr std::string_view DollarPrefix = " $ ";
 // exact binary value rounded to d decimals; no point when d is 0; "-" in front of negative
 // values (not of a value that rounds to zero); no blanks. A value whose fixed-point text
 // would pass 255 characters is written as a mantissa of 21 significant digits with an E
-// exponent ("1.23456789012345678901E+300"), which reads back as the same value.
-std::string DecimalText(Real value, int d);
+// exponent ("1.23456789012345678901E+300"), which reads back as the same value. Asks for no
+// memory (the text lives in the FixedText).
+FixedText DecimalText(Real value, int d);
 
 // DecimalText with the format's decimals, with "," between groups of three integer digits
 // when the format has commas (never between the "-" and the first digit). Without the

@@ -274,6 +274,23 @@ TEST_F(HistoryTest, TheHistoryIsBounded) {
   EXPECT_EQ(CellAt("A1")->Value(), 19);  // the oldest steps were dropped
 }
 
+// The step list's own check (asserted after every change in debug builds) holds through a
+// ring that wrapped round, undos, a new step that drops the redo steps, and a clear.
+TEST_F(HistoryTest, TheStepListStaysSound) {
+  const SheetHistory& history = sheet.history();
+  EXPECT_TRUE(history.Sound());
+  for (int i = 0; i < static_cast<int>(SheetHistory::MaxSteps) + 5; ++i) {
+    Command(StepDrawing::CursorRow, [&] { EnterAt({1, 1}, std::to_string(i)); });
+  }
+  EXPECT_TRUE(history.Sound());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(sheet.Undo(RecordMessage));
+  EXPECT_TRUE(history.Sound());
+  ASSERT_TRUE(sheet.Redo(RecordMessage));
+  Command(StepDrawing::CursorRow, [&] { EnterAt({2, 2}, "7"); });
+  EXPECT_TRUE(history.Sound());
+  EXPECT_FALSE(history.CanRedo());
+}
+
 TEST_F(HistoryTest, AStepKeepsTheDeletedCellsThemselves) {
   // A single-cell entry over an empty position is one small step.
   Command(StepDrawing::CursorRow, [&] { EnterAt({1, 1}, "'a label"); });

@@ -20,7 +20,8 @@ class LongWorkStopTest : public SheetFixture {
   LongWorkStopTest() {
     RegisterCellKinds();
     EXPECT_TRUE(Enter("A1", "1"));
-    for (int row = 2; row <= Formulas + 1; ++row) EXPECT_TRUE(Enter("A" + std::to_string(row), "+A1"));
+    for (int row = 2; row <= Formulas + 1; ++row)
+      EXPECT_TRUE(Enter("A" + std::to_string(row), "+A1"));
     EXPECT_TRUE(Enter("A1", "2"));
   }
   ~LongWorkStopTest() override { ForgetStopRequest(); }
