@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/one_sheet_test.h"
+#include "app/test_one_sheet.h"
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "console/keys.h"

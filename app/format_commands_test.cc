@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/one_sheet_test.h"
+#include "app/test_one_sheet.h"
 #include "cells/cell_format.h"
 #include "console/keys.h"
 #include "sheet/spreadsheet.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/one_sheet_test.h"
+#include "app/test_one_sheet.h"
 #include "app/test_app.h"
 #include "console/keys.h"
 #include "sheet/spreadsheet.h"

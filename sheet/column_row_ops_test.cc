@@ -116,7 +116,7 @@ class ColumnRowTest : public SheetFixture {
   }
 };
 
-// The Part's own cases, with formulas that keep naming the same data.
+// Inserting and deleting columns and rows, with formulas that keep naming the same data.
 TEST_F(ColumnRowTest, CellsAndFormulasMoveWithTheirData) {
   struct Case {
     const char* what;
