@@ -63,6 +63,9 @@ inline constexpr uint16_t SheetMaxRow = 65535;
 inline constexpr uint8_t SheetMaxDecimals = 8;
 inline constexpr uint8_t SheetDefaultWidth = 10;
 
+// The progress message of a column or row insertion or deletion.
+std::string_view LineProgressText(const LineShift& shift);
+
 class Spreadsheet {
  public:
   Spreadsheet() = default;
@@ -368,6 +371,8 @@ class Spreadsheet {
   // file name and window position (the cursor brought back into view) and is redrawn. A row
   // past the last used row changes nothing.
   // The recalculation's syntax message goes to showError.
+  // While the rebuild works, the progress message says "Inserting column", "Deleting column",
+  // "Inserting row" or "Deleting row" (LineProgressText).
   LineResult InsertLine(LineAxis axis, uint16_t line, ShowErrorAndWait showError);
   LineResult DeleteLine(LineAxis axis, uint16_t line, ShowErrorAndWait showError);
   // Gives a column the width (3 to gridWidth; the default width removes its entry), rebuilds
