@@ -434,6 +434,10 @@ class Spreadsheet {
   uint8_t* columnX = nullptr;  // columnSlots start positions, index 0 the left column
   bool formulaDisplay = false;
   bool autoCalc = false;
+  // False for a sheet whose cells are never shown (the tool's CSV output): a load and the
+  // passes without display then work out no overflow spans, which stay empty. Not touched by
+  // Init; set before the load.
+  bool keepsSpans = true;
   Spreadsheet* next = nullptr;  // the next sheet of the list, not touched by Init
 
   // Positions drawn by DrawCell since the sheet was made; read by tests and measurements to

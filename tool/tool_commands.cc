@@ -104,7 +104,8 @@ ExitCode RunInfo(const ToolArgs& args) {
 
 ExitCode RunCsv(const ToolArgs& args) {
   std::string error;
-  Owned<Spreadsheet> sheet = LoadSheet(args.input, error);
+  // CSV holds values and formula texts, never the spans of long texts.
+  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, false);
   if (sheet == nullptr) return Fail(error);
   Progress progress("Writing CSV");
   const ExitCode code = WriteOutput(args.hasOutput ? args.output : "-", [&](SafeFile& file) {
