@@ -12,6 +12,7 @@
 #include "app/commands.h"
 #include "app/cursor_moves.h"
 #include "app/menu.h"
+#include "app/sheet_window.h"
 #include "app/sheet_windows.h"
 #include "cells/cell.h"
 #include "console/keyboard.h"
@@ -22,7 +23,6 @@
 #include "console/screen.h"
 #include "console/terminal_gone.h"
 #include "console/virtual_screen.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -176,7 +176,7 @@ void Application::Dispatch(KeyCode key) {
 void Application::Done() {
   if (currentSheet != nullptr) currentSheet->Deactivate();
   while (firstSheet != nullptr) {
-    Spreadsheet* sheet = firstSheet;
+    SheetWindow* sheet = firstSheet;
     currentSheet = sheet;
     sheet->Activate();
     sheet->DrawCell(sheet->cursor);
@@ -206,13 +206,13 @@ void Application::RedrawScreen() {
   WriteAt(TitleText, 1, 1, Colour(ColourEntry::Title));
   DrawLegend(LegendText);
   WriteAt("Memory: ", screenInfo.columns - 13, 1, Colour(ColourEntry::Prompt));
-  for (Spreadsheet* sheet = firstSheet; sheet != nullptr; sheet = sheet->next) sheet->Redraw();
+  for (SheetWindow* sheet = firstSheet; sheet != nullptr; sheet = sheet->next) sheet->Redraw();
 }
 
 void Application::Reset() {
   entryEditor.reset();
   while (firstSheet != nullptr) {
-    Spreadsheet* sheet = firstSheet;
+    SheetWindow* sheet = firstSheet;
     firstSheet = sheet->next;
     sheet->Done();
     Delete(sheet);

@@ -5,17 +5,17 @@
 
 #include "app/application.h"
 #include "app/cursor_moves.h"
+#include "app/sheet_window.h"
 #include "app/sheet_windows.h"
 #include "console/cell_prompts.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "sheet/history.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
 void DeleteMarkedBlock() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   bool deleted = false;
   {
@@ -35,7 +35,7 @@ void DeleteMarkedBlock() {
 }
 
 void CopyBlock() {
-  Spreadsheet* source = application.currentSheet;
+  SheetWindow* source = application.currentSheet;
   if (source == nullptr || !source->blockMarked) return;
 
   int32_t number = 0;
@@ -54,7 +54,7 @@ void CopyBlock() {
   if (rows.cancelled) return;
 
   ShowProgress("Copying block");
-  Spreadsheet* dest = number == 0 ? source : SheetNumber(static_cast<uint8_t>(number));
+  SheetWindow* dest = number == 0 ? source : SheetNumber(static_cast<uint8_t>(number));
   if (dest == nullptr) dest = source;
   bool changed;
   {

@@ -7,10 +7,10 @@
 
 #include "app/application.h"
 #include "app/one_sheet_test.h"
+#include "app/sheet_window.h"
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
@@ -11,7 +12,6 @@
 #include "console/line_editor.h"
 #include "console/message_line.h"
 #include "sheet/history.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 // The cell-entry procedure shared by typing and Edit. The editor starts with `typed` (one
 // character) or, for Edit (typed 0), with the text that re-creates the cursor cell.
 void RunCellEntry(const char* typed) {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   application.entryEditor = MakeOwned<LineEditor>(1, 0, -1, 0, false);
   LineEditor* editor = application.entryEditor.get();
@@ -71,7 +71,7 @@ void RunCellEntry(const char* typed) {
 
 }  // namespace
 
-void RedrawCursorRow(const Spreadsheet& sheet) {
+void RedrawCursorRow(const SheetWindow& sheet) {
   const CellPos from = sheet.cursor;
   sheet.DrawBlock(Block(from, CellPos{sheet.visible.bottomRight.col, from.row}));
 }
@@ -84,7 +84,7 @@ void EnterCell(uint8_t firstCharacter) {
 void EditCell() { RunCellEntry(nullptr); }
 
 void DeleteCurrentCell() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   bool deleted = false;
   {
@@ -100,7 +100,7 @@ void DeleteCurrentCell() {
 }
 
 void GotoCell() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   const CellAnswer answer = AskCell("Go to cell", sheet->maxColumn, sheet->maxRow,
                                     sheet->columnLetters, sheet->rowNumberWidth);

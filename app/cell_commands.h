@@ -10,7 +10,7 @@
 
 namespace quorex {
 
-class Spreadsheet;
+class SheetWindow;
 
 // Cell entry started by typing a character 20h-7Eh other than "/": the editor starts with
 // that character. Enter stores what the text makes (number, label, formula or repeat cell) at
@@ -38,6 +38,6 @@ void GotoCell();
 // Redraws the sheet's cursor row from the cursor column to the window's right column: what a
 // change of the cursor cell (entry, deletion, format) can alter, its text running over its
 // right neighbours included.
-void RedrawCursorRow(const Spreadsheet& sheet);
+void RedrawCursorRow(const SheetWindow& sheet);
 
 }  // namespace quorex

@@ -6,10 +6,10 @@
 
 #include "app/application.h"
 #include "app/one_sheet_test.h"
+#include "app/sheet_window.h"
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 #include "sheet/spreadsheet_test_peer.h"
 
 namespace quorex {
@@ -203,7 +203,7 @@ TEST_F(CellCommandsTest, GotoOutsideTheWindowPutsTheCellTopLeft) {
   ASSERT_TRUE(SpreadsheetTestPeer(app.sheet()).widths().SetWidth(27, 15));  // AA
   app.Push({Key::F5});
   app.Type("Z100\r");
-  const Spreadsheet& sheet = app.sheet();
+  const SheetWindow& sheet = app.sheet();
   EXPECT_EQ(sheet.cursor, (CellPos{26, 100}));
   EXPECT_EQ(sheet.visible, (Block{{26, 100}, {31, 118}}));
   EXPECT_EQ(app.TextAt(1, 3, 6), "100   ");

@@ -1,8 +1,8 @@
 #include "app/column_row_commands.h"
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "console/message_line.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -10,18 +10,18 @@ namespace {
 
 // Runs one operation of the current sheet, if there is one, telling problems on the error
 // line.
-void OnCurrentSheet(void (Spreadsheet::*operation)(ShowErrorAndWait)) {
+void OnCurrentSheet(void (SheetWindow::*operation)(ShowErrorAndWait)) {
   if (application.currentSheet != nullptr) (application.currentSheet->*operation)(ShowError);
 }
 
 }  // namespace
 
-void InsertColumnCommand() { OnCurrentSheet(&Spreadsheet::InsertColumn); }
-void DeleteColumnCommand() { OnCurrentSheet(&Spreadsheet::DeleteColumn); }
+void InsertColumnCommand() { OnCurrentSheet(&SheetWindow::InsertColumn); }
+void DeleteColumnCommand() { OnCurrentSheet(&SheetWindow::DeleteColumn); }
 void ChangeWidthCommand() {
   if (application.currentSheet != nullptr) application.currentSheet->ChangeWidth();
 }
-void InsertRowCommand() { OnCurrentSheet(&Spreadsheet::InsertRow); }
-void DeleteRowCommand() { OnCurrentSheet(&Spreadsheet::DeleteRow); }
+void InsertRowCommand() { OnCurrentSheet(&SheetWindow::InsertRow); }
+void DeleteRowCommand() { OnCurrentSheet(&SheetWindow::DeleteRow); }
 
 }  // namespace quorex

@@ -9,28 +9,28 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "cells/cell_pos.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
 namespace {
 
-Spreadsheet& Current() { return *application.currentSheet; }
+SheetWindow& Current() { return *application.currentSheet; }
 
 // The column number of the left and right column, the top and bottom row of the window.
-uint16_t LeftColumn(const Spreadsheet& s) { return s.visible.topLeft.col; }
-uint16_t RightColumn(const Spreadsheet& s) { return s.visible.bottomRight.col; }
-uint16_t TopRow(const Spreadsheet& s) { return s.visible.topLeft.row; }
-uint16_t BottomRow(const Spreadsheet& s) { return s.visible.bottomRight.row; }
+uint16_t LeftColumn(const SheetWindow& s) { return s.visible.topLeft.col; }
+uint16_t RightColumn(const SheetWindow& s) { return s.visible.bottomRight.col; }
+uint16_t TopRow(const SheetWindow& s) { return s.visible.topLeft.row; }
+uint16_t BottomRow(const SheetWindow& s) { return s.visible.bottomRight.row; }
 
 // True when pos lies inside the window's visible range.
-bool IsVisible(const Spreadsheet& s, CellPos pos) { return s.visible.Contains(pos); }
+bool IsVisible(const SheetWindow& s, CellPos pos) { return s.visible.Contains(pos); }
 
 // The move that stays inside the window: the block follows and the old and the new cursor
 // cell are drawn again.
-void MoveInside(Spreadsheet& s, CellPos old) {
+void MoveInside(SheetWindow& s, CellPos old) {
   BlockFollow(s, true);
   s.DrawCell(old);
   s.DrawCell(s.cursor);
@@ -41,21 +41,21 @@ void MoveInside(Spreadsheet& s, CellPos old) {
 // (the cells that join it all lie in the exposed row or column). When it was elsewhere (Goto
 // moves the cursor without the block), the cells whose membership changes are drawn before
 // the scroll, which then moves them with the rest.
-bool FollowNeedsRedraw(const Spreadsheet& s, CellPos old) {
+bool FollowNeedsRedraw(const SheetWindow& s, CellPos old) {
   return s.blockMarked && !(s.block.bottomRight == old);
 }
 
 // Width of the grid in screen columns.
-int GridWidth(const Spreadsheet& s) { return s.gridArea.x2 - s.gridArea.x1 + 1; }
+int GridWidth(const SheetWindow& s) { return s.gridArea.x2 - s.gridArea.x1 + 1; }
 
 // Clears the blank strip right of the last visible column, when there is one.
-void ClearStrip(const Spreadsheet& s) {
+void ClearStrip(const SheetWindow& s) {
   if (!s.noStrip) s.stripArea.Clear();
 }
 
 }  // namespace
 
-void BlockFollow(Spreadsheet& s, bool redraw) {
+void BlockFollow(SheetWindow& s, bool redraw) {
   if (!s.blockMarked) return;
   const Block before = s.block;
   if (s.block.ExtendTo(s.cursor)) {
@@ -65,7 +65,7 @@ void BlockFollow(Spreadsheet& s, bool redraw) {
   }
 }
 
-void CancelBlockMark(Spreadsheet& s) {
+void CancelBlockMark(SheetWindow& s) {
   if (!s.blockMarked) return;
   s.blockMarked = false;
   s.DrawBlock(s.block);
@@ -76,7 +76,7 @@ void BlockFollow(bool redraw) { BlockFollow(Current(), redraw); }
 void CancelBlockMark() { CancelBlockMark(Current()); }
 
 void ToggleBlockMark() {
-  Spreadsheet& s = Current();
+  SheetWindow& s = Current();
   if (s.blockMarked) {
     CancelBlockMark(s);
   } else {
@@ -86,7 +86,7 @@ void ToggleBlockMark() {
 }
 
 void MoveUp() {
-  Spreadsheet& s = Current();
+  SheetWindow& s = Current();
   if (s.cursor.row <= 1) return;
   const CellPos old = s.cursor;
   s.cursor.row = static_cast<uint16_t>(old.row - 1);
@@ -103,7 +103,7 @@ void MoveUp() {
 }
 
 void MoveDown() {
-  Spreadsheet& s = Current();
+  SheetWindow& s = Current();
   if (s.cursor.row >= s.maxRow) return;
   const CellPos old = s.cursor;
   s.cursor.row = static_cast<uint16_t>(old.row + 1);
@@ -120,7 +120,7 @@ void MoveDown() {
 }
 
 void MoveLeft() {
-  Spreadsheet& s = Current();
+  SheetWindow& s = Current();
   if (s.cursor.col <= 1) return;
   const CellPos old = s.cursor;
   s.cursor.col = static_cast<uint16_t>(old.col - 1);
@@ -146,7 +146,7 @@ void MoveLeft() {
 }
 
 void MoveRight() {
-  Spreadsheet& s = Current();
+  SheetWindow& s = Current();
   if (s.cursor.col >= s.maxColumn) return;
   const CellPos old = s.cursor;
   s.cursor.col = static_cast<uint16_t>(old.col + 1);
@@ -157,7 +157,8 @@ void MoveRight() {
   BlockFollow(s, FollowNeedsRedraw(s, old));
   const uint16_t previousLeft = LeftColumn(s);
   const uint16_t previousRight = RightColumn(s);
-  const std::vector<uint8_t> previousX(s.columnX, s.columnX + (previousRight - previousLeft + 1));
+  const std::vector<uint8_t> previousX(s.columnX.begin(),
+                                       s.columnX.begin() + (previousRight - previousLeft + 1));
   s.DrawCell(old);
   s.SetRightColumn(s.cursor.col);
   s.UpdateRightEdge();
@@ -182,7 +183,7 @@ void TabLeft() {
 }
 
 void PageUp() {
-  Spreadsheet& s = Current();
+  SheetWindow& s = Current();
   if (s.cursor.row <= 1) return;
   const CellPos old = s.cursor;
   s.cursor.row = static_cast<uint16_t>(std::max(1, old.row - s.gridRows));
@@ -197,7 +198,7 @@ void PageUp() {
 }
 
 void PageDown() {
-  Spreadsheet& s = Current();
+  SheetWindow& s = Current();
   if (s.cursor.row >= s.maxRow) return;
   const CellPos old = s.cursor;
   s.cursor.row = static_cast<uint16_t>(std::min<int>(s.maxRow, old.row + s.gridRows));
@@ -212,7 +213,7 @@ void PageDown() {
 }
 
 void PageLeft() {
-  Spreadsheet& s = Current();
+  SheetWindow& s = Current();
   if (s.cursor.col <= 1) return;
   const CellPos old = s.cursor;
   s.cursor.col = static_cast<uint16_t>(std::max(1, LeftColumn(s) - 1));
@@ -229,7 +230,7 @@ void PageLeft() {
 }
 
 void PageRight() {
-  Spreadsheet& s = Current();
+  SheetWindow& s = Current();
   if (s.cursor.col >= s.maxColumn) return;
   const CellPos old = s.cursor;
   s.cursor.col = static_cast<uint16_t>(std::min<int>(s.maxColumn, RightColumn(s) + 1));
@@ -247,7 +248,7 @@ void PageRight() {
 }
 
 void MoveHome() {
-  Spreadsheet& s = Current();
+  SheetWindow& s = Current();
   const CellPos old = s.cursor;
   s.cursor = CellPos{1, 1};
   if (IsVisible(s, s.cursor)) {
@@ -262,7 +263,7 @@ void MoveHome() {
 }
 
 void MoveEnd() {
-  Spreadsheet& s = Current();
+  SheetWindow& s = Current();
   const CellPos old = s.cursor;
   s.cursor = s.lastUsed;
   if (IsVisible(s, s.cursor)) {

@@ -11,7 +11,7 @@
 
 namespace quorex {
 
-class Spreadsheet;
+class SheetWindow;
 
 // Cursor to (1, 1).
 void MoveHome();
@@ -46,7 +46,7 @@ void CancelBlockMark();
 
 // The same operations on a given sheet (the sheet need not be current), for commands that
 // act on another sheet of the list.
-void BlockFollow(Spreadsheet& sheet, bool redraw);
-void CancelBlockMark(Spreadsheet& sheet);
+void BlockFollow(SheetWindow& sheet, bool redraw);
+void CancelBlockMark(SheetWindow& sheet);
 
 }  // namespace quorex

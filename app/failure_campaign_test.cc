@@ -23,15 +23,15 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/sheet_windows.h"
 #include "app/test_app.h"
 #include "base/memory.h"
-#include "base/text_conv.h"
 #include "base/test_new_failure.h"
+#include "base/text_conv.h"
 #include "cells/cell.h"
 #include "console/keys.h"
 #include "sheet/sheet_invariants.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -150,7 +150,7 @@ using AppState = std::vector<SheetState>;
 // The place of the current sheet in the list, from 0.
 std::size_t CurrentSheetIndex() {
   std::size_t i = 0;
-  for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next, ++i) {
+  for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next, ++i) {
     if (sheet == application.currentSheet) return i;
   }
   return i;
@@ -159,7 +159,7 @@ std::size_t CurrentSheetIndex() {
 AppState Snapshot() {
   const NewFailurePause unfailed;
   AppState state;
-  for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+  for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
     SheetState one;
     one.file = sheet->fileName.substr(sheet->fileName.find_last_of('/') + 1);
     if (sheet->initialised()) {
@@ -291,7 +291,7 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
                              " keys left, " + std::to_string(12 - terminal.dryEscapesLeft()) +
                              " questions unanswered)");
     }
-    for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+    for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
       const std::string broken =
           SheetInvariantViolation(*sheet, {.shortSpansAllowed = failuresSoFar() != 0});
       if (!broken.empty()) problem(step.name, "sheet " + std::to_string(sheet->number) + ": " + broken);
@@ -328,7 +328,7 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
   }
   const bool returned = app.console().Run([] { application.RunOnce(); });
   const NewFailurePause unfailed;
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   const Cell* cell = sheet != nullptr ? sheet->cells().CellAt(sheet->cursor) : nullptr;
   if (!returned || cell == nullptr || cell->ContentsText(8, false, 255).find("went on") ==
                                           std::string::npos) {

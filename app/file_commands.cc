@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/sheet_windows.h"
 #include "base/memory.h"
 #include "base/utility.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "sheet/history.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 constexpr uint16_t MaxTypedName = 79;
 
 // Shows a re-created sheet, now current, from its first cell.
-void ShowFromStart(Spreadsheet* fresh) {
+void ShowFromStart(SheetWindow* fresh) {
   fresh->SetLeftColumn(1);
   fresh->SetTopRow(1);
   fresh->Redraw();
@@ -30,18 +30,18 @@ void ShowFromStart(Spreadsheet* fresh) {
 }  // namespace
 
 void LoadFile() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   const std::string name = AskString("File to load", MaxTypedName).text;
   if (name.empty()) return;
   if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
   // Owned until it is in the list: a load stopped by a library container's lack of memory
   // takes the half-read sheet along.
-  Owned<Spreadsheet> loaded = MakeOwned<Spreadsheet>();
+  Owned<SheetWindow> loaded = MakeOwned<SheetWindow>();
   if (loaded == nullptr) return;
   const LoadResult result = loaded->Load(name, ShowError);
   if (!result.constructed()) return;
-  Spreadsheet* fresh = loaded.release();
+  SheetWindow* fresh = loaded.release();
   ReplaceCurrentSheet(fresh);
   fresh->SetChanged(false);
   if (result.damaged()) {
@@ -53,7 +53,7 @@ void LoadFile() {
 }
 
 void SaveFile() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   if (sheet->fileName.empty()) {
     WriteFile();
@@ -63,7 +63,7 @@ void SaveFile() {
 }
 
 void WriteFile() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   const std::string name = AskString("File to save", MaxTypedName).text;
   if (name.empty()) return;
@@ -73,7 +73,7 @@ void WriteFile() {
 }
 
 void ZapSheet() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
   {

@@ -3,9 +3,9 @@
 
 #include "app/application.h"
 #include "app/cell_commands.h"
+#include "app/sheet_window.h"
 #include "console/prompts.h"
 #include "sheet/history.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // What the block commands share: the formats of the block were changed (perhaps only part-way,
 // when memory ran out, which changes the table all the same), so the sheet is marked changed
 // and the grid is redrawn.
-void ShowBlockFormats(Spreadsheet& sheet) {
+void ShowBlockFormats(SheetWindow& sheet) {
   sheet.SetChanged(true);
   sheet.DrawGrid();
   sheet.ShowMemory();
@@ -41,7 +41,7 @@ bool AskFormat(uint8_t maxDecimals, CellFormat& format) {
 }
 
 void FormatCurrentCell() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   CellFormat format;
   if (!AskFormat(sheet->maxDecimals, format)) return;
@@ -60,7 +60,7 @@ void FormatCurrentCell() {
 }
 
 void FormatBlock() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   CellFormat format;
   if (!AskFormat(sheet->maxDecimals, format)) return;
@@ -72,7 +72,7 @@ void FormatBlock() {
 }
 
 void RestoreBlockFormat() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   {
     ChangeStep step(*sheet, StepDrawing::Grid, sheet->block.topLeft);

@@ -9,9 +9,9 @@
 
 #include "app/application.h"
 #include "app/one_sheet_test.h"
+#include "app/sheet_window.h"
 #include "cells/cell_format.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {

@@ -2,9 +2,9 @@
 #include "app/option_commands.h"
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "console/message_line.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -23,7 +23,7 @@ void FormulaDisplay() {
 }
 
 void ToggleAutocalc() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   sheet->autoCalc = !sheet->autoCalc;
   sheet->DrawTitle();

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "cells/cell.h"
 #include "console/keys.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
 #include "sheet/spreadsheet_test_peer.h"
 
 namespace quorex {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "console/program_end.h"
 #include "console/terminal_gone.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -18,7 +18,7 @@ constexpr int MaxRescueNames = 99;
 
 // Writes the sheet to base.rescue, base-2.rescue, ...: the name written, or empty when the
 // directory takes none (anything but a name that is taken ends the search there).
-std::string WriteNumbered(Spreadsheet& sheet, const std::string& base) {
+std::string WriteNumbered(SheetWindow& sheet, const std::string& base) {
   for (int n = 1; n <= MaxRescueNames; ++n) {
     const std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".rescue";
     const SaveResult result = sheet.WriteFile(name, WriteMode::CreateNew);
@@ -32,7 +32,7 @@ std::string WriteNumbered(Spreadsheet& sheet, const std::string& base) {
 
 RescueReport RescueChangedSheets() {
   RescueReport report;
-  for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+  for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
     if (!sheet->changed || !sheet->initialised()) continue;
     const std::string base = sheet->fileName.empty()
                                  ? "unnamed-" + std::to_string(sheet->number)

@@ -1,4 +1,4 @@
-// The list of open sheets runs from application.firstSheet through Spreadsheet::next;
+// The list of open sheets runs from application.firstSheet through SheetWindow::next;
 // sheetCount is its length and currentSheet one of its members (after start-up). The windows
 // are laid out from the list order, so a sheet's window number is its place in the list.
 #include "app/sheet_windows.h"
@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "base/memory.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -22,17 +22,17 @@ constexpr int MaxFileName = 79;
 // Constructs a new sheet's contents for AddSheet: loaded from the named file (its trouble
 // shown; an empty sheet when it cannot be read), or empty when there is no name. False only
 // when memory ran out.
-bool ConstructSheet(Spreadsheet& sheet, std::string_view name) {
+bool ConstructSheet(SheetWindow& sheet, std::string_view name) {
   if (name.empty()) return sheet.Init();
   return sheet.Load(name, ShowError).constructed();
 }
 
 // Takes `sheet` out of the list; the list then starts at its successor if it was the first.
-void Unlink(Spreadsheet* sheet) {
+void Unlink(SheetWindow* sheet) {
   if (application.firstSheet == sheet) {
     application.firstSheet = sheet->next;
   } else {
-    for (Spreadsheet* s = application.firstSheet; s != nullptr; s = s->next) {
+    for (SheetWindow* s = application.firstSheet; s != nullptr; s = s->next) {
       if (s->next == sheet) {
         s->next = sheet->next;
         break;
@@ -46,14 +46,14 @@ void Unlink(Spreadsheet* sheet) {
 
 bool AddSheet(std::string_view name) {
   if (application.sheetCount >= MaxOpenSheets) return false;
-  Spreadsheet* sheet = New<Spreadsheet>();
+  SheetWindow* sheet = New<SheetWindow>();
   if (sheet == nullptr) return false;
   if (!ConstructSheet(*sheet, name)) {
     Delete(sheet);
     return false;
   }
   sheet->next = nullptr;
-  if (Spreadsheet* last = LastSheet()) {
+  if (SheetWindow* last = LastSheet()) {
     last->next = sheet;
   } else {
     application.firstSheet = sheet;
@@ -75,7 +75,7 @@ void LayoutWindows() {
   const int standard = (rows - 3) / application.sheetCount;
   int top = 2;
   uint8_t number = 1;
-  for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+  for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
     const int height = sheet->next != nullptr ? standard : rows - 1 - top;
     sheet->SetWindow(number, 1, static_cast<uint8_t>(top), screenInfo.columns,
                      static_cast<uint8_t>(top + height - 1));
@@ -92,7 +92,7 @@ void ShowWindows() {
 }
 
 void CloseSheet() {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   // A save that was wanted and failed keeps the sheet, with its changes.
   if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
@@ -105,7 +105,7 @@ void CloseSheet() {
   } else {
     // The only sheet is emptied. The empty contents are made before the old ones go, so that
     // without memory for them the sheet stays as it was ("Out of memory" was shown).
-    Spreadsheet* fresh = New<Spreadsheet>();
+    SheetWindow* fresh = New<SheetWindow>();
     if (fresh == nullptr) return;
     if (!fresh->Init()) {
       Delete(fresh);
@@ -116,14 +116,14 @@ void CloseSheet() {
   ShowWindows();
 }
 
-void ReplaceCurrentSheet(Spreadsheet* fresh) {
-  Spreadsheet* old = application.currentSheet;
+void ReplaceCurrentSheet(SheetWindow* fresh) {
+  SheetWindow* old = application.currentSheet;
   fresh->block = old->block;
   fresh->next = old->next;
   if (application.firstSheet == old) {
     application.firstSheet = fresh;
   } else {
-    for (Spreadsheet* s = application.firstSheet; s != nullptr; s = s->next) {
+    for (SheetWindow* s = application.firstSheet; s != nullptr; s = s->next) {
       if (s->next == old) {
         s->next = fresh;
         break;
@@ -139,7 +139,7 @@ void ReplaceCurrentSheet(Spreadsheet* fresh) {
 
 void NextSheet() {
   if (application.sheetCount <= 1) return;
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   sheet->Deactivate();
   sheet->DrawCell(sheet->cursor);
   sheet = sheet->next != nullptr ? sheet->next : application.firstSheet;
@@ -164,15 +164,15 @@ void CloseFromMenu() {
   if (application.sheetCount > 1) CloseSheet();
 }
 
-Spreadsheet* SheetNumber(uint8_t n) {
+SheetWindow* SheetNumber(uint8_t n) {
   if (n == 0) return nullptr;
-  Spreadsheet* sheet = application.firstSheet;
+  SheetWindow* sheet = application.firstSheet;
   for (uint8_t k = 1; sheet != nullptr && k < n; ++k) sheet = sheet->next;
   return sheet;
 }
 
-Spreadsheet* LastSheet() {
-  Spreadsheet* sheet = application.firstSheet;
+SheetWindow* LastSheet() {
+  SheetWindow* sheet = application.firstSheet;
   while (sheet != nullptr && sheet->next != nullptr) sheet = sheet->next;
   return sheet;
 }

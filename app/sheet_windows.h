@@ -9,7 +9,7 @@
 
 namespace quorex {
 
-class Spreadsheet;
+class SheetWindow;
 
 // Appends a sheet and makes it current without laying out or drawing. An empty name gives
 // an empty sheet; a name (used whole, as given) gives the sheet loaded from that file (an
@@ -39,7 +39,7 @@ void CloseSheet();
 // windows out again (without drawing). `fresh` becomes current. The sheets a command
 // re-creates are built beside the old one and swapped in only once complete, so that a lack
 // of memory leaves the old one as it was.
-void ReplaceCurrentSheet(Spreadsheet* fresh);
+void ReplaceCurrentSheet(SheetWindow* fresh);
 
 // Makes the next sheet of the list current (after the last comes the first). Only when more
 // than one sheet is open.
@@ -56,9 +56,9 @@ void OpenNew();
 void CloseFromMenu();
 
 // The n-th sheet of the list (1 = firstSheet), or null when there is none.
-Spreadsheet* SheetNumber(uint8_t n);
+SheetWindow* SheetNumber(uint8_t n);
 
 // The last sheet of the list, or null when the list is empty.
-Spreadsheet* LastSheet();
+SheetWindow* LastSheet();
 
 }  // namespace quorex

@@ -61,7 +61,7 @@ bool TestApp::Shutdown() {
   return console_.Run([] { application.Done(); });
 }
 
-Spreadsheet& TestApp::sheet(int n) const { return *SheetNumber(static_cast<uint8_t>(n)); }
+SheetWindow& TestApp::sheet(int n) const { return *SheetNumber(static_cast<uint8_t>(n)); }
 
 std::string TestApp::TextAt(int x, int y, int length) const {
   const std::string row = RowText(y);

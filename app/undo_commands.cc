@@ -2,8 +2,8 @@
 
 #include "app/application.h"
 #include "app/cursor_moves.h"
+#include "app/sheet_window.h"
 #include "console/message_line.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -11,7 +11,7 @@ namespace {
 
 // Undo or redo on the current sheet, when its history has a step for it.
 void ExchangeStep(bool undo) {
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   if (sheet == nullptr) return;
   const SheetHistory& history = sheet->history();
   if (undo ? !history.CanUndo() : !history.CanRedo()) {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/one_sheet_test.h"
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {

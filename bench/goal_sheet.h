@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/sheet_window.h"
 #include "base/text_conv.h"
 #include "bench/drained_pty.h"
 #include "cells/cell.h"
@@ -17,7 +18,6 @@
 #include "console/curses_terminal.h"
 #include "console/screen.h"
 #include "console/test_console.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -66,7 +66,7 @@ struct GoalSheet {
   }
 
   ScriptedConsole console;
-  Spreadsheet sheet;
+  SheetWindow sheet;
   DrainedPty pty;
   std::unique_ptr<CursesTerminal> terminal;
 };

@@ -8,7 +8,6 @@
 
 #include "base/memory.h"
 #include "cells/cell.h"
-#include "console/message_line.h"
 #include "formula/reference_shift.h"
 #include "sheet/spreadsheet.h"
 
@@ -119,7 +118,7 @@ bool Spreadsheet::CopyCells(const Spreadsheet& source, const Block& from, CellPo
     }
     if (key == previous) continue;  // keys come in order, so a repeat follows at once
     previous = key;
-    ProgressTick();
+    observer_->ProgressTick();
     const CellPos pos{static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)};
     const CellPos dest{static_cast<uint16_t>(pos.col + dc), static_cast<uint16_t>(pos.row + dr)};
     const CopyResult step =

@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "cells/cell.h"
-#include "console/message_line.h"
 #include "formula/formula_parser.h"
 #include "sheet/number_width.h"
 #include "sheet/spreadsheet.h"
@@ -129,19 +128,12 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
       record->span = n;
     }
   }
-  if (display && pos.row >= visible.topLeft.row && pos.row <= visible.bottomRight.row &&
-      static_cast<uint32_t>(pos.col) + n >= visible.topLeft.col) {
-    // The cell and every position to the right of it in the window: its new text may be
-    // wider or narrower than the old one.
-    for (uint32_t x = std::max(pos.col, visible.topLeft.col); x <= visible.bottomRight.col; ++x) {
-      DrawCell(CellPos{static_cast<uint16_t>(x), pos.row});
-    }
-  }
+  if (display) observer_->CellRecalculated(pos, n);
   return true;
 }
 
 bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
-  ShowProgress("Recalculating cell values");
+  observer_->ShowProgress("Recalculating cell values");
   syntaxShown_ = false;
   bool spansStored = true;
   if (!formulaIndexComplete_) RebuildFormulaIndex();
@@ -178,7 +170,7 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         entry.width = FormulaIndex::NoWidth;  // another cell, or one seen for the first time
         if (!entry.cell->IsFormula()) return false;
       }
-      if (++ticks % 16 == 0) ProgressTick();
+      if (++ticks % 16 == 0) observer_->ProgressTick();
       if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) {
         auto* formula = static_cast<FormulaCell*>(entry.cell);
         bool error;
@@ -223,7 +215,7 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
     // No memory for the index: every position of the used area is looked at.
     for (uint32_t r = 1; r <= lastUsed.row; ++r) {
       for (uint32_t c = 1; c <= lastUsed.col; ++c) {
-        ProgressTick();
+        observer_->ProgressTick();
         Cell* cell = cells_.CellAt(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
         if (cell->IsFormula()) spansStored = RecalcCell(cell, display, showError) && spansStored;
       }
@@ -231,8 +223,8 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
     // Formulas outside the used area were not reached: their forms stay to be resolved again.
     compiled_.EndPass(cells_, false);
   }
-  if (display) ShowMemory();
-  ClearProgress();
+  if (display) observer_->RecalcShown();
+  observer_->ClearProgress();
   return spansStored;
 }
 
