@@ -1,7 +1,5 @@
-// The application object, its start-up and shutdown, the full-screen redraw and the main loop
-// with its key table. The key table is data: each row names the key codes it matches and the
-// command entry it runs; the entries are those of app/commands.h (shared with the menus) or the
-// loop's own (cursor moves, block marking, the quit keys).
+// The application object, its start-up and shutdown, the full-screen redraw and the main loop,
+// which runs the command-table row (app/commands.h) each key names.
 #include "app/application.h"
 
 #include <algorithm>
@@ -9,10 +7,10 @@
 #include <string>
 
 #include "app/cell_commands.h"
+#include "app/command_line.h"
 #include "app/commands.h"
-#include "app/cursor_moves.h"
 #include "app/menu.h"
-#include "app/sheet_window.h"
+#include "app/sheet_files.h"
 #include "app/sheet_windows.h"
 #include "cells/cell.h"
 #include "console/keyboard.h"
@@ -23,6 +21,7 @@
 #include "console/screen.h"
 #include "console/terminal_gone.h"
 #include "console/virtual_screen.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -36,76 +35,6 @@ constexpr uint8_t QuitColour = 0x0A;
 constexpr std::size_t MaxStartSheets = MaxOpenSheets;
 // The largest block the start-up check asks for.
 constexpr std::size_t StartupMemoryCheck = 1000;
-
-// The loop's own actions.
-void QuitAtOnce() { application.quitRequested = true; }
-void ViewHelp() {
-  if (commands::Help.proc == nullptr) return;
-  RunCommand(commands::Help);
-  application.RedrawScreen();
-}
-
-const Command helpKey{"Help", ViewHelp};
-const Command quitAtOnce{"QuitAtOnce", QuitAtOnce};
-const Command quitQuestion{"QuitQuestion", AskQuit};
-const Command toggleBlockMark{"ToggleBlockMark", ToggleBlockMark};
-const Command moveHome{"MoveHome", MoveHome};
-const Command moveEnd{"MoveEnd", MoveEnd};
-const Command moveUp{"MoveUp", MoveUp};
-const Command moveDown{"MoveDown", MoveDown};
-const Command moveLeft{"MoveLeft", MoveLeft};
-const Command tabLeft{"TabLeft", TabLeft};
-const Command moveRight{"MoveRight", MoveRight};
-const Command tabRight{"TabRight", TabRight};
-const Command pageUp{"PageUp", PageUp};
-const Command pageDown{"PageDown", PageDown};
-const Command pageLeft{"PageLeft", PageLeft};
-const Command pageRight{"PageRight", PageRight};
-
-// One row of the key table: the codes first..last run `command`; a row without a command
-// starts a cell entry with the key as its first character.
-struct KeyRow {
-  KeyCode first;
-  KeyCode last;
-  const Command* command;
-};
-
-// The main loop's key table, in order; the first matching row wins ("/" opens the menu and
-// never starts a cell entry).
-const KeyRow keyTable[] = {
-    {Key::F1, Key::F1, &helpKey},
-    {Key::F2, Key::F2, &commands::Save},
-    {Key::AltF2, Key::AltF2, &commands::Write},
-    {Key::F3, Key::F3, &commands::Load},
-    {Key::AltF3, Key::AltF3, &commands::OpenFile},
-    {Key::F4, Key::F4, &commands::Close},
-    {Key::F5, Key::F5, &commands::Goto},
-    {Key::F6, Key::F6, &commands::Next},
-    {Key::F7, Key::F7, &commands::FormulaDisplay},
-    {Key::F8, Key::F8, &commands::Autocalc},
-    {Key::F9, Key::F9, &commands::Recalc},
-    {Key::F10, Key::F10, &commands::MainMenu},
-    {'/', '/', &commands::MainMenu},
-    {Key::AltX, Key::AltX, &quitAtOnce},
-    {Key::Esc, Key::Esc, &quitQuestion},
-    {Key::Ins, Key::Ins, &toggleBlockMark},
-    {Key::Del, Key::Del, &commands::DeleteCell},
-    {Key::Home, Key::Home, &moveHome},
-    {Key::End, Key::End, &moveEnd},
-    {Key::Up, Key::Up, &moveUp},
-    {Key::Down, Key::Down, &moveDown},
-    {Key::Left, Key::Left, &moveLeft},
-    {Key::ShiftTab, Key::ShiftTab, &tabLeft},
-    {Key::Right, Key::Right, &moveRight},
-    {Key::Tab, Key::Tab, &tabRight},
-    {Key::PgUp, Key::PgUp, &pageUp},
-    {Key::PgDn, Key::PgDn, &pageDown},
-    {Key::CtrlLeft, Key::CtrlLeft, &pageLeft},
-    {Key::CtrlRight, Key::CtrlRight, &pageRight},
-    {Key::CtrlZ, Key::CtrlZ, &commands::Undo},
-    {Key::CtrlY, Key::CtrlY, &commands::Redo},
-    {0x20, 0x7E, nullptr},
-};
 
 // Stops the program when the largest block of 1000 bytes cannot be had. The request is made
 // with the quiet handler: the fatal message is the only report.
@@ -121,24 +50,27 @@ void CheckStartupMemory() {
 
 Application::~Application() { Reset(); }
 
-void Application::Init(std::span<const std::string> names) {
+void Application::Init(std::span<const std::string> names, const std::string* standardInput) {
   CheckStartupMemory();
-  BuildMenus();
+  BuildMenus(*this);
   RegisterCellKinds();
   sheetCount = 0;
   firstSheet = nullptr;
   currentSheet = nullptr;
   quitRequested = false;
   if (names.empty()) {
-    AddSheet("");
+    AddSheet(*this, "");
   } else {
     const std::size_t count = std::min(names.size(), MaxStartSheets);
     for (std::size_t i = 0; i < count; ++i) {
-      if (!AddSheet(names[i])) break;
+      const bool added = standardInput != nullptr && names[i] == StandardInputName
+                             ? AddSheetFromBytes(*this, *standardInput)
+                             : AddSheet(*this, names[i]);
+      if (!added) break;
     }
   }
   if (sheetCount == 0) Fatal("Out of memory");
-  ShowWindows();
+  ShowWindows(*this);
 }
 
 void Application::Run() {
@@ -162,18 +94,15 @@ void Application::RunOnce() {
 }
 
 void Application::Dispatch(KeyCode key) {
-  for (const KeyRow& row : keyTable) {
-    if (key < row.first || key > row.last) continue;
-    if (row.command != nullptr) {
-      RunCommand(*row.command);
-    } else {
-      EnterCell(static_cast<uint8_t>(key));
-    }
-    return;
+  // "/" has a row (the menu), so it never starts a cell entry.
+  if (const Command* command = CommandForKey(key)) {
+    RunCommand(*command, *this);
+  } else if (key >= 0x20 && key <= 0x7E) {
+    EnterCell(*this, static_cast<uint8_t>(key));
   }
 }
 
-void Application::Done() {
+bool Application::Done() {
   if (currentSheet != nullptr) currentSheet->Deactivate();
   while (firstSheet != nullptr) {
     SheetWindow* sheet = firstSheet;
@@ -182,9 +111,17 @@ void Application::Done() {
     sheet->DrawCell(sheet->cursor);
     // A save that was wanted and failed is asked about again: the sheet goes only once it
     // is saved or the user declines.
-    while (sheet->AskSave(ShowError) == SaveAnswer::Failed) {
+    SaveAnswer answer;
+    while ((answer = AskSaveSheet(*sheet)) == SaveAnswer::Failed) {
       // Without a terminal the sheet stays for the rescue file.
-      if (TerminalGone()) return;
+      if (TerminalGone()) return true;
+    }
+    if (answer == SaveAnswer::Cancelled) {
+      // ESC inside the save's own questions cancels the shutdown: the program goes on with
+      // the sheets not yet given up, this one current.
+      quitRequested = false;
+      ShowWindows(*this);
+      return false;
     }
     sheet->Deactivate();
     sheet->DrawCell(sheet->cursor);
@@ -195,7 +132,8 @@ void Application::Done() {
   }
   currentSheet = nullptr;
   sheetCount = 0;
-  DestroyMenus();
+  DestroyMenus(*this);
+  return true;
 }
 
 void Application::RedrawScreen() {
@@ -221,7 +159,7 @@ void Application::Reset() {
   sheetCount = 0;
   quitRequested = false;
   unreportedMemoryFailures = 0;
-  DestroyMenus();
+  DestroyMenus(*this);
 }
 
 void HeapErrorHook(std::size_t size) {
@@ -230,27 +168,27 @@ void HeapErrorHook(std::size_t size) {
 
 void InstallApplicationHooks() {
   SetAllocFailHandler(HeapErrorHook);
-  SetResizeHandler(RelayoutScreen);
+  SetResizeHandler([] { RelayoutScreen(application); });
 }
 
-void RelayoutScreen() {
-  if (LastSheet() == nullptr || application.currentSheet == nullptr) return;
-  ShowWindows();
+void RelayoutScreen(Application& app) {
+  if (LastSheet(app) == nullptr || app.currentSheet == nullptr) return;
+  ShowWindows(app);
   // What waits on the message line and the bottom row (a menu, a prompt and its field, a
   // question, the error line) is drawn again at its new place.
   RedrawOverlays();
 }
 
-void AskQuit() {
+void AskQuit(Application& app) {
   // The row below the current window's contents row, found again after a size change.
-  const auto row = [] { return application.currentSheet->contentsArea.y2 + 1; };
+  const auto row = [&app] { return app.currentSheet->contentsArea.y2 + 1; };
   WriteAt(QuitQuestion, 1, row(), QuitColour);
   KeyCode key;
   {
     const ScopedOverlay shown([&] { WriteAt(QuitQuestion, 1, row(), QuitColour); });
     key = GetKeyUpper();
   }
-  if (key == 'Y') application.quitRequested = true;
+  if (key == 'Y') app.quitRequested = true;
   WriteAt(std::string(sizeof(QuitQuestion) - 1, ' '), 1, row(), QuitColour);
   GotoXY(1, row());
 }

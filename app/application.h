@@ -1,18 +1,20 @@
 // Application: the one top-level object of the program. It owns the list of open sheets
 // (linked through SheetWindow::next, built and changed only by app/sheet_windows.h and at
 // shutdown), the seven menus of the menu tree (built by BuildMenus, app/menu.h) and the cell
-// entry editor (live only during one cell entry). Every command reaches the current sheet
-// through the global `application`.
+// entry editor (live only during one cell entry). Every command is handed the application
+// (app/commands.h) and reaches the current sheet through it.
 //
 // Life of the program (app/main.cc): the console, keyboard and screen start-up, then
 // InstallApplicationHooks, then Init, Run and Done, then the end with exit code 0.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "app/commands.h"
 #include "app/menu.h"
 #include "base/memory.h"
 #include "console/keys.h"
@@ -43,22 +45,25 @@ struct Application {
   // menus, the cell kinds, the sheets named in `names` (at most the first five; none: one
   // empty sheet), window layout and a full redraw, the last sheet added current. Either
   // completes or ends the program through Fatal ("Out of memory" when no sheet could be
-  // made).
-  void Init(std::span<const std::string> names);
+  // made). When standardInput is given, a name "-" stands for it: a sheet read from those
+  // bytes, unnamed (the data piped into the program).
+  void Init(std::span<const std::string> names, const std::string* standardInput = nullptr);
   // The main loop: one key per turn, dispatched by the key table, until quitRequested or the
   // terminal is gone (console/terminal_gone.h).
   void Run();
   // One turn of the main loop: the current cell's information, then one key read (keys that
   // arrived while the previous command worked long are discarded first) and dispatched.
   void RunOnce();
-  // Dispatches one key code by the key table (the first matching row wins); keys without a
-  // row are ignored.
+  // Dispatches one key code by the command table (app/commands.h): the row the key names
+  // runs; a character 20h-7Eh without a row starts a cell entry; other keys are ignored.
   void Dispatch(KeyCode key);
   // Shutdown: every sheet, from the head of the list, is made current and asked its save
   // question (again while a wanted save fails), then destroyed; then the menus are
   // destroyed. Should the terminal go away meanwhile, it returns with the sheets not yet
-  // given up still in the list.
-  void Done();
+  // given up still in the list. ESC inside a save's own questions (after a yes) cancels the
+  // shutdown: the sheets not yet given up stay, laid out and drawn again, quitRequested is
+  // cleared, and the result is false (the main loop runs on); true otherwise.
+  bool Done();
   // Clears the whole screen and draws the title, the legend, the "Memory: " label and every
   // window.
   void RedrawScreen();
@@ -70,13 +75,11 @@ struct Application {
   SheetWindow* currentSheet = nullptr;  // receives keys and commands; a member of the list
   uint8_t sheetCount = 0;               // 1 to MaxOpenSheets after start-up
   Owned<LineEditor> entryEditor;        // made at the start of a cell entry, null between
-  Menu mainMenu;
-  Menu sheetMenu;
-  Menu openMenu;
-  Menu blockMenu;
-  Menu columnMenu;
-  Menu rowMenu;
-  Menu optionsMenu;
+  // The menu tree, in MenuId order.
+  std::array<Menu, MenuCount> menus;
+  Menu& menu(MenuId id) { return menus[MenuIndex(id)]; }
+  const Menu& menu(MenuId id) const { return menus[MenuIndex(id)]; }
+  std::string findText;  // what Find looked for last (Ctrl-N and an empty answer look again)
   bool quitRequested = false;  // the loop ends after the key during which it became true
   // Turns that ran out of memory outside the allocation path (a library container that
   // threw) and were stopped by RunOnce.
@@ -97,11 +100,11 @@ void InstallApplicationHooks();
 
 // Lays every window out again for the current screen size, redraws the whole screen and
 // shows the current sheet's marker and cursor: what a change of the screen size needs.
-void RelayoutScreen();
+void RelayoutScreen(Application& app);
 
 // The quit question on ESC: asked at column 1 of the row below the current window's contents
 // row, in light green on black; "Y" (either case) sets quitRequested; afterwards 28 blanks
 // stand where the question was.
-void AskQuit();
+void AskQuit(Application& app);
 
 }  // namespace quorex

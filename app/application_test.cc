@@ -211,8 +211,8 @@ TEST(ShutdownTest, ReleasesEverySheetAndTheMenus) {
   EXPECT_EQ(application.firstSheet, nullptr);
   EXPECT_EQ(application.currentSheet, nullptr);
   EXPECT_EQ(application.sheetCount, 0);
-  EXPECT_TRUE(application.mainMenu.itemText().empty());
-  EXPECT_TRUE(application.optionsMenu.itemText().empty());
+  EXPECT_TRUE(application.menu(MenuId::Main).itemText().empty());
+  EXPECT_TRUE(application.menu(MenuId::Options).itemText().empty());
 }
 
 TEST(ResizeTest, NarrowerScreenKeepsTheCursorColumnInView) {

@@ -5,17 +5,17 @@
 
 #include "app/application.h"
 #include "app/cursor_moves.h"
-#include "app/sheet_window.h"
 #include "app/sheet_windows.h"
 #include "console/cell_prompts.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "sheet/history.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
-void DeleteMarkedBlock() {
-  SheetWindow* sheet = application.currentSheet;
+void DeleteMarkedBlock(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   bool deleted = false;
   {
@@ -34,14 +34,14 @@ void DeleteMarkedBlock() {
   sheet->DrawGrid();
 }
 
-void CopyBlock() {
-  SheetWindow* source = application.currentSheet;
+void CopyBlock(Application& app) {
+  SheetWindow* source = app.currentSheet;
   if (source == nullptr || !source->blockMarked) return;
 
   int32_t number = 0;
-  if (application.sheetCount > 1) {
+  if (app.sheetCount > 1) {
     const NumberAnswer answer =
-        AskNumber("Copy to spreadsheet number (0 = current)", 0, application.sheetCount);
+        AskNumber("Copy to spreadsheet number (0 = current)", 0, app.sheetCount);
     if (!answer.ok) return;
     number = answer.number;
   }
@@ -54,7 +54,7 @@ void CopyBlock() {
   if (rows.cancelled) return;
 
   ShowProgress("Copying block");
-  SheetWindow* dest = number == 0 ? source : SheetNumber(static_cast<uint8_t>(number));
+  SheetWindow* dest = number == 0 ? source : SheetNumber(app, static_cast<uint8_t>(number));
   if (dest == nullptr) dest = source;
   bool changed;
   {

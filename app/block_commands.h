@@ -5,11 +5,13 @@
 
 namespace quorex {
 
+struct Application;
+
 // Block Delete: with a block marked, deletes every cell inside it. When a cell was deleted:
 // the block is unmarked, lastUsed recomputed from the remaining cells, the sheet marked
 // changed, recalculated (without display) when autoCalc is on, and the grid redrawn. A block
 // without cells is only unmarked. Nothing without a marked block.
-void DeleteMarkedBlock();
+void DeleteMarkedBlock(Application& app);
 
 // Block Copy: with a block marked, asks "Copy to spreadsheet number (0 = current)" (only when
 // more than one sheet is open), "Copy to cell", "Copy formula columns literally" and "Copy
@@ -23,6 +25,6 @@ void DeleteMarkedBlock();
 // marked changed, recalculated (without display) when autoCalc is on and its grid redrawn;
 // the block is unmarked. Shows "Copying block" meanwhile. The walk is the destination
 // sheet's CopyCells; lack of memory stops it with the cells copied so far kept.
-void CopyBlock();
+void CopyBlock(Application& app);
 
 }  // namespace quorex

@@ -1,10 +1,10 @@
 // Cell entry, Del and Goto on the current sheet.
 #include "app/cell_commands.h"
 
+#include <optional>
 #include <string_view>
 
 #include "app/application.h"
-#include "app/sheet_window.h"
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
@@ -12,29 +12,30 @@
 #include "console/line_editor.h"
 #include "console/message_line.h"
 #include "sheet/history.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {
 
-// The cell-entry procedure shared by typing and Edit. The editor starts with `typed` (one
-// character) or, for Edit (typed 0), with the text that re-creates the cursor cell.
-void RunCellEntry(const char* typed) {
-  SheetWindow* sheet = application.currentSheet;
+// The cell-entry procedure shared by typing, a pasted line and Edit. The editor starts with
+// `typed` or, for Edit (no text), with the text that re-creates the cursor cell.
+void RunCellEntry(Application& app, std::optional<std::string_view> typed) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
-  application.entryEditor = MakeOwned<LineEditor>(1, 0, -1, 0, false);
-  LineEditor* editor = application.entryEditor.get();
+  app.entryEditor = MakeOwned<LineEditor>(1, 0, -1, 0, false);
+  LineEditor* editor = app.entryEditor.get();
   if (editor == nullptr) return;
 
   bool filled;
-  if (typed != nullptr) {
-    filled = editor->text.Assign(std::string_view(typed, 1));
+  if (typed.has_value()) {
+    filled = editor->text.Assign(*typed);
   } else {
     const Cell* cell = sheet->cells().CellAt(sheet->cursor);
     cell->EditText(sheet->maxDecimals, editor->text);
     filled = cell == sharedEmptyCell || editor->text.Length() != 0;
   }
   if (!filled) {
-    application.entryEditor.reset();
+    app.entryEditor.reset();
     return;
   }
 
@@ -65,7 +66,7 @@ void RunCellEntry(const char* typed) {
     RedrawCursorRow(*sheet);
   }
   editor->area.Clear();
-  application.entryEditor.reset();
+  app.entryEditor.reset();
   sheet->ShowMemory();
 }
 
@@ -76,15 +77,19 @@ void RedrawCursorRow(const SheetWindow& sheet) {
   sheet.DrawBlock(Block(from, CellPos{sheet.visible.bottomRight.col, from.row}));
 }
 
-void EnterCell(uint8_t firstCharacter) {
+void EnterCell(Application& app, uint8_t firstCharacter) {
   const char typed = static_cast<char>(firstCharacter);
-  RunCellEntry(&typed);
+  RunCellEntry(app, std::string_view(&typed, 1));
 }
 
-void EditCell() { RunCellEntry(nullptr); }
+void EnterCellText(Application& app, std::string_view text) {
+  RunCellEntry(app, text.substr(0, TextBuffer::MaxLength));
+}
 
-void DeleteCurrentCell() {
-  SheetWindow* sheet = application.currentSheet;
+void EditCell(Application& app) { RunCellEntry(app, std::nullopt); }
+
+void DeleteCurrentCell(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   bool deleted = false;
   {
@@ -99,25 +104,29 @@ void DeleteCurrentCell() {
   sheet->ShowMemory();
 }
 
-void GotoCell() {
-  SheetWindow* sheet = application.currentSheet;
+void GotoCell(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const CellAnswer answer = AskCell("Go to cell", sheet->maxColumn, sheet->maxRow,
                                     sheet->columnLetters, sheet->rowNumberWidth);
   if (!answer.ok) return;
-  const CellPos old = sheet->cursor;
-  sheet->cursor = answer.pos;
-  if (sheet->visible.Contains(answer.pos)) {
-    sheet->DrawCell(old);
-    sheet->DrawCell(answer.pos);
+  JumpCursor(*sheet, answer.pos);
+}
+
+void JumpCursor(SheetWindow& sheet, CellPos pos) {
+  const CellPos old = sheet.cursor;
+  sheet.cursor = pos;
+  if (sheet.visible.Contains(pos)) {
+    sheet.DrawCell(old);
+    sheet.DrawCell(pos);
     return;
   }
-  sheet->SetLeftColumn(answer.pos.col);
-  sheet->SetTopRow(answer.pos.row);
+  sheet.SetLeftColumn(pos.col);
+  sheet.SetTopRow(pos.row);
   // The visible columns changed: the blank strip right of them moves too, or a later scroll
   // would clear the wrong part of the grid.
-  sheet->UpdateRightEdge();
-  sheet->Redraw();
+  sheet.UpdateRightEdge();
+  sheet.Redraw();
 }
 
 }  // namespace quorex

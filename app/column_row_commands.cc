@@ -1,8 +1,8 @@
 #include "app/column_row_commands.h"
 
 #include "app/application.h"
-#include "app/sheet_window.h"
 #include "console/message_line.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -10,18 +10,18 @@ namespace {
 
 // Runs one operation of the current sheet, if there is one, telling problems on the error
 // line.
-void OnCurrentSheet(void (SheetWindow::*operation)(ShowErrorAndWait)) {
-  if (application.currentSheet != nullptr) (application.currentSheet->*operation)(ShowError);
+void OnCurrentSheet(Application& app, void (SheetWindow::*operation)(ShowErrorAndWait)) {
+  if (app.currentSheet != nullptr) (app.currentSheet->*operation)(ShowError);
 }
 
 }  // namespace
 
-void InsertColumnCommand() { OnCurrentSheet(&SheetWindow::InsertColumn); }
-void DeleteColumnCommand() { OnCurrentSheet(&SheetWindow::DeleteColumn); }
-void ChangeWidthCommand() {
-  if (application.currentSheet != nullptr) application.currentSheet->ChangeWidth();
+void InsertColumnCommand(Application& app) { OnCurrentSheet(app, &SheetWindow::InsertColumn); }
+void DeleteColumnCommand(Application& app) { OnCurrentSheet(app, &SheetWindow::DeleteColumn); }
+void ChangeWidthCommand(Application& app) {
+  if (app.currentSheet != nullptr) app.currentSheet->ChangeWidth();
 }
-void InsertRowCommand() { OnCurrentSheet(&SheetWindow::InsertRow); }
-void DeleteRowCommand() { OnCurrentSheet(&SheetWindow::DeleteRow); }
+void InsertRowCommand(Application& app) { OnCurrentSheet(app, &SheetWindow::InsertRow); }
+void DeleteRowCommand(Application& app) { OnCurrentSheet(app, &SheetWindow::DeleteRow); }
 
 }  // namespace quorex

@@ -4,12 +4,14 @@
 
 namespace quorex {
 
+struct Application;
+
 // Column Insert, Column Delete, Column Width.
-void InsertColumnCommand();
-void DeleteColumnCommand();
-void ChangeWidthCommand();
+void InsertColumnCommand(Application& app);
+void DeleteColumnCommand(Application& app);
+void ChangeWidthCommand(Application& app);
 // Row Insert, Row Delete.
-void InsertRowCommand();
-void DeleteRowCommand();
+void InsertRowCommand(Application& app);
+void DeleteRowCommand(Application& app);
 
 }  // namespace quorex

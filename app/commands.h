@@ -1,65 +1,75 @@
-// The command entries of the program: every action that the main key table or a menu can
-// start, as data. The key table (application.cc) and the menus (menu.cc) point at these same
-// entries, so a command is defined once. A command is a procedure without arguments that
-// works on the application's current sheet. The entries are defined in app/commands.cc.
+// The command table: every action that a key of the main loop or a menu item can start, as
+// one row of data. From it are built the seven menus (their item texts, joined with ", ", and
+// so their hot keys, and the submenu tree), the main loop's key table and the index of the
+// help file's pages; nothing else lists commands. A command is a procedure that works on the
+// application it is handed (normally on its current sheet).
+//
+// To add a command: write its procedure (void(Application&)), append one row to the table in
+// app/commands.cc after the last row of its menu (it becomes that menu's last item: its label
+// has one capital, not yet used in that menu), give it a key the table does not use yet if it
+// has one, and describe it on the help page the row names (app/QUOREX.HLP).
 #pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "console/keys.h"
 
 namespace quorex {
 
-using CommandProc = void (*)();
+struct Application;
 
-struct Command {
-  const char* name;  // for tests and diagnostics
-  CommandProc proc;  // null while the command is not built yet: running it does nothing
+using CommandProc = void (*)(Application& app);
+
+// The menus of the menu tree. The order is the one they are built and released in.
+enum class MenuId : uint8_t {
+  None,  // no menu: the row is a key of the main loop only
+  Main,
+  Spreadsheet,
+  Open,
+  Block,
+  Column,
+  Row,
+  Options,
+};
+// The number of menus (the values after None); a new menu is appended after the last.
+inline constexpr std::size_t MenuCount = 7;
+
+// The index of a menu other than None among the MenuCount menus (Main is 0).
+constexpr std::size_t MenuIndex(MenuId menu) { return static_cast<std::size_t>(menu) - 1; }
+
+// When a menu item is part of its menu.
+enum class Shown : uint8_t {
+  Always,
+  WithScreenLines,  // only where the screen can change its number of lines (adapter 2 or more)
 };
 
-// Runs a command entry; an entry without a procedure does nothing.
-inline void RunCommand(const Command& command) {
-  if (command.proc != nullptr) command.proc();
-}
+// One row of the command table.
+struct Command {
+  const char* name;               // unique: the menu path or the key's action, for tests
+  MenuId menu = MenuId::None;     // the menu that has it as an item
+  const char* label = nullptr;    // its item text there; its one capital selects it
+  MenuId opens = MenuId::None;    // a submenu item: the menu it opens (and no procedure)
+  std::array<KeyCode, 2> keys{};  // the main loop's keys that run it (0: none)
+  CommandProc proc = nullptr;     // what it does; null only for a submenu item
+  uint8_t helpPage = 0;           // the help file's page that describes it
+  Shown shown = Shown::Always;
+};
 
-namespace commands {
+// The whole table, in order: within each menu, its items in hot-key order.
+std::span<const Command> CommandTable();
 
-// Spreadsheet menu and file keys.
-extern const Command Load;   // F3
-extern const Command Save;   // F2
-extern const Command Write;  // Alt-F2
-extern const Command Zap;
-extern const Command Print;
-extern const Command OpenFile;   // Alt-F3, Spreadsheet Open Load
-extern const Command OpenNew;    // Spreadsheet Open New
-extern const Command Close;      // F4: closes the current sheet, or empties the only one
-extern const Command MenuClose;  // Spreadsheet Close: only with more than one sheet open
-extern const Command Next;       // F6, Spreadsheet Next
-// Options menu, option keys and Quit.
-extern const Command ScreenLines;
-extern const Command Recalc;          // F9
-extern const Command FormulaDisplay;  // F7
-extern const Command Autocalc;        // F8
-extern const Command Quit;
-// Cell commands.
-extern const Command FormatCell;  // main menu Format
-extern const Command Goto;        // F5, main menu Goto
-extern const Command Edit;        // main menu Edit
-extern const Command DeleteCell;  // Del
-// Block menu.
-extern const Command BlockCopy;
-extern const Command BlockDelete;
-extern const Command BlockFormat;
-extern const Command BlockRestore;
-// Column and row menus.
-extern const Command ColumnInsert;
-extern const Command ColumnDelete;
-extern const Command ColumnWidth;
-extern const Command RowInsert;
-extern const Command RowDelete;
-// Undo and redo (main loop only).
-extern const Command Undo;  // Ctrl-Z
-extern const Command Redo;  // Ctrl-Y
-// Help viewer.
-extern const Command Help;  // F1
-// The menu tree.
-extern const Command MainMenu;  // F10 and "/"
+// The row named `name`, or null.
+const Command* FindCommand(std::string_view name);
 
-}  // namespace commands
+// The first row that key runs, or null (then a character 20h-7Eh starts a cell entry, and
+// every other key is ignored).
+const Command* CommandForKey(KeyCode key);
+
+// Runs a command's procedure on `app`.
+inline void RunCommand(const Command& command, Application& app) { command.proc(app); }
+
 }  // namespace quorex

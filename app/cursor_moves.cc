@@ -1,23 +1,23 @@
-// The moves follow one pattern: set the new cursor, let the block follow, then either redraw
-// the old and the new cursor cell (the new cell is inside the window) or re-base the window
-// and draw what the move exposed: one row or column after a scroll of the grid, the grid
-// after a page move, the window after a jump.
+// Every move is one rule run by one skeleton (RunMove): where the cursor goes (nothing when
+// the move's condition fails), whether the window stays as it is, and otherwise how the window
+// turns. When it stays, the block follows and the old and the new cursor cell are drawn again;
+// when it turns, the rule re-bases the window and draws what the move exposed: one row or
+// column after a scroll of the grid, the grid after a page move, the window after a jump.
 #include "app/cursor_moves.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/application.h"
-#include "app/sheet_window.h"
 #include "cells/cell_pos.h"
 #include "console/screen.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
 namespace {
-
-SheetWindow& Current() { return *application.currentSheet; }
 
 // The column number of the left and right column, the top and bottom row of the window.
 uint16_t LeftColumn(const SheetWindow& s) { return s.visible.topLeft.col; }
@@ -71,12 +71,8 @@ void CancelBlockMark(SheetWindow& s) {
   s.DrawBlock(s.block);
 }
 
-void BlockFollow(bool redraw) { BlockFollow(Current(), redraw); }
-
-void CancelBlockMark() { CancelBlockMark(Current()); }
-
-void ToggleBlockMark() {
-  SheetWindow& s = Current();
+void ToggleBlockMark(Application& app) {
+  SheetWindow& s = *app.currentSheet;
   if (s.blockMarked) {
     CancelBlockMark(s);
   } else {
@@ -85,15 +81,48 @@ void ToggleBlockMark() {
   }
 }
 
-void MoveUp() {
-  SheetWindow& s = Current();
-  if (s.cursor.row <= 1) return;
+namespace {
+
+using Target = std::optional<CellPos>;
+
+// One move.
+struct MoveRule {
+  // Where the cursor goes from where it is; nothing when the move does nothing there.
+  Target (*target)(const SheetWindow& s);
+  // True when the window stays as it is for a cursor at `to`.
+  bool (*stays)(const SheetWindow& s, CellPos to);
+  // With the cursor already moved from `old`: lets the block follow, re-bases the window and
+  // draws what the move exposed.
+  void (*turn)(SheetWindow& s, CellPos old);
+};
+
+// The one skeleton of every move.
+void RunMove(Application& app, const MoveRule& rule) {
+  SheetWindow& s = *app.currentSheet;
+  const Target to = rule.target(s);
+  if (!to) return;
   const CellPos old = s.cursor;
-  s.cursor.row = static_cast<uint16_t>(old.row - 1);
-  if (s.cursor.row >= TopRow(s)) {
+  s.cursor = *to;
+  if (rule.stays(s, *to)) {
     MoveInside(s, old);
-    return;
+  } else {
+    rule.turn(s, old);
   }
+}
+
+uint16_t Line(int n) { return static_cast<uint16_t>(n); }
+
+// Where the window stays.
+bool BelowTop(const SheetWindow& s, CellPos to) { return to.row >= TopRow(s); }
+bool AboveBottom(const SheetWindow& s, CellPos to) { return to.row <= BottomRow(s); }
+bool RightOfLeft(const SheetWindow& s, CellPos to) { return to.col >= LeftColumn(s); }
+bool LeftOfRight(const SheetWindow& s, CellPos to) { return to.col <= RightColumn(s); }
+// Ctrl-Right turns a page unless the window already starts at the new column.
+bool AtLeft(const SheetWindow& s, CellPos to) { return to.col <= LeftColumn(s); }
+bool Visible(const SheetWindow& s, CellPos to) { return IsVisible(s, to); }
+
+// One row up past the window: the grid scrolls down and the new top row is drawn.
+void ScrollRowIn(SheetWindow& s, CellPos old) {
   BlockFollow(s, true);
   s.DrawCell(old);
   s.SetTopRow(s.cursor.row);
@@ -102,15 +131,8 @@ void MoveUp() {
   s.DrawRow(s.cursor.row);
 }
 
-void MoveDown() {
-  SheetWindow& s = Current();
-  if (s.cursor.row >= s.maxRow) return;
-  const CellPos old = s.cursor;
-  s.cursor.row = static_cast<uint16_t>(old.row + 1);
-  if (s.cursor.row <= BottomRow(s)) {
-    MoveInside(s, old);
-    return;
-  }
+// One row down past the window: the grid scrolls up and the new bottom row is drawn.
+void ScrollRowOut(SheetWindow& s, CellPos old) {
   BlockFollow(s, FollowNeedsRedraw(s, old));
   s.DrawCell(old);
   s.SetBottomRow(s.cursor.row);
@@ -119,15 +141,8 @@ void MoveDown() {
   s.DrawRow(s.cursor.row);
 }
 
-void MoveLeft() {
-  SheetWindow& s = Current();
-  if (s.cursor.col <= 1) return;
-  const CellPos old = s.cursor;
-  s.cursor.col = static_cast<uint16_t>(old.col - 1);
-  if (s.cursor.col >= LeftColumn(s)) {
-    MoveInside(s, old);
-    return;
-  }
+// One column left past the window.
+void ScrollColumnIn(SheetWindow& s, CellPos old) {
   BlockFollow(s, true);
   s.DrawCell(old);
   const uint16_t previousLeft = LeftColumn(s);
@@ -145,15 +160,8 @@ void MoveLeft() {
   for (uint32_t c = LeftColumn(s); c <= last; ++c) s.DrawColumn(static_cast<uint16_t>(c));
 }
 
-void MoveRight() {
-  SheetWindow& s = Current();
-  if (s.cursor.col >= s.maxColumn) return;
-  const CellPos old = s.cursor;
-  s.cursor.col = static_cast<uint16_t>(old.col + 1);
-  if (s.cursor.col <= RightColumn(s)) {
-    MoveInside(s, old);
-    return;
-  }
+// One column right past the window.
+void ScrollColumnOut(SheetWindow& s, CellPos old) {
   BlockFollow(s, FollowNeedsRedraw(s, old));
   const uint16_t previousLeft = LeftColumn(s);
   const uint16_t previousRight = RightColumn(s);
@@ -174,107 +182,116 @@ void MoveRight() {
   for (uint32_t c = first; c <= RightColumn(s); ++c) s.DrawColumn(static_cast<uint16_t>(c));
 }
 
-void TabRight() {
-  for (int i = 0; i < 6; ++i) MoveRight();
-}
-
-void TabLeft() {
-  for (int i = 0; i < 6; ++i) MoveLeft();
-}
-
-void PageUp() {
-  SheetWindow& s = Current();
-  if (s.cursor.row <= 1) return;
-  const CellPos old = s.cursor;
-  s.cursor.row = static_cast<uint16_t>(std::max(1, old.row - s.gridRows));
-  if (s.cursor.row >= TopRow(s)) {
-    MoveInside(s, old);
-    return;
-  }
+// A page of rows: the window starts at the cursor's row; the grid is drawn again.
+void TurnRows(SheetWindow& s, CellPos) {
   BlockFollow(s, false);
   s.SetTopRow(s.cursor.row);
   s.DrawRowNumbers();
   s.DrawGrid();
 }
 
-void PageDown() {
-  SheetWindow& s = Current();
-  if (s.cursor.row >= s.maxRow) return;
-  const CellPos old = s.cursor;
-  s.cursor.row = static_cast<uint16_t>(std::min<int>(s.maxRow, old.row + s.gridRows));
-  if (s.cursor.row <= BottomRow(s)) {
-    MoveInside(s, old);
-    return;
-  }
+// A page of columns: the window ends (Ctrl-Left) or starts (Ctrl-Right) at the cursor's
+// column; the headers and the grid are drawn again.
+void TurnColumns(SheetWindow& s, bool endsAtCursor) {
   BlockFollow(s, false);
-  s.SetTopRow(s.cursor.row);
-  s.DrawRowNumbers();
-  s.DrawGrid();
-}
-
-void PageLeft() {
-  SheetWindow& s = Current();
-  if (s.cursor.col <= 1) return;
-  const CellPos old = s.cursor;
-  s.cursor.col = static_cast<uint16_t>(std::max(1, LeftColumn(s) - 1));
-  if (s.cursor.col >= LeftColumn(s)) {
-    MoveInside(s, old);
-    return;
+  if (endsAtCursor) {
+    s.SetRightColumn(s.cursor.col);
+  } else {
+    s.SetLeftColumn(s.cursor.col);
   }
-  BlockFollow(s, false);
-  s.SetRightColumn(s.cursor.col);
   s.UpdateRightEdge();
   s.DrawColumnHeaders();
   ClearStrip(s);
   s.DrawGrid();
 }
+void TurnColumnsLeft(SheetWindow& s, CellPos) { TurnColumns(s, true); }
+void TurnColumnsRight(SheetWindow& s, CellPos) { TurnColumns(s, false); }
 
-void PageRight() {
-  SheetWindow& s = Current();
-  if (s.cursor.col >= s.maxColumn) return;
-  const CellPos old = s.cursor;
-  s.cursor.col = static_cast<uint16_t>(std::min<int>(s.maxColumn, RightColumn(s) + 1));
-  // The window turns a page unless it already starts at the new column.
-  if (s.cursor.col <= LeftColumn(s)) {
-    MoveInside(s, old);
-    return;
-  }
+// A jump: the window starts (Home) or ends (End) at the cursor cell; all of it is drawn again.
+void Jump(SheetWindow& s, bool startsAtCursor) {
   BlockFollow(s, false);
-  s.SetLeftColumn(s.cursor.col);
-  s.UpdateRightEdge();
-  s.DrawColumnHeaders();
-  ClearStrip(s);
-  s.DrawGrid();
-}
-
-void MoveHome() {
-  SheetWindow& s = Current();
-  const CellPos old = s.cursor;
-  s.cursor = CellPos{1, 1};
-  if (IsVisible(s, s.cursor)) {
-    MoveInside(s, old);
-    return;
+  if (startsAtCursor) {
+    s.SetLeftColumn(s.cursor.col);
+    s.SetTopRow(s.cursor.row);
+  } else {
+    s.SetRightColumn(s.cursor.col);
+    s.SetBottomRow(s.cursor.row);
   }
-  BlockFollow(s, false);
-  s.SetLeftColumn(1);
-  s.SetTopRow(1);
   s.UpdateRightEdge();
   s.Redraw();
 }
+void JumpHome(SheetWindow& s, CellPos) { Jump(s, true); }
+void JumpEnd(SheetWindow& s, CellPos) { Jump(s, false); }
 
-void MoveEnd() {
-  SheetWindow& s = Current();
-  const CellPos old = s.cursor;
-  s.cursor = s.lastUsed;
-  if (IsVisible(s, s.cursor)) {
-    MoveInside(s, old);
-    return;
-  }
-  BlockFollow(s, false);
-  s.SetRightColumn(s.cursor.col);
-  s.SetBottomRow(s.cursor.row);
-  s.UpdateRightEdge();
-  s.Redraw();
+// Where each move takes the cursor.
+Target OneUp(const SheetWindow& s) {
+  if (s.cursor.row <= 1) return {};
+  return CellPos{s.cursor.col, Line(s.cursor.row - 1)};
+}
+Target OneDown(const SheetWindow& s) {
+  if (s.cursor.row >= s.maxRow) return {};
+  return CellPos{s.cursor.col, Line(s.cursor.row + 1)};
+}
+Target OneLeft(const SheetWindow& s) {
+  if (s.cursor.col <= 1) return {};
+  return CellPos{Line(s.cursor.col - 1), s.cursor.row};
+}
+Target OneRight(const SheetWindow& s) {
+  if (s.cursor.col >= s.maxColumn) return {};
+  return CellPos{Line(s.cursor.col + 1), s.cursor.row};
+}
+// A window of rows: the cursor moves by gridRows rows.
+Target PageOfRowsUp(const SheetWindow& s) {
+  if (s.cursor.row <= 1) return {};
+  return CellPos{s.cursor.col, Line(std::max(1, s.cursor.row - s.gridRows))};
+}
+Target PageOfRowsDown(const SheetWindow& s) {
+  if (s.cursor.row >= s.maxRow) return {};
+  return CellPos{s.cursor.col, Line(std::min<int>(s.maxRow, s.cursor.row + s.gridRows))};
+}
+// The column before the window's left column, the one after its right column.
+Target BeforeWindow(const SheetWindow& s) {
+  if (s.cursor.col <= 1) return {};
+  return CellPos{Line(std::max(1, LeftColumn(s) - 1)), s.cursor.row};
+}
+Target AfterWindow(const SheetWindow& s) {
+  if (s.cursor.col >= s.maxColumn) return {};
+  return CellPos{Line(std::min<int>(s.maxColumn, RightColumn(s) + 1)), s.cursor.row};
+}
+Target FirstCell(const SheetWindow&) { return CellPos{1, 1}; }
+Target LastUsedCell(const SheetWindow& s) { return s.lastUsed; }
+
+// The moves: where the cursor goes, where the window stays, how it turns.
+constexpr MoveRule Up{OneUp, BelowTop, ScrollRowIn};
+constexpr MoveRule Down{OneDown, AboveBottom, ScrollRowOut};
+constexpr MoveRule Left{OneLeft, RightOfLeft, ScrollColumnIn};
+constexpr MoveRule Right{OneRight, LeftOfRight, ScrollColumnOut};
+constexpr MoveRule PgUp{PageOfRowsUp, BelowTop, TurnRows};
+constexpr MoveRule PgDn{PageOfRowsDown, AboveBottom, TurnRows};
+constexpr MoveRule PgLeft{BeforeWindow, RightOfLeft, TurnColumnsLeft};
+constexpr MoveRule PgRight{AfterWindow, AtLeft, TurnColumnsRight};
+constexpr MoveRule Home{FirstCell, Visible, JumpHome};
+constexpr MoveRule End{LastUsedCell, Visible, JumpEnd};
+
+}  // namespace
+
+void MoveUp(Application& app) { RunMove(app, Up); }
+void MoveDown(Application& app) { RunMove(app, Down); }
+void MoveLeft(Application& app) { RunMove(app, Left); }
+void MoveRight(Application& app) { RunMove(app, Right); }
+void PageUp(Application& app) { RunMove(app, PgUp); }
+void PageDown(Application& app) { RunMove(app, PgDn); }
+void PageLeft(Application& app) { RunMove(app, PgLeft); }
+void PageRight(Application& app) { RunMove(app, PgRight); }
+void MoveHome(Application& app) { RunMove(app, Home); }
+void MoveEnd(Application& app) { RunMove(app, End); }
+
+void TabRight(Application& app) {
+  for (int i = 0; i < 6; ++i) MoveRight(app);
+}
+
+void TabLeft(Application& app) {
+  for (int i = 0; i < 6; ++i) MoveLeft(app);
 }
 
 }  // namespace quorex

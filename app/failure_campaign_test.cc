@@ -330,7 +330,7 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
   const NewFailurePause unfailed;
   SheetWindow* sheet = application.currentSheet;
   const Cell* cell = sheet != nullptr ? sheet->cells().CellAt(sheet->cursor) : nullptr;
-  if (!returned || cell == nullptr || cell->ContentsText(8, false, 255).find("went on") ==
+  if (!returned || cell == nullptr || cell->ContentsText(8, false, 255).view().find("went on") ==
                                           std::string::npos) {
     problem("the last entry", "the program did not go on");
   }

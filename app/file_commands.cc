@@ -4,13 +4,14 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/sheet_window.h"
+#include "app/sheet_files.h"
 #include "app/sheet_windows.h"
 #include "base/memory.h"
 #include "base/utility.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "sheet/history.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {
@@ -29,20 +30,20 @@ void ShowFromStart(SheetWindow* fresh) {
 
 }  // namespace
 
-void LoadFile() {
-  SheetWindow* sheet = application.currentSheet;
+void LoadFile(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const std::string name = AskString("File to load", MaxTypedName).text;
   if (name.empty()) return;
-  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
+  if (SaveKeepsSheet(AskSaveSheet(*sheet))) return;
   // Owned until it is in the list: a load stopped by a library container's lack of memory
   // takes the half-read sheet along.
   Owned<SheetWindow> loaded = MakeOwned<SheetWindow>();
   if (loaded == nullptr) return;
-  const LoadResult result = loaded->Load(name, ShowError);
+  const LoadResult result = LoadSheetFile(*loaded, name);
   if (!result.constructed()) return;
   SheetWindow* fresh = loaded.release();
-  ReplaceCurrentSheet(fresh);
+  ReplaceCurrentSheet(app, fresh);
   fresh->SetChanged(false);
   if (result.damaged()) {
     // Only part of the file is in the sheet: a save must ask for a name.
@@ -52,30 +53,30 @@ void LoadFile() {
   ShowFromStart(fresh);
 }
 
-void SaveFile() {
-  SheetWindow* sheet = application.currentSheet;
+void SaveFile(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   if (sheet->fileName.empty()) {
-    WriteFile();
+    WriteFile(app);
     return;
   }
-  sheet->SaveTo(sheet->fileName, ShowError);
+  SaveSheetAs(*sheet, sheet->fileName, sheet->fileFormat);
 }
 
-void WriteFile() {
-  SheetWindow* sheet = application.currentSheet;
+void WriteFile(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const std::string name = AskString("File to save", MaxTypedName).text;
   if (name.empty()) return;
   if (FileExists(name) && !AskYesNo("The file exists.  Overwrite it").yes) return;
-  sheet->SaveTo(name, ShowError);
+  SaveSheetAs(*sheet, name, SaveFormatFor(*sheet, name));
   sheet->ShowFileName();
 }
 
-void ZapSheet() {
-  SheetWindow* sheet = application.currentSheet;
+void ZapSheet(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
-  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
+  if (SaveKeepsSheet(AskSaveSheet(*sheet))) return;
   {
     // Emptied in place, so that its history keeps what it held and Zap can be undone.
     ChangeStep step(*sheet, StepDrawing::Window, CellPos{1, 1});

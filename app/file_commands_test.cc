@@ -271,6 +271,81 @@ TEST_F(FailedSaveTest, ShutdownAsksAgainUntilSavedOrDeclined) {
   EXPECT_EQ(application.firstSheet, nullptr);
 }
 
+// ESC inside the save's own questions, after a yes to saving, cancels the whole command:
+// the sheet stays with its change and its file keeps its old contents.
+TEST_F(FileCommandsTest, EscAfterAYesToSavingCancelsTheCommand) {
+  MakeSheetFile("other", "9");
+  struct Case {
+    const char* what;
+    bool named;                           // loaded from "budget"; otherwise never saved
+    std::function<void(TestApp&)> start;  // queues the command's keys up to its save question
+    std::string lastQuestion;             // the question ESC answers
+  };
+  const auto close = [](TestApp& a) { a.Push({Key::F4}); };
+  const auto load = [](TestApp& a) {
+    a.Push({Key::F3});
+    a.PushText("other\r");
+  };
+  const auto zap = [](TestApp& a) { a.Push({'/', 's', 'z'}); };
+  const Case cases[] = {
+      {"Close, ESC at overwrite", true, close, Overwrite},
+      {"Load, ESC at overwrite", true, load, Overwrite},
+      {"Zap, ESC at overwrite", true, zap, Overwrite},
+      {"Close, ESC at the name", false, close, FileToSave},
+      {"Load, ESC at the name", false, load, FileToSave},
+      {"Zap, ESC at the name", false, zap, FileToSave},
+  };
+  for (const Case& c : cases) {
+    MakeSheetFile("budget", "1");
+    TestApp fresh{25, 80, ColourMode::Colour, false};
+    ASSERT_TRUE(fresh.Start(c.named ? std::vector<std::string>{"budget"}
+                                    : std::vector<std::string>{}))
+        << c.what;
+    fresh.Type("5\r");
+    const std::size_t mark = fresh.terminal().reads().size();
+    c.start(fresh);
+    fresh.Keys({'y', Key::Esc});
+    const std::vector<std::string> asked = fresh.terminal().Asked(mark);
+    ASSERT_FALSE(asked.empty()) << c.what;
+    EXPECT_EQ(asked.back(), c.lastQuestion) << c.what;
+    EXPECT_EQ(fresh.sheet().cells().CellAt({1, 1})->Value(), 5) << c.what;
+    EXPECT_TRUE(fresh.sheet().changed) << c.what;
+    EXPECT_EQ(fresh.sheet().fileName, c.named ? "budget" : "") << c.what;
+    EXPECT_EQ(A1Of("budget"), 1) << c.what;
+  }
+}
+
+TEST_F(FileCommandsTest, EscAfterAYesToSavingCancelsTheShutdown) {
+  MakeSheetFile("first", "1");
+  MakeSheetFile("second", "2");
+  ASSERT_TRUE(app.Start({"first", "second"}));
+  app.Keys({Key::F6});                 // to the first
+  app.Type("10\r");                   // changed
+  app.Keys({Key::F6});                 // to the second
+  app.Type("20\r");                   // changed
+  EXPECT_TRUE(app.Keys({Key::AltX}));
+  // The first is declined and goes; at the second, yes and then ESC at the overwrite question.
+  app.Push({'n', 'y', Key::Esc});
+  bool done = true;
+  ASSERT_TRUE(app.console().Run([&] { done = application.Done(); }));
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(application.quitRequested);
+  ASSERT_EQ(application.sheetCount, 1);
+  EXPECT_EQ(&app.sheet(), application.firstSheet);
+  EXPECT_EQ(app.sheet().fileName, "second");
+  EXPECT_EQ(app.sheet().cells().CellAt({1, 1})->Value(), 20);
+  EXPECT_TRUE(app.sheet().changed);
+  EXPECT_EQ(A1Of("second"), 2);
+  // The one window is laid out again over the rows of both.
+  EXPECT_EQ(app.sheet().number, 1);
+  EXPECT_EQ(app.sheet().statusArea.y1, 22);
+  // The program goes on: the next quit asks again, and this time the sheet is saved.
+  EXPECT_TRUE(app.Keys({Key::AltX}));
+  app.Push({'y', 'y'});
+  EXPECT_TRUE(app.Shutdown());
+  EXPECT_EQ(A1Of("second"), 20);
+}
+
 TEST_F(FileCommandsTest, ShutdownAsksSheetBySheetWithEachOneCurrent) {
   MakeSheetFile("first", "1");
   MakeSheetFile("second", "2");

@@ -3,9 +3,9 @@
 
 #include "app/application.h"
 #include "app/cell_commands.h"
-#include "app/sheet_window.h"
 #include "console/prompts.h"
 #include "sheet/history.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {
@@ -19,6 +19,21 @@ void ShowBlockFormats(SheetWindow& sheet) {
   sheet.ShowMemory();
 }
 
+// The style of a date format, in the order of DateStyle.
+constexpr char kDateStyleKeys[] = "IDMOTBH";
+
+// The date question: which style; false when cancelled with ESC.
+bool AskDateFormat(CellFormat& format) {
+  const KeyAnswer style = AskKey(
+      "Date - (I)SO, (D)ay/month, (M)onth/day, d(O)ts, (T)ime, (B)oth, (H)our:min",
+      kDateStyleKeys);
+  if (style.cancelled) return false;
+  for (int i = 0; kDateStyleKeys[i] != 0; ++i) {
+    if (kDateStyleKeys[i] == style.key) format = CellFormat::Date(i);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool AskFormat(uint8_t maxDecimals, CellFormat& format) {
@@ -30,8 +45,10 @@ bool AskFormat(uint8_t maxDecimals, CellFormat& format) {
     const NumberAnswer places = AskNumber("Number of decimal places", 0, maxDecimals);
     if (!places.ok) return false;
     decimals = places.number;
-    const KeyAnswer side = AskKey("Justification - (L)eft, (C)enter, (R)ight", "LCR");
+    // D, a further answer beside the three the question names, makes a date or time format.
+    const KeyAnswer side = AskKey("Justification - (L)eft, (C)enter, (R)ight", "LCRD");
     if (side.cancelled) return false;
+    if (side.key == 'D') return AskDateFormat(format);
     justify = side.key == 'L' ? JustifyLeft : side.key == 'C' ? JustifyCentre : JustifyRight;
   }
   const YesNoAnswer commas = AskYesNo("Put commas in numbers");
@@ -40,8 +57,8 @@ bool AskFormat(uint8_t maxDecimals, CellFormat& format) {
   return true;
 }
 
-void FormatCurrentCell() {
-  SheetWindow* sheet = application.currentSheet;
+void FormatCurrentCell(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   CellFormat format;
   if (!AskFormat(sheet->maxDecimals, format)) return;
@@ -59,8 +76,8 @@ void FormatCurrentCell() {
   sheet->ShowMemory();
 }
 
-void FormatBlock() {
-  SheetWindow* sheet = application.currentSheet;
+void FormatBlock(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   CellFormat format;
   if (!AskFormat(sheet->maxDecimals, format)) return;
@@ -71,8 +88,8 @@ void FormatBlock() {
   ShowBlockFormats(*sheet);
 }
 
-void RestoreBlockFormat() {
-  SheetWindow* sheet = application.currentSheet;
+void RestoreBlockFormat(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   {
     ChangeStep step(*sheet, StepDrawing::Grid, sheet->block.topLeft);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -158,6 +159,62 @@ TEST_F(FormatCommandsTest, BlockFormatAndRestoreNeedAMarkedBlock) {
   app.Keys({Key::F10, 'B', 'R'});
   EXPECT_FALSE(app.sheet().changed);
   EXPECT_EQ(FormatAt(1, 1), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorex
+
+namespace quorex {
+namespace {
+
+// D at the justification question makes a date format: one more question for its style, and no
+// commas question.
+TEST_F(FormatCommandsTest, DateFormatIsAFurtherAnswer) {
+  const KeyCode Enter = Key::Enter;
+  struct Case {
+    std::vector<KeyCode> keys;
+    bool completed;
+    uint8_t byte;
+  };
+  const Case cases[] = {
+      {{'N', '2', Enter, 'D', 'I'}, true, 0x30}, {{'N', '0', Enter, 'd', 'm'}, true, 0x32},
+      {{'N', '0', Enter, 'D', 'x', 'T'}, true, 0x34}, {{'N', '0', Enter, 'D', 'H'}, true, 0x36},
+      {{'N', '0', Enter, 'D', Key::Esc}, false, 0},
+  };
+  for (const Case& c : cases) {
+    for (KeyCode key : c.keys) app.Push({key});
+    CellFormat format(0x5A);
+    bool completed = false;
+    ASSERT_TRUE(app.console().Run([&] { completed = AskFormat(8, format); }));
+    EXPECT_EQ(completed, c.completed);
+    EXPECT_EQ(format.byte, c.completed ? c.byte : 0x5A);
+  }
+  app.Push({'N', '0', Enter, 'D'});
+  CellFormat format;
+  app.console().Run([&] { AskFormat(8, format); });  // stops at the style question
+  const std::string prompt =
+      "Date - (I)SO, (D)ay/month, (M)onth/day, d(O)ts, (T)ime, (B)oth, (H)our:min: ";
+  EXPECT_EQ(app.TextAt(1, MessageRow, prompt.size()), prompt);
+}
+
+// A date shows on screen in its style, and the file holds the one format byte.
+TEST_F(FormatCommandsTest, DatesOnScreenAndInTheFile) {
+  Put("A1", "=@DATE(2026,12,25)+0.5");
+  app.Keys({Key::F10, 'F', 'N', '0', Key::Enter, 'D', 'I'});
+  EXPECT_EQ(Shown(1, 1, 12), "2026-12-25  ");
+  EXPECT_EQ(FormatAt(1, 1), CellFormat(0x30));
+  app.Keys({Key::F10, 'F', 'N', '0', Key::Enter, 'D', 'B'});
+  EXPECT_EQ(Shown(1, 1, 20), "2026-12-25 12:00    ");  // runs into the empty neighbour
+  const std::string name = ::testing::TempDir() + "/dates.qxs";
+  ASSERT_TRUE(app.sheet().WriteFile(name).ok());
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::string bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes += static_cast<char>(c);
+  std::fclose(file);
+  // The format range A1..A1 and its byte 35h.
+  EXPECT_NE(bytes.find(std::string("\x01\x00\x01\x00\x01\x00\x01\x00\x35", 9)), std::string::npos);
+  std::remove(name.c_str());
 }
 
 }  // namespace

@@ -149,15 +149,18 @@ void SheetWindow::DrawTitle() const {
   WriteColoured(flags, Colour(ColourEntry::WindowCorner));
 }
 
+// Shown at every turn of the main loop, also right after a lack of memory: built in fixed
+// storage, asking for none.
 void SheetWindow::ShowCellInfo() const {
   const Cell* cell = cells().CellAt(cursor);
-  std::string name = ColumnLetters(cursor.col) + RowText(cursor.row) + " ";
-  name += cell->TypeName();
+  FixedText name;
+  name.Append(ColumnLetters(cursor.col)).Append(RowText(cursor.row)).Append(" ");
+  name.Append(cell->TypeName());
   WriteAt(LeftText(name, 19), statusArea.x1, statusArea.y1, Colour(ColourEntry::CellName));
   contentsArea.Clear();
-  const std::string contents = cell->ContentsText(maxDecimals, formulaDisplay, screenInfo.columns);
-  WriteAt(LeftText(contents, screenInfo.columns), contentsArea.x1, contentsArea.y1,
-          Colour(ColourEntry::CellContents));
+  WriteAt(LeftText(cell->ContentsText(maxDecimals, formulaDisplay, screenInfo.columns),
+                   screenInfo.columns),
+          contentsArea.x1, contentsArea.y1, Colour(ColourEntry::CellContents));
 }
 
 void SheetWindow::SetChanged(bool flag) {

@@ -53,13 +53,13 @@ std::string ProgramDirectory() {
   return program.parent_path().string();
 }
 
-void ShowHelp() {
+void ShowHelp(Application& app) {
   const std::string path = FirstReadableFile(HelpFileCandidates(ProgramDirectory()));
   if (path.empty()) return;
   const uint8_t rows = screenInfo.rows;
   const uint8_t columns = screenInfo.columns;
   ViewTextFile(HelpFileName, path);
-  if (screenInfo.rows != rows || screenInfo.columns != columns) LayoutWindows();
+  if (screenInfo.rows != rows || screenInfo.columns != columns) LayoutWindows(app);
 }
 
 }  // namespace quorex

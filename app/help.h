@@ -10,6 +10,8 @@
 
 namespace quorex {
 
+struct Application;
+
 inline constexpr char HelpFileName[] = "QUOREX.HLP";
 
 // The places of the help file, in the order they are tried, for an executable in the
@@ -25,6 +27,6 @@ std::string ProgramDirectory();
 // Shows the help file found first in the viewer, under the name "QUOREX.HLP"; nothing when
 // there is none. Lays the windows out again when the screen changed size meanwhile; the
 // caller redraws the screen.
-void ShowHelp();
+void ShowHelp(Application& app);
 
 }  // namespace quorex

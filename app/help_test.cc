@@ -96,12 +96,7 @@ TEST_F(HelpTest, F1WithoutAHelpFileRedrawsTheScreen) {
 // The help text that ships with the program: every page of the viewer starts with its
 // heading, and the contents page names the page each heading is on.
 TEST(HelpTextTest, EveryPageStartsWithTheHeadingTheContentsNames) {
-  const char* root = std::getenv("QUOREX_SOURCE_DIR");
-  const std::filesystem::path file =
-      (root != nullptr ? std::filesystem::path(root) / "app"
-                       : std::filesystem::path(__FILE__).parent_path()) /
-      HelpFileName;
-  std::ifstream in(file);
+  std::ifstream in(ShippedHelpFile());
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_FALSE(lines.empty());

@@ -5,8 +5,8 @@
 // selects the k-th item, so an item that could not be added shifts the later ones.
 #include "app/menu.h"
 
+#include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -29,13 +29,13 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 }  // namespace
 
-void CommandItem::Execute(Menu*& nextMenu) {
+void CommandItem::Execute(Application& app, Menu*& nextMenu) {
   ClearMessageLine();
-  RunCommand(*command);
+  RunCommand(*command, app);
   nextMenu = nullptr;
 }
 
-void SubmenuItem::Execute(Menu*& nextMenu) { nextMenu = submenu; }
+void SubmenuItem::Execute(Application&, Menu*& nextMenu) { nextMenu = submenu; }
 
 Menu::~Menu() { Done(); }
 
@@ -122,7 +122,7 @@ void Menu::Draw() const {
   }
 }
 
-void Menu::Run() {
+void Menu::Run(Application& app) {
   Menu* shown = this;
   while (shown != nullptr && shown->itemText_ != nullptr) {
     shown->Draw();
@@ -144,7 +144,7 @@ void Menu::Run() {
     Menu* nextMenu = shown == this ? nullptr : shown->parent_;
     if (item != nullptr) {
       nextMenu = shown;
-      item->Execute(nextMenu);
+      item->Execute(app, nextMenu);
     }
     shown = nextMenu;
   }
@@ -153,93 +153,57 @@ void Menu::Run() {
 
 namespace {
 
-// One item of the menu table: a command entry, or a submenu of the application.
-struct MenuItemRow {
-  const Command* command;
-  Menu Application::*submenu;
-};
+// True when `row` is an item of `menu` on this screen.
+bool IsItemOf(const Command& row, MenuId menu) {
+  if (row.menu != menu || row.label == nullptr) return false;
+  return row.shown == Shown::Always || screenInfo.adapter >= 2;
+}
 
-MenuItemRow RunItem(const Command& command) { return {&command, nullptr}; }
-MenuItemRow OpenItem(Menu Application::*submenu) { return {nullptr, submenu}; }
+// The menu whose row opens `menu`; null for the main menu.
+Menu* ParentOf(Application& app, MenuId menu) {
+  for (const Command& row : CommandTable()) {
+    if (row.opens == menu) return &app.menu(row.menu);
+  }
+  return nullptr;
+}
 
-struct MenuRow {
-  Menu Application::*menu;
-  const char* itemText;
-  Menu Application::*parent;  // null for the top menu
-  std::initializer_list<MenuItemRow> items;
-};
-
-// Builds one menu of the table; a menu that cannot be made gets no items.
-void Build(const MenuRow& row) {
-  Menu& menu = application.*row.menu;
-  Menu* parent = row.parent != nullptr ? &(application.*row.parent) : nullptr;
-  if (!menu.Init(row.itemText, parent)) return;
-  for (const MenuItemRow& item : row.items) {
-    if (item.command != nullptr) {
-      menu.AddCommand(*item.command);
+// Builds one menu from its rows of the table; a menu that cannot be made gets no items.
+void Build(Application& app, MenuId id) {
+  // The labels joined with ", ", cut at what a menu holds (Menu::Init cuts at 255 too).
+  char text[MaxMenuText + 1];
+  std::size_t length = 0;
+  const auto append = [&](std::string_view part) {
+    const std::size_t n = std::min(part.size(), MaxMenuText - length);
+    std::memcpy(text + length, part.data(), n);
+    length += n;
+  };
+  for (const Command& row : CommandTable()) {
+    if (!IsItemOf(row, id)) continue;
+    if (length > 0) append(", ");
+    append(row.label);
+  }
+  Menu& menu = app.menu(id);
+  if (!menu.Init(std::string_view(text, length), ParentOf(app, id))) return;
+  for (const Command& row : CommandTable()) {
+    if (!IsItemOf(row, id)) continue;
+    if (row.opens != MenuId::None) {
+      menu.AddSubmenu(app.menu(row.opens));
     } else {
-      menu.AddSubmenu(application.*item.submenu);
+      menu.AddCommand(row);
     }
   }
 }
 
 }  // namespace
 
-void BuildMenus() {
-  using A = Application;
-  namespace c = commands;
-  // The menu tree: each menu's text, its parent and its items in hot-key order.
-  const MenuRow menus[] = {
-      {&A::mainMenu,
-       MainMenuText,
-       nullptr,
-       {OpenItem(&A::sheetMenu), OpenItem(&A::blockMenu), OpenItem(&A::columnMenu),
-        OpenItem(&A::rowMenu), RunItem(c::FormatCell), RunItem(c::Goto), RunItem(c::Edit),
-        OpenItem(&A::optionsMenu), RunItem(c::Quit)}},
-      {&A::sheetMenu,
-       SheetMenuText,
-       &A::mainMenu,
-       {RunItem(c::Load), RunItem(c::Save), RunItem(c::Zap), RunItem(c::Write),
-        OpenItem(&A::openMenu), RunItem(c::MenuClose), RunItem(c::Next), RunItem(c::Print)}},
-      {&A::openMenu, OpenMenuText, &A::sheetMenu, {RunItem(c::OpenFile), RunItem(c::OpenNew)}},
-      {&A::blockMenu,
-       BlockMenuText,
-       &A::mainMenu,
-       {RunItem(c::BlockCopy), RunItem(c::BlockDelete), RunItem(c::BlockFormat),
-        RunItem(c::BlockRestore)}},
-      {&A::columnMenu,
-       ColumnMenuText,
-       &A::mainMenu,
-       {RunItem(c::ColumnInsert), RunItem(c::ColumnDelete), RunItem(c::ColumnWidth)}},
-      {&A::rowMenu, RowMenuText, &A::mainMenu, {RunItem(c::RowInsert), RunItem(c::RowDelete)}},
-  };
-  for (const MenuRow& row : menus) Build(row);
-
-  // Screen lines only where the screen can change its number of lines.
-  if (screenInfo.adapter >= 2) {
-    Build({&A::optionsMenu,
-           OptionsMenuText,
-           &A::mainMenu,
-           {RunItem(c::ScreenLines), RunItem(c::Recalc), RunItem(c::FormulaDisplay),
-            RunItem(c::Autocalc)}});
-  } else {
-    Build({&A::optionsMenu,
-           MonoOptionsMenuText,
-           &A::mainMenu,
-           {RunItem(c::Recalc), RunItem(c::FormulaDisplay), RunItem(c::Autocalc)}});
-  }
+void BuildMenus(Application& app) {
+  for (std::size_t k = 1; k <= MenuCount; ++k) Build(app, static_cast<MenuId>(k));
 }
 
-void DestroyMenus() {
-  application.mainMenu.Done();
-  application.sheetMenu.Done();
-  application.openMenu.Done();
-  application.blockMenu.Done();
-  application.columnMenu.Done();
-  application.rowMenu.Done();
-  application.optionsMenu.Done();
+void DestroyMenus(Application& app) {
+  for (Menu& menu : app.menus) menu.Done();
 }
 
-void RunMainMenu() { application.mainMenu.Run(); }
+void RunMainMenu(Application& app) { app.menu(MenuId::Main).Run(app); }
 
 }  // namespace quorex

@@ -3,9 +3,10 @@
 // runs a command entry (app/commands.h) or opens another menu. ESC climbs one level.
 //
 // A Menu owns its two texts and its list of items. A SubmenuItem only points at its submenu:
-// the seven menus are separate members of the application (app/application.h), built once by
-// BuildMenus and released at shutdown. Texts and items come from the one allocation path
-// (base/memory.h), so a menu that cannot be built fails softly.
+// the seven menus are members of the application (app/application.h), built once by
+// BuildMenus from the command table (app/commands.h) and released at shutdown. Texts and
+// items come from the one allocation path (base/memory.h), so a menu that cannot be built
+// fails softly.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 
 namespace quorex {
 
+struct Application;
 class Menu;
 
 // One item of a menu's list; the menu owns it (and, through `next`, the rest of the list).
@@ -26,9 +28,9 @@ class MenuItem {
   MenuItem(const MenuItem&) = delete;
   MenuItem& operator=(const MenuItem&) = delete;
 
-  // Carries out the item and sets nextMenu to the menu the menu loop shows next (null: leave
-  // the menu system).
-  virtual void Execute(Menu*& nextMenu) = 0;
+  // Carries out the item on `app` and sets nextMenu to the menu the menu loop shows next
+  // (null: leave the menu system).
+  virtual void Execute(Application& app, Menu*& nextMenu) = 0;
 
   Owned<MenuItem> next;  // the following item; null at the end of the list
 };
@@ -37,11 +39,11 @@ class MenuItem {
 class CommandItem : public MenuItem {
  public:
   explicit CommandItem(const Command& command) : command(&command) {}
-  // Clears the message line (colour 25), runs the command (an entry without a procedure does
-  // nothing) and ends the run of the menus (nextMenu := null).
-  void Execute(Menu*& nextMenu) override;
+  // Clears the message line (colour 25), runs the command and ends the run of the menus
+  // (nextMenu := null).
+  void Execute(Application& app, Menu*& nextMenu) override;
 
-  const Command* command;  // an entry of app/commands.h, never null
+  const Command* command;  // a row of the command table (or a test's), with a procedure
 };
 
 // An item that opens another menu.
@@ -49,7 +51,7 @@ class SubmenuItem : public MenuItem {
  public:
   explicit SubmenuItem(Menu& submenu) : submenu(&submenu) {}
   // nextMenu := submenu.
-  void Execute(Menu*& nextMenu) override;
+  void Execute(Application& app, Menu*& nextMenu) override;
 
   Menu* submenu;  // not owned
 };
@@ -70,18 +72,19 @@ class Menu {
   // Releases both texts and every item; the menu is then empty, as before Init.
   void Done();
 
-  // Appends an item that runs `command`; false (the list unchanged) when memory runs out.
+  // Appends an item that runs `command` (which has a procedure); false (the list unchanged) when
+  // memory runs out.
   bool AddCommand(const Command& command);
   // Appends an item that opens `submenu`; false (the list unchanged) when memory runs out.
   bool AddSubmenu(Menu& submenu);
 
-  // Runs this menu, its submenus and at most one command. The menu shown is drawn on the
+  // Runs this menu, its submenus and at most one command, on `app`. The menu shown is drawn on the
   // message line (capitals in colour 24, everything else in colour 25); keys are read upper-
   // cased: a hot key executes its item (when the list has one at that place), ESC shows the
   // parent menu, any other key is ignored. Returns, with the message line cleared in colour
   // 25, after a command has finished or after ESC in the menu Run was called on (or when the
   // menu shown has no parent). A menu that was never built returns at once.
-  void Run();
+  void Run(Application& app);
 
   // The comma list as shown, and its capitals in order (empty before Init).
   std::string_view itemText() const { return {itemText_.get(), itemLength_}; }
@@ -112,28 +115,18 @@ class Menu {
   Menu* parent_ = nullptr;
 };
 
-// The item texts of the seven menus.
-inline constexpr char MainMenuText[] =
-    "Spreadsheet, Block, Column, Row, Format, Goto, Edit, Options, Quit";
-inline constexpr char SheetMenuText[] = "Load, Save, Zap, Write, Open, Close, Next, Print";
-inline constexpr char OpenMenuText[] = "Load, New";
-inline constexpr char BlockMenuText[] = "Copy, Delete, Format, Restore default format";
-inline constexpr char ColumnMenuText[] = "Insert, Delete, Width";
-inline constexpr char RowMenuText[] = "Insert, Delete";
-inline constexpr char OptionsMenuText[] = "Screen lines, Recalc, Formula display, Autocalc";
-inline constexpr char MonoOptionsMenuText[] = "Recalc, Formula display, Autocalc";
+// Builds the seven menus of `app` from the command table: each menu's item text is the labels
+// of its rows joined with ", " (a text the screen shows byte for byte), its parent the menu
+// whose row opens it. A row shown only WithScreenLines is left out when screenInfo.adapter is
+// below 2. A menu or item that cannot be made for lack of memory is missing ("Out of memory"
+// was shown); the others are built all the same. Menus built before are rebuilt.
+void BuildMenus(Application& app);
 
-// Builds the seven menus of the application and their items. The Options menu has "Screen
-// lines" only when screenInfo.adapter is 2 or more. A menu or item that cannot be made for
-// lack of memory is missing ("Out of memory" was shown); the others are built all the same.
-// Menus built before are rebuilt.
-void BuildMenus();
-
-// Releases the seven menus of the application, in the order main, Spreadsheet, Open, Block,
-// Column, Row, Options.
-void DestroyMenus();
+// Releases the seven menus of `app`, in the order main, Spreadsheet, Open, Block, Column, Row,
+// Options.
+void DestroyMenus(Application& app);
 
 // F10 and "/" in the main loop: runs the main menu.
-void RunMainMenu();
+void RunMainMenu(Application& app);
 
 }  // namespace quorex

@@ -49,44 +49,68 @@ void ExpectItems(const Menu& menu, const std::vector<Target>& expected) {
   EXPECT_EQ(menu.hotKeys().size(), expected.size()) << menu.itemText();
 }
 
-Target Cmd(const Command& command) { return {&command, nullptr}; }
+// The menu texts as the screen shows them.
+constexpr char MainMenuText[] =
+    "Spreadsheet, Block, Column, Row, Format, Goto, Edit, Options, Quit";
+constexpr char SheetMenuText[] = "Load, Save, Zap, Write, Open, Close, Next, Print";
+constexpr char BlockMenuText[] = "Copy, Delete, Format, Restore default format, Sort";
+
+// The command-table row of that name (the test fails when there is none).
+Target Cmd(std::string_view name) {
+  const Command* command = FindCommand(name);
+  EXPECT_NE(command, nullptr) << name;
+  return {command, nullptr};
+}
 Target Sub(const Menu& menu) { return {nullptr, &menu}; }
 
 TEST(MenuTreeTest, SevenMenusWithTheirItemsInHotKeyOrder) {
   TestApp app;
   const Application& a = application;
-  namespace c = commands;
-  EXPECT_EQ(a.mainMenu.itemText(), MainMenuText);
-  EXPECT_EQ(a.mainMenu.hotKeys(), "SBCRFGEOQ");
-  EXPECT_EQ(a.mainMenu.parent(), nullptr);
-  ExpectItems(a.mainMenu,
-              {Sub(a.sheetMenu), Sub(a.blockMenu), Sub(a.columnMenu), Sub(a.rowMenu),
-               Cmd(c::FormatCell), Cmd(c::Goto), Cmd(c::Edit), Sub(a.optionsMenu), Cmd(c::Quit)});
-  EXPECT_EQ(a.sheetMenu.hotKeys(), "LSZWOCNP");
-  EXPECT_EQ(a.sheetMenu.parent(), &a.mainMenu);
-  ExpectItems(a.sheetMenu, {Cmd(c::Load), Cmd(c::Save), Cmd(c::Zap), Cmd(c::Write), Sub(a.openMenu),
-                            Cmd(c::MenuClose), Cmd(c::Next), Cmd(c::Print)});
-  EXPECT_EQ(a.openMenu.parent(), &a.sheetMenu);
-  ExpectItems(a.openMenu, {Cmd(c::OpenFile), Cmd(c::OpenNew)});
-  EXPECT_EQ(a.blockMenu.hotKeys(), "CDFR");
-  ExpectItems(a.blockMenu,
-              {Cmd(c::BlockCopy), Cmd(c::BlockDelete), Cmd(c::BlockFormat), Cmd(c::BlockRestore)});
-  ExpectItems(a.columnMenu, {Cmd(c::ColumnInsert), Cmd(c::ColumnDelete), Cmd(c::ColumnWidth)});
-  ExpectItems(a.rowMenu, {Cmd(c::RowInsert), Cmd(c::RowDelete)});
-  EXPECT_EQ(a.optionsMenu.itemText(), OptionsMenuText);
-  ExpectItems(a.optionsMenu,
-              {Cmd(c::ScreenLines), Cmd(c::Recalc), Cmd(c::FormulaDisplay), Cmd(c::Autocalc)});
-  for (const Menu* m : {&a.sheetMenu, &a.blockMenu, &a.columnMenu, &a.rowMenu, &a.optionsMenu}) {
-    EXPECT_EQ(m->parent(), &a.mainMenu) << m->itemText();
+  const Menu& main = a.menu(MenuId::Main);
+  const Menu& sheet = a.menu(MenuId::Spreadsheet);
+  const Menu& open = a.menu(MenuId::Open);
+  const Menu& block = a.menu(MenuId::Block);
+  const Menu& column = a.menu(MenuId::Column);
+  const Menu& row = a.menu(MenuId::Row);
+  const Menu& options = a.menu(MenuId::Options);
+  EXPECT_EQ(main.itemText(), MainMenuText);
+  EXPECT_EQ(main.hotKeys(), "SBCRFGEOQ");
+  EXPECT_EQ(main.parent(), nullptr);
+  ExpectItems(main, {Sub(sheet), Sub(block), Sub(column), Sub(row), Cmd("Format"), Cmd("Goto"),
+                     Cmd("Edit"), Sub(options), Cmd("Quit")});
+  EXPECT_EQ(sheet.itemText(), SheetMenuText);
+  EXPECT_EQ(sheet.hotKeys(), "LSZWOCNP");
+  EXPECT_EQ(sheet.parent(), &main);
+  ExpectItems(sheet, {Cmd("Spreadsheet Load"), Cmd("Spreadsheet Save"), Cmd("Spreadsheet Zap"),
+                      Cmd("Spreadsheet Write"), Sub(open), Cmd("Spreadsheet Close"),
+                      Cmd("Spreadsheet Next"), Cmd("Spreadsheet Print")});
+  EXPECT_EQ(open.itemText(), "Load, New");
+  EXPECT_EQ(open.parent(), &sheet);
+  ExpectItems(open, {Cmd("Open Load"), Cmd("Open New")});
+  EXPECT_EQ(block.itemText(), BlockMenuText);
+  // The four entries of the Block menu, then the ones appended after them.
+  EXPECT_EQ(block.hotKeys(), "CDFRS");
+  ExpectItems(block, {Cmd("Block Copy"), Cmd("Block Delete"), Cmd("Block Format"),
+                      Cmd("Block Restore default format"), Cmd("Block Sort")});
+  EXPECT_EQ(column.itemText(), "Insert, Delete, Width");
+  ExpectItems(column, {Cmd("Column Insert"), Cmd("Column Delete"), Cmd("Column Width")});
+  EXPECT_EQ(row.itemText(), "Insert, Delete");
+  ExpectItems(row, {Cmd("Row Insert"), Cmd("Row Delete")});
+  EXPECT_EQ(options.itemText(), "Screen lines, Recalc, Formula display, Autocalc");
+  ExpectItems(options, {Cmd("Options Screen lines"), Cmd("Options Recalc"),
+                        Cmd("Options Formula display"), Cmd("Options Autocalc")});
+  for (const Menu* m : {&sheet, &block, &column, &row, &options}) {
+    EXPECT_EQ(m->parent(), &main) << m->itemText();
   }
 }
 
 TEST(MenuTreeTest, MonochromeOptionsMenuHasNoScreenLines) {
   TestApp app(25, 80, ColourMode::Monochrome);
   ASSERT_LT(screenInfo.adapter, 2);
-  EXPECT_EQ(application.optionsMenu.itemText(), "Recalc, Formula display, Autocalc");
-  ExpectItems(application.optionsMenu,
-              {Cmd(commands::Recalc), Cmd(commands::FormulaDisplay), Cmd(commands::Autocalc)});
+  const Menu& options = application.menu(MenuId::Options);
+  EXPECT_EQ(options.itemText(), "Recalc, Formula display, Autocalc");
+  ExpectItems(options,
+              {Cmd("Options Recalc"), Cmd("Options Formula display"), Cmd("Options Autocalc")});
   // "S" is no hot key there; "R" runs Recalc, which recalculates the formula below.
   app.Type("5\r");
   app.Keys({Key::Right});
@@ -174,25 +198,13 @@ TEST(MenuRunTest, QuitEndsTheMainLoop) {
   EXPECT_TRUE(application.quitRequested);
 }
 
-TEST(MenuRunTest, CommandWithoutProcedureDoesNothingAndEndsTheRun) {
-  TestApp app;
-  static const Command later{"later", nullptr};  // a command not built yet
-  Menu menu;
-  ASSERT_TRUE(menu.Init("Later", nullptr));
-  ASSERT_TRUE(menu.AddCommand(later));
-  app.Push({'L'});
-  EXPECT_TRUE(app.console().Run([&] { menu.Run(); }));
-  EXPECT_TRUE(Blank(MessageLine(app)));
-  EXPECT_FALSE(app.sheet().changed);
-}
-
 // Counts the runs of the test commands.
 int firstRuns = 0;
 int secondRuns = 0;
 int thirdRuns = 0;
-const Command first{"first", [] { ++firstRuns; }};
-const Command second{"second", [] { ++secondRuns; }};
-const Command third{"third", [] { ++thirdRuns; }};
+const Command first{.name = "first", .proc = [](Application&) { ++firstRuns; }};
+const Command second{.name = "second", .proc = [](Application&) { ++secondRuns; }};
+const Command third{.name = "third", .proc = [](Application&) { ++thirdRuns; }};
 
 TEST(MenuTest, MissingItemShiftsTheLaterHotKeys) {
   TestApp app;
@@ -210,7 +222,7 @@ TEST(MenuTest, MissingItemShiftsTheLaterHotKeys) {
   EXPECT_EQ(menu.Item(3), nullptr);
   // "B" now selects the list's second item, which runs the third command; "C" finds no item.
   app.Push({'C', 'B'});
-  EXPECT_TRUE(app.console().Run([&] { menu.Run(); }));
+  EXPECT_TRUE(app.console().Run([&] { menu.Run(application); }));
   EXPECT_EQ(firstRuns, 0);
   EXPECT_EQ(secondRuns, 0);
   EXPECT_EQ(thirdRuns, 1);
@@ -229,7 +241,7 @@ TEST(MenuTest, InitFailsWithoutMemoryAndLeavesNoMenu) {
     EXPECT_EQ(menu.itemText(), "");
     EXPECT_EQ(menu.hotKeys(), "");
     // A menu that was never built returns at once, without reading a key.
-    EXPECT_TRUE(app.console().Run([&] { menu.Run(); }));
+    EXPECT_TRUE(app.console().Run([&] { menu.Run(application); }));
   }
 }
 
@@ -256,10 +268,10 @@ TEST(MenuTest, EscInTheMenuRunWasCalledOnReturns) {
   top.AddCommand(second);
   sub.AddCommand(second);
   app.Push({Key::Esc});
-  EXPECT_TRUE(app.console().Run([&] { sub.Run(); }));
+  EXPECT_TRUE(app.console().Run([&] { sub.Run(application); }));
   EXPECT_EQ(secondRuns, 0);
   app.Push({'S', 'G'});
-  EXPECT_TRUE(app.console().Run([&] { top.Run(); }));
+  EXPECT_TRUE(app.console().Run([&] { top.Run(application); }));
   EXPECT_EQ(secondRuns, 1);
 }
 

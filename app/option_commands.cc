@@ -2,34 +2,34 @@
 #include "app/option_commands.h"
 
 #include "app/application.h"
-#include "app/sheet_window.h"
 #include "console/message_line.h"
 #include "console/screen.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
-void ScreenLines() {
+void ScreenLines(Application& app) {
   ToggleScreenLines();
   SetCursorShape(0x2000);  // the switch shows the cursor; it stays hidden outside the editor
-  RelayoutScreen();
+  RelayoutScreen(app);
 }
 
-void RecalcSheet() {
-  if (application.currentSheet != nullptr) application.currentSheet->Recalc(true, ShowError);
+void RecalcSheet(Application& app) {
+  if (app.currentSheet != nullptr) app.currentSheet->Recalc(true, ShowError);
 }
 
-void FormulaDisplay() {
-  if (application.currentSheet != nullptr) application.currentSheet->ToggleFormulaDisplay();
+void FormulaDisplay(Application& app) {
+  if (app.currentSheet != nullptr) app.currentSheet->ToggleFormulaDisplay();
 }
 
-void ToggleAutocalc() {
-  SheetWindow* sheet = application.currentSheet;
+void ToggleAutocalc(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   sheet->autoCalc = !sheet->autoCalc;
   sheet->DrawTitle();
   if (sheet->autoCalc) sheet->Recalc(true, ShowError);
 }
 
-void Quit() { application.quitRequested = true; }
+void Quit(Application& app) { app.quitRequested = true; }
 
 }  // namespace quorex

@@ -117,7 +117,8 @@ TEST_F(OptionCommandsTest, OptionsChangeTheCurrentSheetOnly) {
 TEST(ScreenLinesTest, SwitchesBetween25RowsAndTheFullHeight) {
   TestApp app(40, 80);
   ASSERT_EQ(screenInfo.rows, 40);
-  EXPECT_EQ(application.optionsMenu.itemText(), "Screen lines, Recalc, Formula display, Autocalc");
+  EXPECT_EQ(application.menu(MenuId::Options).itemText(),
+            "Screen lines, Recalc, Formula display, Autocalc");
   app.Keys({Key::F10, 'S', 'O', 'N'});  // two windows
   app.Keys({Key::F10, 'O', 'S'});
   EXPECT_EQ(screenInfo.rows, 25);

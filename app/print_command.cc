@@ -6,8 +6,8 @@
 
 namespace quorex {
 
-void PrintCurrentSheet() {
-  if (application.currentSheet != nullptr) application.currentSheet->Print(ShowError);
+void PrintCurrentSheet(Application& app) {
+  if (app.currentSheet != nullptr) app.currentSheet->Print(ShowError);
 }
 
 }  // namespace quorex

@@ -4,7 +4,9 @@
 
 namespace quorex {
 
+struct Application;
+
 // Runs the current sheet's Print.
-void PrintCurrentSheet();
+void PrintCurrentSheet(Application& app);
 
 }  // namespace quorex

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <exception>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -97,7 +103,7 @@ TEST_F(HangUpTest, TheShutdownsSaveQuestionKeepsTheSheetsForTheRescue) {
 }
 
 TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
-  const RescueReport report = RescueChangedSheets();
+  const RescueReport report = RescueChangedSheets(application);
   ASSERT_EQ(report.written, std::vector<std::string>{"unnamed-1.rescue"});
   EXPECT_EQ(RescueMessage(report),
             "quorex: the terminal went away; unsaved changes written to unnamed-1.rescue");
@@ -108,12 +114,13 @@ TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
   ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
   ExpectKept(copy);
   // A name that is taken is never replaced: the next rescue gets -2.
-  EXPECT_EQ(RescueChangedSheets().written, std::vector<std::string>{"unnamed-1-2.rescue"});
+  EXPECT_EQ(RescueChangedSheets(application).written,
+            std::vector<std::string>{"unnamed-1-2.rescue"});
 }
 
 TEST_F(HangUpTest, SheetsWithoutChangesNeedNoFile) {
   app.sheet().changed = false;
-  const RescueReport report = RescueChangedSheets();
+  const RescueReport report = RescueChangedSheets(application);
   EXPECT_TRUE(report.written.empty());
   EXPECT_EQ(RescueMessage(report), "");
   EXPECT_EQ(scratch.EntryCount(), 0);
@@ -133,10 +140,9 @@ TEST_F(HangUpTest, TwoWindowsOnOneFileGetTwoFilesAndAnUnwritablePlaceTheHome) {
   app.Keys({Key::F10, 'S', 'O', 'N'});
   app.Type("'far\r");
   app.sheet().fileName = "/no/such/folder/far.qxs";
-  const RescueReport report = RescueChangedSheets();
-  EXPECT_EQ(report.written,
-            (std::vector<std::string>{"work.qxs.rescue", "work.qxs-2.rescue",
-                                      (home.path() / "far.qxs.rescue").string()}));
+  const RescueReport report = RescueChangedSheets(application);
+  EXPECT_EQ(report.written, (std::vector<std::string>{"work.qxs.rescue", "work.qxs-2.rescue",
+                                                      (home.path() / "far.qxs.rescue").string()}));
   EXPECT_TRUE(report.lost.empty());
   EXPECT_EQ(third.fileName, "work.qxs");
   EXPECT_TRUE(fs::exists(home.path() / "far.qxs.rescue"));
@@ -145,6 +151,71 @@ TEST_F(HangUpTest, TwoWindowsOnOneFileGetTwoFilesAndAnUnwritablePlaceTheHome) {
   } else {
     ::unsetenv("HOME");
   }
+}
+
+// A rescue file is as private as its sheet's file: it takes that file's permission bits,
+// whatever the umask; a sheet without a file gets 0600.
+TEST_F(HangUpTest, RescueFilesTakeTheModeOfTheSheetsFile) {
+  const mode_t savedMask = ::umask(022);
+  struct Case {
+    const char* name;  // the sheet's file, "" for none
+    mode_t mode;       // its bits
+    mode_t expected;   // the rescue file's bits
+  };
+  const Case cases[] = {{"private.qxs", 0600, 0600},
+                        {"group.qxs", 0640, 0640},
+                        {"open.qxs", 0664, 0664},
+                        {"", 0, 0600}};
+  for (const Case& c : cases) {
+    app.sheet().fileName = c.name;
+    if (*c.name != '\0') {
+      ASSERT_TRUE(app.sheet().WriteFile(c.name).ok());
+      ASSERT_EQ(::chmod(c.name, c.mode), 0);
+    }
+    app.sheet().changed = true;
+    const RescueReport report = RescueChangedSheets(application);
+    ASSERT_EQ(report.written.size(), 1u) << c.name;
+    struct stat info {};
+    ASSERT_EQ(::stat(report.written[0].c_str(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_mode & 07777, c.expected) << c.name;
+  }
+  ::umask(savedMask);
+}
+
+// The message tells what ended the program: a hang-up is the terminal going away, the other
+// ending signals were sent.
+TEST_F(HangUpTest, TheMessageNamesWhatEndedTheProgram) {
+  const RescueReport report{{"unnamed-1.rescue"}, {}};
+  const std::pair<int, const char*> cases[] = {
+      {SIGHUP, "quorex: the terminal went away; unsaved changes written to unnamed-1.rescue"},
+      {SIGTERM, "quorex: ended by SIGTERM; unsaved changes written to unnamed-1.rescue"},
+      {SIGINT, "quorex: ended by SIGINT; unsaved changes written to unnamed-1.rescue"},
+      {SIGQUIT, "quorex: ended by SIGQUIT; unsaved changes written to unnamed-1.rescue"},
+  };
+  for (const auto& [signal, text] : cases) {
+    ForgetTerminalGone();
+    NoteTerminalGone(signal);
+    EXPECT_EQ(RescueMessage(report), text) << signal;
+  }
+  ForgetTerminalGone();
+}
+
+// An exception nothing caught ends the program through std::terminate: the changed sheet is
+// written to its rescue file first, then the program aborts as before.
+TEST_F(HangUpTest, AFatalEndWritesTheRescueFilesFirst) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallRescueOnTerminate(application);
+    std::terminate();
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  SheetWindow copy;
+  ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
+  ExpectKept(copy);
 }
 
 }  // namespace

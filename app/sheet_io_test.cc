@@ -490,7 +490,7 @@ TEST_F(SheetIoTest, TheSaveQuestion) {
        true,
        true,
        {'y', Key::Esc},
-       SaveAnswer::Declined,
+       SaveAnswer::Cancelled,
        {Save, Overwrite},
        ""},
       {"yes, another name",
@@ -511,7 +511,7 @@ TEST_F(SheetIoTest, TheSaveQuestion) {
        true,
        false,
        {'y', Key::Esc},
-       SaveAnswer::Declined,
+       SaveAnswer::Cancelled,
        {Save, FileToSave},
        ""},
   };
@@ -546,7 +546,7 @@ TEST_F(SheetIoTest, TheSaveQuestion) {
         EXPECT_FALSE(fs::exists(Path(file))) << c.what;
       }
     }
-    if (c.answer == SaveAnswer::Declined) {
+    if (c.answer == SaveAnswer::Declined || c.answer == SaveAnswer::Cancelled) {
       EXPECT_TRUE(sheet.changed) << c.what;
     }
   }

@@ -1,5 +1,6 @@
 // A sheet window's loading and saving for the commands: the progress messages, the error
 // line and the save question around the model's non-interactive ReadFile and WriteFile.
+#include <functional>
 #include <string>
 
 #include "app/sheet_window.h"
@@ -43,7 +44,8 @@ bool SheetWindow::SaveTo(std::string_view name, ShowErrorAndWait showError) {
   return true;
 }
 
-SaveAnswer SheetWindow::AskSave(ShowErrorAndWait showError) {
+SaveAnswer SheetWindow::AskSave(ShowErrorAndWait showError,
+                                 const std::function<bool(std::string_view name)>& saveAs) {
   if (!changed) return SaveAnswer::Saved;
   // A question that ended because the terminal went away is no answer: the sheet is kept
   // (Failed) for the rescue file, never given up.
@@ -51,20 +53,25 @@ SaveAnswer SheetWindow::AskSave(ShowErrorAndWait showError) {
   if (TerminalGone()) return SaveAnswer::Failed;
   if (!save) return SaveAnswer::Declined;
   std::string name = fileName;
+  // After a yes, ESC at the name or at the overwrite question stops the save and cancels the
+  // command that asked, so that the work the user wanted saved is never thrown away.
   for (;;) {
     if (name.empty()) {
-      name = AskString("File to save", MaxTypedName).text;
+      const StringAnswer answer = AskString("File to save", MaxTypedName);
       if (TerminalGone()) return SaveAnswer::Failed;
+      if (answer.cancelled) return SaveAnswer::Cancelled;
+      name = answer.text;
       if (name.empty()) return SaveAnswer::Declined;
     }
     if (!FileExists(name)) break;
     const YesNoAnswer overwrite = AskYesNo("The file exists.  Overwrite it");
     if (TerminalGone()) return SaveAnswer::Failed;
-    if (overwrite.cancelled) return SaveAnswer::Declined;
+    if (overwrite.cancelled) return SaveAnswer::Cancelled;
     if (overwrite.yes) break;
     name.clear();  // no: ask for another name
   }
-  return SaveTo(name, showError) ? SaveAnswer::Saved : SaveAnswer::Failed;
+  const bool saved = saveAs ? saveAs(name) : SaveTo(name, showError);
+  return saved ? SaveAnswer::Saved : SaveAnswer::Failed;
 }
 
 }  // namespace quorex

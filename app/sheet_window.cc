@@ -190,16 +190,11 @@ void SheetWindow::ProgressTick() { quorex::ProgressTick(); }
 
 void SheetWindow::ClearProgress() { quorex::ClearProgress(); }
 
-void SheetWindow::CellRecalculated(CellPos pos, uint16_t span) {
-  if (pos.row >= visible.topLeft.row && pos.row <= visible.bottomRight.row &&
-      static_cast<uint32_t>(pos.col) + span >= visible.topLeft.col) {
-    // The cell and every position to the right of it in the window: its new text may be
-    // wider or narrower than the old one.
-    for (uint32_t x = std::max(pos.col, visible.topLeft.col); x <= visible.bottomRight.col; ++x) {
-      DrawCell(CellPos{static_cast<uint16_t>(x), pos.row});
-    }
-  }
-}
+Block SheetWindow::ShownBlock() const { return visible; }
+
+void SheetWindow::RedrawCell(CellPos pos) { DrawCell(pos); }
+
+void SheetWindow::RedrawBlock(const Block& block) { DrawBlock(block); }
 
 void SheetWindow::RecalcShown() { ShowMemory(); }
 

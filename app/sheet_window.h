@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -153,8 +154,11 @@ class SheetWindow : public Spreadsheet, private SheetObserver {
   // then the file name (the sheet's own, or "File to save" while there is none), "The file
   // exists.  Overwrite it" for an existing file (no asks for another name, ESC stops), and
   // SaveTo (its message through showError). Tells whether the sheet was saved, declined, or
-  // its save failed.
-  SaveAnswer AskSave(ShowErrorAndWait showError);
+  // its save failed. With `save` given, that procedure writes the named file in SaveTo's
+  // place (the program's saves in the format the sheet or the name asks for) and tells
+  // whether it saved.
+  SaveAnswer AskSave(ShowErrorAndWait showError,
+                     const std::function<bool(std::string_view name)>& save = {});
 
   // ---- Printing (print_dialog.cc) ----
 
@@ -236,12 +240,14 @@ class SheetWindow : public Spreadsheet, private SheetObserver {
   // view, redrawn.
   LineResult Finish(LineResult result, uint16_t left, uint16_t top);
 
-  // The observer of the window's own sheet: progress on the message line, the cells of a
-  // shown recalculation redrawn where visible, the free memory shown after it.
+  // The observer of the window's own sheet: progress on the message line, the visible range
+  // as the shown positions, their redraws, the free memory shown after a shown recalculation.
   void ShowProgress(std::string_view message) override;
   void ProgressTick() override;
   void ClearProgress() override;
-  void CellRecalculated(CellPos pos, uint16_t span) override;
+  Block ShownBlock() const override;
+  void RedrawCell(CellPos pos) override;
+  void RedrawBlock(const Block& block) override;
   void RecalcShown() override;
 };
 

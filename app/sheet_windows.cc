@@ -1,4 +1,4 @@
-// The list of open sheets runs from application.firstSheet through SheetWindow::next;
+// The list of open sheets runs from the application's firstSheet through Spreadsheet::next;
 // sheetCount is its length and currentSheet one of its members (after start-up). The windows
 // are laid out from the list order, so a sheet's window number is its place in the list.
 #include "app/sheet_windows.h"
@@ -6,11 +6,12 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/sheet_window.h"
+#include "app/sheet_files.h"
 #include "base/memory.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -24,15 +25,15 @@ constexpr int MaxFileName = 79;
 // when memory ran out.
 bool ConstructSheet(SheetWindow& sheet, std::string_view name) {
   if (name.empty()) return sheet.Init();
-  return sheet.Load(name, ShowError).constructed();
+  return LoadSheetFile(sheet, name).constructed();
 }
 
 // Takes `sheet` out of the list; the list then starts at its successor if it was the first.
-void Unlink(SheetWindow* sheet) {
-  if (application.firstSheet == sheet) {
-    application.firstSheet = sheet->next;
+void Unlink(Application& app, SheetWindow* sheet) {
+  if (app.firstSheet == sheet) {
+    app.firstSheet = sheet->next;
   } else {
-    for (SheetWindow* s = application.firstSheet; s != nullptr; s = s->next) {
+    for (SheetWindow* s = app.firstSheet; s != nullptr; s = s->next) {
       if (s->next == sheet) {
         s->next = sheet->next;
         break;
@@ -42,40 +43,52 @@ void Unlink(SheetWindow* sheet) {
   sheet->next = nullptr;
 }
 
-}  // namespace
-
-bool AddSheet(std::string_view name) {
-  if (application.sheetCount >= MaxOpenSheets) return false;
+// AddSheet's work, with the new sheet's contents made by `construct` (false: no memory).
+template <typename Construct>
+bool AddConstructedSheet(Application& app, Construct construct) {
+  if (app.sheetCount >= MaxOpenSheets) return false;
   SheetWindow* sheet = New<SheetWindow>();
   if (sheet == nullptr) return false;
-  if (!ConstructSheet(*sheet, name)) {
+  if (!construct(*sheet)) {
     Delete(sheet);
     return false;
   }
   sheet->next = nullptr;
-  if (SheetWindow* last = LastSheet()) {
+  if (SheetWindow* last = LastSheet(app)) {
     last->next = sheet;
   } else {
-    application.firstSheet = sheet;
+    app.firstSheet = sheet;
   }
   // The caller's redraw shows the previous sheet without its marker.
-  if (application.currentSheet != nullptr) application.currentSheet->isCurrent = false;
-  application.currentSheet = sheet;
-  ++application.sheetCount;
+  if (app.currentSheet != nullptr) app.currentSheet->isCurrent = false;
+  app.currentSheet = sheet;
+  ++app.sheetCount;
   return true;
 }
 
-void OpenSheet(std::string_view name) {
-  if (AddSheet(name)) ShowWindows();
+}  // namespace
+
+bool AddSheet(Application& app, std::string_view name) {
+  return AddConstructedSheet(app, [&](SheetWindow& sheet) { return ConstructSheet(sheet, name); });
 }
 
-void LayoutWindows() {
-  if (application.sheetCount == 0) return;
+bool AddSheetFromBytes(Application& app, std::string_view bytes) {
+  return AddConstructedSheet(app, [&](SheetWindow& sheet) {
+    return LoadSheetBytes(sheet, bytes).constructed();
+  });
+}
+
+void OpenSheet(Application& app, std::string_view name) {
+  if (AddSheet(app, name)) ShowWindows(app);
+}
+
+void LayoutWindows(Application& app) {
+  if (app.sheetCount == 0) return;
   const int rows = screenInfo.rows;
-  const int standard = (rows - 3) / application.sheetCount;
+  const int standard = (rows - 3) / app.sheetCount;
   int top = 2;
   uint8_t number = 1;
-  for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+  for (SheetWindow* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
     const int height = sheet->next != nullptr ? standard : rows - 1 - top;
     sheet->SetWindow(number, 1, static_cast<uint8_t>(top), screenInfo.columns,
                      static_cast<uint8_t>(top + height - 1));
@@ -84,24 +97,24 @@ void LayoutWindows() {
   }
 }
 
-void ShowWindows() {
-  LayoutWindows();
-  application.RedrawScreen();
-  application.currentSheet->Activate();
-  application.currentSheet->DrawCell(application.currentSheet->cursor);
+void ShowWindows(Application& app) {
+  LayoutWindows(app);
+  app.RedrawScreen();
+  app.currentSheet->Activate();
+  app.currentSheet->DrawCell(app.currentSheet->cursor);
 }
 
-void CloseSheet() {
-  SheetWindow* sheet = application.currentSheet;
+void CloseSheet(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   // A save that was wanted and failed keeps the sheet, with its changes.
-  if (sheet->AskSave(ShowError) == SaveAnswer::Failed) return;
-  if (application.sheetCount > 1) {
-    Unlink(sheet);
+  if (SaveKeepsSheet(AskSaveSheet(*sheet))) return;
+  if (app.sheetCount > 1) {
+    Unlink(app, sheet);
     sheet->Done();
     Delete(sheet);
-    --application.sheetCount;
-    application.currentSheet = application.firstSheet;
+    --app.sheetCount;
+    app.currentSheet = app.firstSheet;
   } else {
     // The only sheet is emptied. The empty contents are made before the old ones go, so that
     // without memory for them the sheet stays as it was ("Out of memory" was shown).
@@ -111,68 +124,68 @@ void CloseSheet() {
       Delete(fresh);
       return;
     }
-    ReplaceCurrentSheet(fresh);
+    ReplaceCurrentSheet(app, fresh);
   }
-  ShowWindows();
+  ShowWindows(app);
 }
 
-void ReplaceCurrentSheet(SheetWindow* fresh) {
-  SheetWindow* old = application.currentSheet;
+void ReplaceCurrentSheet(Application& app, SheetWindow* fresh) {
+  SheetWindow* old = app.currentSheet;
   fresh->block = old->block;
   fresh->next = old->next;
-  if (application.firstSheet == old) {
-    application.firstSheet = fresh;
+  if (app.firstSheet == old) {
+    app.firstSheet = fresh;
   } else {
-    for (SheetWindow* s = application.firstSheet; s != nullptr; s = s->next) {
+    for (SheetWindow* s = app.firstSheet; s != nullptr; s = s->next) {
       if (s->next == old) {
         s->next = fresh;
         break;
       }
     }
   }
-  application.currentSheet = fresh;
+  app.currentSheet = fresh;
   old->next = nullptr;
   old->Done();
   Delete(old);
-  LayoutWindows();
+  LayoutWindows(app);
 }
 
-void NextSheet() {
-  if (application.sheetCount <= 1) return;
-  SheetWindow* sheet = application.currentSheet;
+void NextSheet(Application& app) {
+  if (app.sheetCount <= 1) return;
+  SheetWindow* sheet = app.currentSheet;
   sheet->Deactivate();
   sheet->DrawCell(sheet->cursor);
-  sheet = sheet->next != nullptr ? sheet->next : application.firstSheet;
-  application.currentSheet = sheet;
+  sheet = sheet->next != nullptr ? sheet->next : app.firstSheet;
+  app.currentSheet = sheet;
   sheet->Activate();
   sheet->DrawCell(sheet->cursor);
 }
 
-void OpenLoad() {
-  if (application.sheetCount >= MaxOpenSheets) return;
+void OpenLoad(Application& app) {
+  if (app.sheetCount >= MaxOpenSheets) return;
   const StringAnswer answer = AskString("File to load", MaxFileName);
   if (answer.text.empty()) return;
-  OpenSheet(answer.text);
+  OpenSheet(app, answer.text);
 }
 
-void OpenNew() {
-  if (application.sheetCount >= MaxOpenSheets) return;
-  OpenSheet("");
+void OpenNew(Application& app) {
+  if (app.sheetCount >= MaxOpenSheets) return;
+  OpenSheet(app, "");
 }
 
-void CloseFromMenu() {
-  if (application.sheetCount > 1) CloseSheet();
+void CloseFromMenu(Application& app) {
+  if (app.sheetCount > 1) CloseSheet(app);
 }
 
-SheetWindow* SheetNumber(uint8_t n) {
+SheetWindow* SheetNumber(Application& app, uint8_t n) {
   if (n == 0) return nullptr;
-  SheetWindow* sheet = application.firstSheet;
+  SheetWindow* sheet = app.firstSheet;
   for (uint8_t k = 1; sheet != nullptr && k < n; ++k) sheet = sheet->next;
   return sheet;
 }
 
-SheetWindow* LastSheet() {
-  SheetWindow* sheet = application.firstSheet;
+SheetWindow* LastSheet(Application& app) {
+  SheetWindow* sheet = app.firstSheet;
   while (sheet != nullptr && sheet->next != nullptr) sheet = sheet->next;
   return sheet;
 }

@@ -76,12 +76,12 @@ TEST(AddSheetTest, TakesAtMostFiveSheetsFromTheCommandLine) {
 
 TEST(AddSheetTest, OpenNewStopsSilentlyAtFiveSheets) {
   TestApp app;
-  for (int i = 0; i < 4; ++i) OpenNew();
+  for (int i = 0; i < 4; ++i) OpenNew(application);
   EXPECT_EQ(application.sheetCount, 5);
   EXPECT_EQ(application.currentSheet, &app.sheet(5));
   const VirtualScreen before = ScreenBuffer();
-  OpenNew();
-  EXPECT_FALSE(AddSheet(""));
+  OpenNew(application);
+  EXPECT_FALSE(AddSheet(application, ""));
   EXPECT_EQ(application.sheetCount, 5);
   EXPECT_EQ(ScreenBuffer().cells(), before.cells());
   EXPECT_EQ(app.console().Bells(), 0);
@@ -103,7 +103,7 @@ TEST(AddSheetTest, WithoutMemoryTheListStaysAsItWas) {
   {
     AllocFailureScope failure;
     failure.FailAll();
-    EXPECT_TRUE(app.console().Run([&] { added = AddSheet(""); }));
+    EXPECT_TRUE(app.console().Run([&] { added = AddSheet(application, ""); }));
   }
   EXPECT_FALSE(added);
   EXPECT_EQ(application.sheetCount, 1);
@@ -171,7 +171,7 @@ TEST(CloseSheetTest, WithoutMemoryTheOnlySheetKeepsItsCells) {
   {
     AllocFailureScope failure;
     failure.FailAll();
-    EXPECT_TRUE(app.console().Run(CloseSheet));
+    EXPECT_TRUE(app.console().Run([] { CloseSheet(application); }));
   }
   EXPECT_EQ(application.currentSheet, sheet);
   EXPECT_NE(sheet->cells().CellAt(CellPos{1, 1}), sharedEmptyCell);
@@ -180,7 +180,7 @@ TEST(CloseSheetTest, WithoutMemoryTheOnlySheetKeepsItsCells) {
 TEST(CloseSheetTest, MenuCloseNeedsMoreThanOneSheet) {
   TestApp app;
   StoreLabel(app.sheet(), CellPos{1, 1}, "kept");
-  CloseFromMenu();
+  CloseFromMenu(application);
   EXPECT_NE(app.sheet().cells().CellAt(CellPos{1, 1}), sharedEmptyCell);
 }
 

@@ -1,7 +1,10 @@
 #include "app/test_app.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+#include "app/help.h"
 #include "app/sheet_windows.h"
 #include "cells/sheet_file.h"
 #include "console/screen.h"
@@ -61,7 +64,9 @@ bool TestApp::Shutdown() {
   return console_.Run([] { application.Done(); });
 }
 
-SheetWindow& TestApp::sheet(int n) const { return *SheetNumber(static_cast<uint8_t>(n)); }
+SheetWindow& TestApp::sheet(int n) const {
+  return *SheetNumber(application, static_cast<uint8_t>(n));
+}
 
 std::string TestApp::TextAt(int x, int y, int length) const {
   const std::string row = RowText(y);
@@ -101,6 +106,13 @@ VirtualScreen TestApp::RedrawnScreen() const {
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+std::string ShippedHelpFile() {
+  const char* root = std::getenv("QUOREX_SOURCE_DIR");
+  const std::filesystem::path dir = root != nullptr ? std::filesystem::path(root) / "app"
+                                                    : std::filesystem::path(__FILE__).parent_path();
+  return (dir / HelpFileName).string();
 }
 
 }  // namespace quorex

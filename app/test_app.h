@@ -85,6 +85,9 @@ class TestApp {
   std::unique_ptr<ScratchDir> directory_;
 };
 
+// The help file that ships with the program (app/QUOREX.HLP of the source tree).
+std::string ShippedHelpFile();
+
 // Success when the two screens hold the same characters and attributes; otherwise names the
 // first row that differs, with both versions of it.
 ::testing::AssertionResult SameScreen(const VirtualScreen& shown, const VirtualScreen& expected);

@@ -2,16 +2,16 @@
 
 #include "app/application.h"
 #include "app/cursor_moves.h"
-#include "app/sheet_window.h"
 #include "console/message_line.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
 namespace {
 
 // Undo or redo on the current sheet, when its history has a step for it.
-void ExchangeStep(bool undo) {
-  SheetWindow* sheet = application.currentSheet;
+void ExchangeStep(Application& app, bool undo) {
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const SheetHistory& history = sheet->history();
   if (undo ? !history.CanUndo() : !history.CanRedo()) {
@@ -28,8 +28,8 @@ void ExchangeStep(bool undo) {
 
 }  // namespace
 
-void UndoChange() { ExchangeStep(true); }
+void UndoChange(Application& app) { ExchangeStep(app, true); }
 
-void RedoChange() { ExchangeStep(false); }
+void RedoChange(Application& app) { ExchangeStep(app, false); }
 
 }  // namespace quorex

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quorex {
@@ -43,6 +44,19 @@ class FixedText {
 
   std::string_view view() const { return {chars_, size_}; }
   operator std::string_view() const { return view(); }  // NOLINT: a view of the text
+  // A string of its own: this asks for memory (where the caller keeps the text).
+  operator std::string() const { return std::string(view()); }  // NOLINT: a copy of the text
+
+  friend bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }
+  // Joined with another text into a string of its own (asks for memory).
+  friend std::string operator+(const FixedText& a, std::string_view b) {
+    std::string joined(a.view());
+    return joined.append(b);
+  }
+  friend std::string operator+(std::string_view a, const FixedText& b) {
+    std::string joined(a);
+    return joined.append(b.view());
+  }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 

@@ -6,7 +6,9 @@
 #include "base/safe_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,8 +46,22 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// True when a link (owned by `linkOwner`) in `directory` may be followed by the rule the
+// kernel keeps for sticky, world-writable directories such as /tmp: outside such a
+// directory always; inside one only when the link is the user's own or its directory
+// owner's. The writer follows links itself, so the kernel's own protection never applies to
+// it: without this rule a link planted there by another user would aim the user's save at a
+// file of the planter's choosing.
+bool MayFollowLink(const std::string& directory, uid_t linkOwner) {
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0) return false;
+  const bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+  return !shared || linkOwner == ::geteuid() || linkOwner == info.st_uid;
+}
+
 // Follows symbolic links from `name` to the file they finally lead to (which need not
-// exist). 0, or the error number when a link cannot be read or the links loop.
+// exist). 0, or the error number when a link cannot be read, the links loop, or a link may
+// not be followed (EACCES, MayFollowLink).
 int ResolveLinks(const std::string& name, std::string& target) {
   std::string path = name;
   for (int hops = 0;; ++hops) {
@@ -56,6 +72,7 @@ int ResolveLinks(const std::string& name, std::string& target) {
     }
     if (!S_ISLNK(info.st_mode)) break;
     if (hops == MaxLinkHops) return ELOOP;
+    if (!MayFollowLink(DirectoryOf(path), info.st_uid)) return EACCES;
     std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 256) + 1, '\0');
     const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
     if (length < 0) return errno;
@@ -72,6 +89,18 @@ mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
+}
+
+// True when the file system marks the entry append-only or immutable: then no name in it (a
+// directory) or it (a file) can be replaced by a rename, so the writer refuses at once
+// instead of writing a temporary file it could neither rename nor remove.
+bool CannotBeRenamedOver(const std::string& path) {
+  const int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle < 0) return false;
+  int flags = 0;
+  const bool known = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(handle);
+  return known && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
 // Closes a descriptor, retrying nothing (a close interrupted has closed it). 0 or errno.
@@ -186,6 +215,9 @@ FileResult SafeFile::OpenTemporary(const std::string& name, WriteMode mode) {
   }
   const std::string directory = DirectoryOf(target_);
   if (::access(directory.c_str(), W_OK | X_OK) != 0) return Fail(FileStatus::CannotOpen, errno);
+  if (CannotBeRenamedOver(directory) || (exists && CannotBeRenamedOver(target_))) {
+    return Fail(FileStatus::CannotOpen, EPERM);
+  }
 
   std::string temporary = directory + "/." + base.substr(0, MaxTemporaryStem) + ".quorex-XXXXXX";
   handle_ = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -198,7 +230,8 @@ FileResult SafeFile::OpenTemporary(const std::string& name, WriteMode mode) {
       [[maybe_unused]] const int ignored = ::fchown(handle_, static_cast<uid_t>(-1), info.st_gid);
     }
     if (::fchmod(handle_, info.st_mode & 07777) != 0) return Fail(FileStatus::CannotOpen, errno);
-  } else if (::fchmod(handle_, 0666 & ~CurrentUmask()) != 0) {
+  } else if (::fchmod(handle_, newFileMode_ >= 0 ? static_cast<mode_t>(newFileMode_)
+                                                 : 0666 & ~CurrentUmask()) != 0) {
     return Fail(FileStatus::CannotOpen, errno);
   }
   return {};
@@ -270,9 +303,11 @@ FileResult SafeFile::Commit() {
                     : ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0
                                                                          : errno;
   if (error != 0) {
-    return Fail(mode_ == WriteMode::CreateNew && error == EEXIST ? FileStatus::CannotOpen
-                                                                 : FileStatus::DiskFull,
-                error);
+    // A rename refused (a name that is taken, a directory or file that may not change) is
+    // no full disk.
+    const bool refused = (mode_ == WriteMode::CreateNew && error == EEXIST) || error == EPERM ||
+                         error == EACCES || error == EROFS;
+    return Fail(refused ? FileStatus::CannotOpen : FileStatus::DiskFull, error);
   }
   temporary_.clear();
   // The rename is durable only once the directory is: a failure here is told as a failed

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -197,6 +199,77 @@ TEST_F(SafeFileTest, DanglingLinkCreatesItsTarget) {
   ASSERT_TRUE(Save(Path("link"), "made").ok());
   EXPECT_TRUE(fs::is_symlink(Path("link")));
   EXPECT_EQ(Get(Path("missing")), "made");
+}
+
+// A link is followed only where the kernel's rule for sticky, world-writable directories
+// would follow it: a link planted there by another user never aims a save elsewhere (nor
+// makes a dangling link's target). Needs root, to plant a link of another user.
+TEST_F(SafeFileTest, LinksInSharedDirectoriesAreFollowedOnlyByTheKernelsRule) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+  constexpr uid_t Other = 65534;
+  Put(Path("target"), "old");
+  for (const char* folder : {"shared", "theirs", "open"}) fs::create_directory(Path(folder));
+  ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(Path("theirs").c_str(), 01777), 0);
+  ASSERT_EQ(::chown(Path("theirs").c_str(), Other, Other), 0);
+  ASSERT_EQ(::chmod(Path("open").c_str(), 0777), 0);
+  struct Case {
+    const char* link;
+    uid_t owner;
+    const char* points;  // relative to the link's directory
+    bool followed;
+  };
+  const Case cases[] = {
+      {"shared/planted", Other, "../target", false},
+      {"shared/dangling", Other, "../created", false},
+      {"shared/mine", 0, "../target", true},
+      {"theirs/owners", Other, "../target", true},  // the directory's owner's link
+      {"open/planted", Other, "../target", true},   // not sticky
+  };
+  for (const Case& c : cases) {
+    Put(Path("target"), "old");
+    ASSERT_EQ(::symlink(c.points, Path(c.link).c_str()), 0) << c.link;
+    ASSERT_EQ(::lchown(Path(c.link).c_str(), c.owner, c.owner), 0) << c.link;
+    const FileResult result = Save(Path(c.link), "new");
+    if (c.followed) {
+      EXPECT_TRUE(result.ok()) << c.link;
+      EXPECT_EQ(Get(Path("target")), "new") << c.link;
+    } else {
+      EXPECT_EQ(result.status, FileStatus::CannotOpen) << c.link;
+      EXPECT_EQ(result.error, EACCES) << c.link;
+      EXPECT_EQ(Get(Path("target")), "old") << c.link;
+      EXPECT_FALSE(fs::exists(Path("created"))) << c.link;
+    }
+    EXPECT_TRUE(fs::is_symlink(Path(c.link))) << c.link;
+  }
+}
+
+// A directory (or file) the file system keeps append-only cannot take a renamed file: the
+// save is refused before anything is written ("Cannot open file", not "Disk full") and
+// leaves no temporary file.
+TEST_F(SafeFileTest, AnAppendOnlyDirectoryIsRefusedBeforeWriting) {
+  const std::string folder = Path("append");
+  fs::create_directory(folder);
+  Put(folder + "/sheet", "old");
+  const auto setFlags = [](const std::string& path, bool on) {
+    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    ok = ok && ::ioctl(handle, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(handle);
+    return ok;
+  };
+  if (!setFlags(folder, true)) GTEST_SKIP() << "no append-only flag here (needs root and ext4)";
+  const FileResult replaced = Save(folder + "/sheet", "new");
+  const FileResult created = Save(folder + "/other", "new");
+  const std::vector<std::string> names = Names(folder);
+  ASSERT_TRUE(setFlags(folder, false));
+  EXPECT_EQ(replaced.status, FileStatus::CannotOpen);
+  EXPECT_EQ(created.status, FileStatus::CannotOpen);
+  EXPECT_EQ(names, std::vector<std::string>{"sheet"});
+  EXPECT_EQ(Get(folder + "/sheet"), "old");
 }
 
 TEST_F(SafeFileTest, LinkLoopIsRefused) {

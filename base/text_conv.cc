@@ -16,34 +16,37 @@ std::string NumberText(int32_t value) { return std::to_string(value); }
 
 std::string RowText(uint16_t row) { return std::to_string(row); }
 
-std::string UpperText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+FixedText UpperText(std::string_view text) {
+  FixedText out(text);
+  std::string_view view = out;
+  FixedText upper;
+  for (char c : view) upper.Append(1, c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  return upper;
+}
+
+FixedText RepeatChar(int n, char c) {
+  FixedText out;
+  out.Append(static_cast<std::size_t>(Clamp(n)), c);
   return out;
 }
 
-std::string RepeatChar(int n, char c) { return std::string(Clamp(n), c); }
-
-std::string CutText(std::string_view text, int n) {
-  return std::string(text.substr(0, static_cast<std::size_t>(Clamp(n))));
+FixedText CutText(std::string_view text, int n) {
+  return FixedText(text.substr(0, static_cast<std::size_t>(Clamp(n))));
 }
 
-std::string FillText(std::string_view text, char c, int n) {
-  return std::string(FilledText(text, c, n).view());
-}
+FixedText FillText(std::string_view text, char c, int n) { return FilledText(text, c, n); }
 
-std::string LeftText(std::string_view text, int n) { return FillText(text, ' ', n); }
+FixedText LeftText(std::string_view text, int n) { return FillText(text, ' ', n); }
 
-std::string CentreText(std::string_view text, int n) {
-  return std::string(CentredText(text, n).view());
-}
+FixedText CentreText(std::string_view text, int n) { return CentredText(text, n); }
 
-std::string RightText(std::string_view text, int n) {
+FixedText RightText(std::string_view text, int n) {
   n = Clamp(n);
-  std::string cut = CutText(text, n);
-  return std::string(static_cast<std::size_t>(n) - cut.size(), ' ') + cut;
+  const std::string_view cut = text.substr(0, std::min(text.size(), static_cast<std::size_t>(n)));
+  FixedText out;
+  out.Append(static_cast<std::size_t>(n) - cut.size(), ' ');
+  out.Append(cut);
+  return out;
 }
 
 std::string ColumnLetters(uint16_t column) {

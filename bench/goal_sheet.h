@@ -61,8 +61,8 @@ struct GoalSheet {
     if (terminal != nullptr) terminal->Present(ScreenBuffer());
     console.terminal().Present(ScreenBuffer());
   }
-  void Check(benchmark::State& state, Spreadsheet::LineResult result) {
-    if (result != Spreadsheet::LineResult::Done) state.SkipWithError("the operation failed");
+  void Check(benchmark::State& state, SheetWindow::LineResult result) {
+    if (result != SheetWindow::LineResult::Done) state.SkipWithError("the operation failed");
   }
 
   ScriptedConsole console;

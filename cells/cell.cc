@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_conv.h"
 #include "cells/cell_table.h"
 #include "cells/format_table.h"
 #include "cells/object_stream.h"
 #include "cells/overflow_table.h"
 #include "cells/width_table.h"
-#include "base/text_conv.h"
 
 namespace quorex {
 namespace {
@@ -120,7 +120,7 @@ uint16_t Cell::OverflowStart(const FormatTable&, const WidthTable&, uint16_t, bo
   return 1;
 }
 void Cell::EditText(int, TextBuffer& editorText) const { editorText.Assign(""); }
-std::string Cell::ContentsText(int, bool, int) const { return std::string(); }
+FixedText Cell::ContentsText(int, bool, int) const { return FixedText(); }
 
 CellDisplay Cell::DisplayText(const OverflowTable& overflow, const FormatTable& formats,
                               const WidthTable& widths, CellPos drawnPos, bool showFormulas,
@@ -181,7 +181,7 @@ void ValueCell::EditText(int decimals, TextBuffer& editorText) const {
   editorText.Assign(DecimalText(value.Get(), decimals));
 }
 
-std::string ValueCell::ContentsText(int decimals, bool, int) const {
+FixedText ValueCell::ContentsText(int decimals, bool, int) const {
   return DecimalText(value.Get(), decimals);
 }
 
@@ -232,8 +232,10 @@ uint16_t TextCell::OverflowStart(const FormatTable&, const WidthTable& widths, u
 
 void TextCell::EditText(int, TextBuffer& editorText) const { editorText.CopyFrom(text); }
 
-std::string TextCell::ContentsText(int, bool, int screenColumns) const {
-  return text.Substring(2, std::min(screenColumns, 255));
+FixedText TextCell::ContentsText(int, bool, int screenColumns) const {
+  const std::string_view all = text.View();
+  const std::size_t n = static_cast<std::size_t>(std::clamp(screenColumns, 0, 255));
+  return FixedText(all.substr(std::min<std::size_t>(1, all.size()), n));
 }
 
 CellDisplay TextCell::DisplayText(const OverflowTable&, const FormatTable&, const WidthTable&,
@@ -293,9 +295,9 @@ uint16_t FormulaCell::OverflowStart(const FormatTable& formats, const WidthTable
 
 void FormulaCell::EditText(int, TextBuffer& editorText) const { editorText.CopyFrom(text); }
 
-std::string FormulaCell::ContentsText(int decimals, bool showFormulas, int) const {
+FixedText FormulaCell::ContentsText(int decimals, bool showFormulas, int) const {
   if (showFormulas) return DecimalText(value.Get(), decimals);
-  return text.AsString();
+  return FixedText(text.View());
 }
 
 CellDisplay FormulaCell::DisplayText(const OverflowTable&, const FormatTable& formats,
@@ -342,7 +344,7 @@ void RepeatCell::EditText(int, TextBuffer& editorText) const {
   editorText.SetData(entry, 2);
 }
 
-std::string RepeatCell::ContentsText(int, bool, int screenColumns) const {
+FixedText RepeatCell::ContentsText(int, bool, int screenColumns) const {
   return RepeatChar(std::clamp(screenColumns, 0, 255), fill);
 }
 

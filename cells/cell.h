@@ -24,6 +24,7 @@
 #include "cells/cell_format.h"
 #include "cells/cell_pos.h"
 #include "cells/hash_table.h"
+#include "cells/keyed_table.h"
 #include "cells/real10.h"
 #include "cells/text_buffer.h"
 
@@ -85,7 +86,7 @@ class Cell : private HashNode {
   virtual void EditText(int decimals, TextBuffer& editorText) const;
   // The window's contents line: a formula cell shows its other face (text while the grid
   // shows values, value while it shows texts). `screenColumns` is the screen's width.
-  virtual std::string ContentsText(int decimals, bool showFormulas, int screenColumns) const;
+  virtual FixedText ContentsText(int decimals, bool showFormulas, int screenColumns) const;
   // What the grid column at drawnPos shows of this cell, from character `start` of its
   // display (1 for its own column), at most `width` characters; a number's " $ " prefix only
   // in its own column. The empty cell shows the part of an overflowing neighbour's text that
@@ -101,7 +102,10 @@ class Cell : private HashNode {
   CellPos pos;
 
  private:
+  // The cell table files cells by their own link (the HashNode base), through its KeyedTable.
   friend class CellTable;
+  template <class Entry, class Key, class Rules, NodeLayout Layout>
+  friend class KeyedTable;
   // Asks the memory system for the cell's own heap data (its text) ahead of its use.
   virtual void PrefetchData() const {}
 
@@ -139,7 +143,7 @@ class ValueCell final : public Cell {
   uint16_t OverflowStart(const FormatTable& formats, const WidthTable& widths, uint16_t col,
                          bool showFormulas) const override;
   void EditText(int decimals, TextBuffer& editorText) const override;
-  std::string ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
+  FixedText ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
   CellDisplay DisplayText(const OverflowTable& overflow, const FormatTable& formats,
                           const WidthTable& widths, CellPos drawnPos, bool showFormulas,
                           uint16_t start, uint8_t width) const override;
@@ -169,7 +173,7 @@ class TextCell final : public Cell {
   uint16_t OverflowStart(const FormatTable& formats, const WidthTable& widths, uint16_t col,
                          bool showFormulas) const override;
   void EditText(int decimals, TextBuffer& editorText) const override;
-  std::string ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
+  FixedText ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
   CellDisplay DisplayText(const OverflowTable& overflow, const FormatTable& formats,
                           const WidthTable& widths, CellPos drawnPos, bool showFormulas,
                           uint16_t start, uint8_t width) const override;
@@ -232,7 +236,7 @@ class FormulaCell final : public Cell {
   uint16_t OverflowStart(const FormatTable& formats, const WidthTable& widths, uint16_t col,
                          bool showFormulas) const override;
   void EditText(int decimals, TextBuffer& editorText) const override;
-  std::string ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
+  FixedText ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
   CellDisplay DisplayText(const OverflowTable& overflow, const FormatTable& formats,
                           const WidthTable& widths, CellPos drawnPos, bool showFormulas,
                           uint16_t start, uint8_t width) const override;
@@ -264,7 +268,7 @@ class RepeatCell final : public Cell {
                            const WidthTable& widths, CellPos lastUsed, uint16_t maxCol,
                            bool showFormulas) const override;
   void EditText(int decimals, TextBuffer& editorText) const override;
-  std::string ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
+  FixedText ContentsText(int decimals, bool showFormulas, int screenColumns) const override;
   CellDisplay DisplayText(const OverflowTable& overflow, const FormatTable& formats,
                           const WidthTable& widths, CellPos drawnPos, bool showFormulas,
                           uint16_t start, uint8_t width) const override;

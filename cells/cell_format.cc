@@ -1,8 +1,11 @@
 #include "cells/cell_format.h"
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "base/text_conv.h"
+#include "cells/date_serial.h"
 
 namespace quorex {
 namespace {
@@ -19,27 +22,33 @@ bool AllZero(const char* text) {
 
 // The value as a mantissa of 21 significant digits and an E exponent: every bit of the value
 // survives, in at most 30 characters.
-std::string ExponentText(Real value) {
+FixedText ExponentText(Real value) {
   char text[64];
   const int m = std::snprintf(text, sizeof text, "%.20LE", value);
-  return std::string(text, m < 0 ? 0 : m);
+  return FixedText(std::string_view(text, static_cast<std::size_t>(m < 0 ? 0 : m)));
 }
 
 }  // namespace
 
-std::string DecimalText(Real value, int d) {
+FixedText DecimalText(Real value, int d) {
   if (d < 0) d = 0;
   if (d > 15) d = 15;
   char text[MaxText + 1];
   const int n = std::snprintf(text, sizeof text, "%.*Lf", d, value);
-  if (n < 0) return std::string();
+  if (n < 0) return FixedText();
   if (n > MaxText) return ExponentText(value);
   // A value that rounds to zero is shown without its sign.
-  if (text[0] == '-' && AllZero(text + 1)) return std::string(text + 1, n - 1);
-  return std::string(text, n);
+  if (text[0] == '-' && AllZero(text + 1)) {
+    return FixedText(std::string_view(text + 1, static_cast<std::size_t>(n - 1)));
+  }
+  return FixedText(std::string_view(text, static_cast<std::size_t>(n)));
 }
 
 std::string ValueText(Real value, CellFormat format) {
+  if (format.isDate()) {
+    std::optional<std::string> date = DateText(value, static_cast<DateStyle>(format.decimals()));
+    return date ? std::move(*date) : DecimalText(value, 0);
+  }
   std::string s = DecimalText(value, format.decimals());
   if (!format.commas()) return s;
   const std::size_t point = s.find_first_of(".E");

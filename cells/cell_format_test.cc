@@ -102,3 +102,28 @@ TEST(CellFormatTest, JustifyTextFitsExactly) {
 
 }  // namespace
 }  // namespace quorex
+
+namespace quorex {
+namespace {
+
+// Justification 3 with a style number shows a serial as a date or time; the other bits do not
+// matter to it, and a style number past the last shows the number as before.
+TEST(CellFormatTest, DateFormatsShowSerials) {
+  EXPECT_TRUE(CellFormat(0x30).isDate());
+  EXPECT_EQ(CellFormat::Date(4).byte, 0x34);
+  EXPECT_FALSE(CellFormat(0x37).isDate());
+  EXPECT_FALSE(CellFormat(0x24).isDate());
+  EXPECT_EQ(ValueText(46381, CellFormat(0x30)), "2026-12-25");
+  EXPECT_EQ(ValueText(46381.5, CellFormat(0x31)), "25/12/2026");
+  EXPECT_EQ(ValueText(46381.5, CellFormat(0x32)), "12/25/2026");
+  EXPECT_EQ(ValueText(46381.5, CellFormat(0x33)), "25.12.2026");
+  EXPECT_EQ(ValueText(0.5, CellFormat(0x34)), "12:00:00");
+  EXPECT_EQ(ValueText(46381.25, CellFormat(0x35)), "2026-12-25 06:00");
+  EXPECT_EQ(ValueText(0.75, CellFormat(0x36)), "18:00");
+  EXPECT_EQ(ValueText(1e9, CellFormat(0x30)), "1000000000");  // no date
+  EXPECT_EQ(ValueText(2.5, CellFormat(0x38)), "2.50000000");   // as before
+  EXPECT_EQ(JustifyText(ValueText(46381, CellFormat(0x30)), 12, 3), "2026-12-25  ");
+}
+
+}  // namespace
+}  // namespace quorex

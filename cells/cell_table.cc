@@ -8,7 +8,7 @@
 #include "cells/object_stream.h"
 
 namespace quorex {
-CellTable::CellTable(uint16_t chains) : HashTable(chains, Growth::Doubling) {}
+CellTable::CellTable(uint16_t chains) : KeyedTable(chains, Growth::Doubling) {}
 
 CellTable::~CellTable() { Clear(); }
 
@@ -16,7 +16,7 @@ CellTable& CellTable::operator=(CellTable&& other) noexcept {
   if (this != &other) {
     Clear();
     HashTable::operator=(std::move(other));
-    curCell = nullptr;
+    curEntry = nullptr;
     removals = std::max(removals, other.removals) + 1;
     ++other.removals;
   }
@@ -29,8 +29,8 @@ uint16_t CellTable::ChainsFor(int32_t expectedCells) {
 
 bool CellTable::AddCell(Owned<Cell>& cell) {
   if (cell == nullptr || cell.get() == sharedEmptyCell || cell->filed) return false;
-  curCell = cell.get();
-  curPos = cell->pos;
+  curEntry = cell.get();
+  curKey = cell->pos;
   if (!AddInHashOrder()) return false;
   cell.release();
   return true;
@@ -38,7 +38,7 @@ bool CellTable::AddCell(Owned<Cell>& cell) {
 
 Owned<Cell> CellTable::RemoveCell(CellPos pos) {
   ++removals;
-  curPos = pos;
+  curKey = pos;
   Cell* removed = nullptr;
   Delete(&removed);
   return Owned<Cell>(removed);
@@ -76,8 +76,8 @@ int32_t CellTable::Load(ObjectStream& stream, int32_t count) {
       ++dropped;
       continue;
     }
-    curCell = cell.get();
-    curPos = cell->pos;
+    curEntry = cell.get();
+    curKey = cell->pos;
     switch (AddUniqueInHashOrder()) {
       case AddResult::Added:
         cell.release();
@@ -109,21 +109,11 @@ void CellTable::Store(ObjectStream& stream) {
   }
 }
 
-uint32_t CellTable::HashKey() const { return MixPos(curPos); }
-
-bool CellTable::KeyMatches(const HashNode* node) const { return AsCell(node)->pos == curPos; }
-
-void CellTable::StoreData(HashNode*) {
-  // The node is the cell itself: nothing to copy.
-}
-
-uint16_t CellTable::DataSize() const { return sizeof(Cell*); }
-
 uint32_t CellTable::NodeHashKey(const HashNode* node) const { return MixPos(AsCell(node)->pos); }
 
 HashNode* CellTable::NewNode() {
-  curCell->filed = true;
-  return curCell;
+  curEntry->filed = true;
+  return curEntry;
 }
 
 void CellTable::FreeNode(HashNode* node) {

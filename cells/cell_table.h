@@ -15,13 +15,28 @@
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
-#include "cells/hash_table.h"
+#include "cells/keyed_table.h"
 
 namespace quorex {
 
 class ObjectStream;
 
-class CellTable final : public HashTable {
+// Keyed by position: a 32-bit mix of column and row (the finaliser of a well-known integer
+// hash), so that rows, columns and diagonals spread over all chains.
+struct CellRules {
+  static uint32_t Hash(CellPos pos) {
+    uint32_t x = uint32_t{pos.col} << 16 | pos.row;
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+  }
+  static bool Matches(const Cell& cell, CellPos pos) { return cell.pos == pos; }
+};
+
+class CellTable final : public KeyedTable<Cell, CellPos, CellRules, NodeLayout::EntryIsNode> {
  public:
   // A table starting with `chains` chains; not Valid when they cannot be allocated.
   explicit CellTable(uint16_t chains = 100);
@@ -103,32 +118,16 @@ class CellTable final : public HashTable {
   void Store(ObjectStream& stream);
 
  protected:
-  uint32_t HashKey() const override;
-  bool KeyMatches(const HashNode* node) const override;
-  void StoreData(HashNode* node) override;
-  uint16_t DataSize() const override;
   uint32_t NodeHashKey(const HashNode* node) const override;
   HashNode* NewNode() override;
   void FreeNode(HashNode* node) override;
   void CopyData(const HashNode* node, void* out) const override;
 
  private:
-  // A 32-bit mix of the position (the finaliser of a well-known integer hash).
-  static uint32_t MixPos(CellPos pos) {
-    uint32_t x = uint32_t{pos.col} << 16 | pos.row;
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-  }
+  static uint32_t MixPos(CellPos pos) { return CellRules::Hash(pos); }
   static Cell* AsCell(HashNode* node) { return static_cast<Cell*>(node); }
   static const Cell* AsCell(const HashNode* node) { return static_cast<const Cell*>(node); }
 
-  // The current entry.
-  Cell* curCell = nullptr;
-  mutable CellPos curPos;
   uint64_t removals = 0;
 };
 

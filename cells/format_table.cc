@@ -7,13 +7,16 @@
 
 namespace quorex {
 
-FormatTable::FormatTable() : EntryTable(1) {}
+FormatTable::FormatTable() : KeyedTable(1) {}
 
 bool FormatTable::SetFormat(CellPos topLeft, CellPos bottomRight, CellFormat format) {
   if (!ClearFormats(topLeft, bottomRight)) return false;
-  curTopLeft = topLeft;
-  curBottomRight = bottomRight;
-  curFormat = format;
+  return AddRange(FormatRange{topLeft, bottomRight, format});
+}
+
+bool FormatTable::AddRange(const FormatRange& range) {
+  curKey = range.topLeft;
+  curEntry = range;
   return Add();
 }
 
@@ -27,7 +30,7 @@ bool FormatTable::ClearFormats(CellPos s, CellPos e) {
     const CellPos a = r.topLeft;
     const CellPos b = r.bottomRight;
     if (!(a.col <= e.col && s.col <= b.col && a.row <= e.row && s.row <= b.row)) continue;
-    curTopLeft = a;
+    curKey = a;
     Delete();
     const uint16_t midTop = std::max(a.row, s.row);
     const uint16_t midBottom = std::min(b.row, e.row);
@@ -40,10 +43,7 @@ bool FormatTable::ClearFormats(CellPos s, CellPos e) {
     const bool wanted[4] = {a.row<s.row, b.row> e.row, a.col<s.col, b.col> e.col};
     for (int i = 0; i < 4; ++i) {
       if (!wanted[i]) continue;
-      curTopLeft = parts[i].topLeft;
-      curBottomRight = parts[i].bottomRight;
-      curFormat = parts[i].format;
-      if (!Add()) return false;
+      if (!AddRange(parts[i])) return false;
     }
   }
   return true;
@@ -53,17 +53,13 @@ bool FormatTable::CopyFrom(const FormatTable& source) {
   bool copied = true;
   source.VisitNodes([&](const HashNode* node) {
     if (!copied) return;
-    const FormatRange& range = *EntryOf(node);
-    curTopLeft = range.topLeft;
-    curBottomRight = range.bottomRight;
-    curFormat = range.format;
-    copied = Add();
+    copied = AddRange(*EntryOf(node));
   });
   return copied;
 }
 
 std::optional<CellFormat> FormatTable::FormatAt(CellPos pos) const {
-  curTopLeft = pos;
+  curKey = pos;
   const HashNode* node = Find();
   if (node == nullptr) return std::nullopt;
   return EntryOf(node)->format;
@@ -100,17 +96,6 @@ void FormatTable::Store(ObjectStream& stream) {
     stream.WriteWord(range->bottomRight.row);
     stream.WriteByte(range->format.byte);
   }
-}
-
-uint32_t FormatTable::HashKey() const { return 1; }
-
-bool FormatTable::KeyMatches(const HashNode* node) const {
-  const FormatRange* range = EntryOf(node);
-  return Block(range->topLeft, range->bottomRight).Contains(curTopLeft);
-}
-
-void FormatTable::StoreData(HashNode* node) {
-  *EntryOf(node) = FormatRange{curTopLeft, curBottomRight, curFormat};
 }
 
 }  // namespace quorex

@@ -8,7 +8,7 @@
 
 #include "cells/cell_format.h"
 #include "cells/cell_pos.h"
-#include "cells/entry_table.h"
+#include "cells/keyed_table.h"
 
 namespace quorex {
 
@@ -20,7 +20,15 @@ struct FormatRange {
   CellFormat format;
 };
 
-class FormatTable final : public EntryTable<FormatRange> {
+// Keyed by a position: the range that contains it. One chain.
+struct FormatRules {
+  static uint32_t Hash(CellPos) { return 1; }
+  static bool Matches(const FormatRange& range, CellPos pos) {
+    return Block(range.topLeft, range.bottomRight).Contains(pos);
+  }
+};
+
+class FormatTable final : public KeyedTable<FormatRange, CellPos, FormatRules> {
  public:
   // Not Valid when the chain cannot be allocated.
   FormatTable();
@@ -50,15 +58,9 @@ class FormatTable final : public EntryTable<FormatRange> {
   // Writes every range in list order.
   void Store(ObjectStream& stream);
 
- protected:
-  uint32_t HashKey() const override;
-  bool KeyMatches(const HashNode* node) const override;
-  void StoreData(HashNode* node) override;
-
  private:
-  mutable CellPos curTopLeft;
-  CellPos curBottomRight;
-  CellFormat curFormat;
+  // Appends the range (no clearing first); false when memory runs out.
+  bool AddRange(const FormatRange& range);
 };
 
 }  // namespace quorex

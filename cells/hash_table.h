@@ -4,7 +4,8 @@
 // iterate; the derived table supplies the key, its hash, the comparison and the data layout
 // through the virtual operations, working in the "current entry" style: a public operation of
 // the derived table fills its own current-key (and data) fields, then calls one base
-// operation, which reaches key and data only through the virtuals.
+// operation, which reaches key and data only through the virtuals. The sheet tables get those
+// virtuals, the current entry and typed access from one piece, KeyedTable (cells/keyed_table.h).
 //
 // A node is a HashNode link followed by DataSize() bytes of data, one block from the
 // allocation path. The table owns its nodes, never what their data points to. A derived table

@@ -17,6 +17,7 @@
 #include <string>
 #include <typeindex>
 
+#include "base/stop_request.h"
 #include "cells/cell.h"
 #include "cells/real10.h"
 
@@ -150,6 +151,11 @@ void ObjectStream::FlushWrites() {
 }
 
 bool ObjectStream::FillReads() {
+  // A stop request (the terminal gone) ends a long read as a read error would.
+  if (StopRequested()) {
+    Error(StreamStatus::ReadError, 0);
+    return false;
+  }
   for (;;) {
     const ssize_t n = ::read(handle, base, baseSize);
     if (n < 0) {

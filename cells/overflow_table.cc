@@ -7,17 +7,36 @@
 #include "cells/cell.h"
 
 namespace quorex {
+namespace {
 
-OverflowTable::OverflowTable(uint16_t chains) : HashTable(chains) {}
+// The last column of a span n columns past the cell's own.
+uint16_t LastColumn(const Cell* cell, uint16_t n) {
+  return static_cast<uint16_t>(std::min<uint32_t>(uint32_t{cell->pos.col} + n, 65535));
+}
+
+}  // namespace
+
+bool OverflowRules::Matches(const OverflowSpan& span, CellPos pos) {
+  return span.owner->pos.row == pos.row && span.owner->pos.col <= pos.col &&
+         pos.col <= span.lastCol;
+}
+
+OverflowTable::OverflowTable(uint16_t chains) : KeyedTable(chains) {}
+
+bool OverflowTable::Store(CellPos at, Cell* owner, uint16_t lastCol, bool replace) {
+  curKey = at;
+  curEntry = OverflowSpan{owner, lastCol};
+  return replace ? Replace() : Add();
+}
 
 Cell* OverflowTable::OverflowOwner(CellPos pos) const {
-  curPos = pos;
+  curKey = pos;
   const HashNode* node = Find();
-  return node == nullptr ? sharedEmptyCell : Span(node)->owner;
+  return node == nullptr ? sharedEmptyCell : EntryOf(node)->owner;
 }
 
 void OverflowTable::RemoveOverflow(CellPos pos) {
-  curPos = pos;
+  curKey = pos;
   Delete();
 }
 
@@ -26,10 +45,7 @@ bool OverflowTable::SetOverflow(Cell* cell, uint16_t n) {
     RemoveOverflow(cell->pos);
     return true;
   }
-  curOwner = cell;
-  curPos = cell->pos;
-  curLastCol = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{cell->pos.col} + n, 65535));
-  return Replace();
+  return Store(cell->pos, cell, LastColumn(cell, n), /*replace=*/true);
 }
 
 bool OverflowTable::AddOverflow(Cell* cell, uint16_t n) {
@@ -44,31 +60,11 @@ bool OverflowTable::AddOverflow(Cell* cell, uint16_t n) {
       return false;
     }
   }
-  curOwner = cell;
-  curPos = cell->pos;
-  curLastCol = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{cell->pos.col} + n, 65535));
-  return Add();
+  return Store(cell->pos, cell, LastColumn(cell, n), /*replace=*/false);
 }
 
 bool OverflowTable::AddSpanAt(Cell* owner, CellPos at, uint16_t lastCol) {
-  curOwner = owner;
-  curPos = at;
-  curLastCol = lastCol;
-  return Add();
+  return Store(at, owner, lastCol, /*replace=*/false);
 }
-
-uint32_t OverflowTable::HashKey() const { return curPos.row; }
-
-bool OverflowTable::KeyMatches(const HashNode* node) const {
-  const OverflowSpan* span = Span(node);
-  return span->owner->pos.row == curPos.row && span->owner->pos.col <= curPos.col &&
-         curPos.col <= span->lastCol;
-}
-
-void OverflowTable::StoreData(HashNode* node) {
-  *static_cast<OverflowSpan*>(NodeData(node)) = OverflowSpan{curOwner, curLastCol};
-}
-
-uint16_t OverflowTable::DataSize() const { return sizeof(OverflowSpan); }
 
 }  // namespace quorex

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "cells/cell_pos.h"
-#include "cells/hash_table.h"
+#include "cells/keyed_table.h"
 
 namespace quorex {
 
@@ -19,7 +19,13 @@ struct OverflowSpan {
   uint16_t lastCol;
 };
 
-class OverflowTable final : public HashTable {
+// Keyed by a position: the span that covers it. Hashed by row.
+struct OverflowRules {
+  static uint32_t Hash(CellPos pos) { return pos.row; }
+  static bool Matches(const OverflowSpan& span, CellPos pos);
+};
+
+class OverflowTable final : public KeyedTable<OverflowSpan, CellPos, OverflowRules> {
  public:
   // Not Valid when the chains cannot be allocated.
   explicit OverflowTable(uint16_t chains = 10);
@@ -42,27 +48,16 @@ class OverflowTable final : public HashTable {
   // Visits every span (visit(const OverflowSpan&)); visit must not change the table.
   template <class Visit>
   void VisitSpans(Visit visit) const {
-    VisitNodes([&](const HashNode* node) { visit(*Span(node)); });
+    VisitNodes([&](const HashNode* node) { visit(*EntryOf(node)); });
   }
   // Records the span of `owner` through lastCol, filed for the position `at`, which the owner
   // is about to take (a span moving with its cell); no span may cover `at` yet. False when
   // memory runs out.
   bool AddSpanAt(Cell* owner, CellPos at, uint16_t lastCol);
 
- protected:
-  uint32_t HashKey() const override;
-  bool KeyMatches(const HashNode* node) const override;
-  void StoreData(HashNode* node) override;
-  uint16_t DataSize() const override;
-
  private:
-  static const OverflowSpan* Span(const HashNode* node) {
-    return static_cast<const OverflowSpan*>(NodeData(node));
-  }
-
-  Cell* curOwner = nullptr;
-  mutable CellPos curPos;
-  uint16_t curLastCol = 0;
+  // Files the span for `at` (a span for the cell's own position, or one moving with it).
+  bool Store(CellPos at, Cell* owner, uint16_t lastCol, bool replace);
 };
 
 }  // namespace quorex

@@ -5,21 +5,21 @@
 namespace quorex {
 
 WidthTable::WidthTable(uint16_t chains, uint8_t defaultWidth)
-    : EntryTable(chains), defaultWidth(defaultWidth) {}
+    : KeyedTable(chains), defaultWidth(defaultWidth) {}
 
 bool WidthTable::SetWidth(uint16_t col, uint8_t width) {
-  curCol = col;
-  curWidth = width;
+  curKey = col;
+  curEntry = WidthEntry{col, width};
   return Add();
 }
 
 void WidthTable::RemoveWidth(uint16_t col) {
-  curCol = col;
+  curKey = col;
   Delete();
 }
 
 uint8_t WidthTable::WidthOf(uint16_t col) const {
-  curCol = col;
+  curKey = col;
   const HashNode* node = Find();
   return node == nullptr ? 0 : EntryOf(node)->width;
 }
@@ -54,11 +54,5 @@ void WidthTable::Store(ObjectStream& stream) {
     stream.WriteByte(entry->width);
   }
 }
-
-uint32_t WidthTable::HashKey() const { return curCol; }
-
-bool WidthTable::KeyMatches(const HashNode* node) const { return EntryOf(node)->col == curCol; }
-
-void WidthTable::StoreData(HashNode* node) { *EntryOf(node) = WidthEntry{curCol, curWidth}; }
 
 }  // namespace quorex

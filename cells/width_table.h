@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "cells/entry_table.h"
+#include "cells/keyed_table.h"
 
 namespace quorex {
 
@@ -15,7 +15,13 @@ struct WidthEntry {
   uint8_t width;
 };
 
-class WidthTable final : public EntryTable<WidthEntry> {
+// Keyed by column.
+struct WidthRules {
+  static uint32_t Hash(uint16_t col) { return col; }
+  static bool Matches(const WidthEntry& entry, uint16_t col) { return entry.col == col; }
+};
+
+class WidthTable final : public KeyedTable<WidthEntry, uint16_t, WidthRules> {
  public:
   // Column widths a sheet allows.
   static constexpr uint8_t MinWidth = 3;
@@ -48,14 +54,7 @@ class WidthTable final : public EntryTable<WidthEntry> {
   // Writes column and width of every entry, in iteration order.
   void Store(ObjectStream& stream);
 
- protected:
-  uint32_t HashKey() const override;
-  bool KeyMatches(const HashNode* node) const override;
-  void StoreData(HashNode* node) override;
-
  private:
-  mutable uint16_t curCol = 0;
-  uint8_t curWidth = 0;
   uint8_t defaultWidth;
 };
 

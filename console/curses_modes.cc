@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
@@ -31,8 +32,9 @@ struct SignalState {
 SignalState signalState;
 
 // The signals that end the program: the first is noted as the terminal gone and the main loop
-// ends the program (writing its rescue files first); a second one, should the program not
-// get there, ends it at once with the terminal restored.
+// ends the program (writing its rescue files first); later ones follow TakeEndingSignal's
+// rules (console/terminal_gone.h): ignored while the rescue is under way, and only a program
+// stuck before its rescue is ended at once with the terminal restored.
 constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // The crash signals: the terminal is restored, then the signal takes its default course.
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
@@ -49,18 +51,25 @@ void RestoreOnSignal(int signal) {
 }
 
 void NoteEnding(int signal) {
-  if (TerminalGone()) {
-    std::signal(signal, SIG_DFL);
-    RestoreOnSignal(signal);
-    return;
+  const int savedErrno = errno;
+  switch (TakeEndingSignal(signal)) {
+    case EndingSignalAction::EndNow:
+      std::signal(signal, SIG_DFL);
+      RestoreOnSignal(signal);
+      return;
+    case EndingSignalAction::Ignore:
+      errno = savedErrno;
+      return;
+    case EndingSignalAction::NoteGone:
+      break;
   }
-  NoteTerminalGone(signal);
   // Wakes a key read that waits.
   if (signalState.wakePipe[1] >= 0) {
     const char byte = 0;
     ssize_t ignored = write(signalState.wakePipe[1], &byte, 1);
     (void)ignored;
   }
+  errno = savedErrno;
 }
 
 void NoteResize(int) {

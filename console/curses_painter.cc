@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/cp437.h"
+#include "base/fixed_text.h"
 #include "console/scroll_detect.h"
 
 namespace quorex {
@@ -44,6 +45,42 @@ CursesPainter::CursesPainter(const Terminfo& terminfo, ColourMode mode, bool utf
     shapeReset_ = terminfo_[Capability::ResetCursorShape];
     if (shapeReset_.empty()) shapeReset_ = WithParameters(shape, DefaultShape);
   }
+  // The description library fills parameters into storage it takes from the system, which may
+  // be gone when the painter is needed most: the forward moves are made now, and the library's
+  // storage is grown now to the largest addressing and scroll region it will be asked for.
+  const std::string& moveRight = terminfo_[Capability::MoveRight];
+  for (int n = 1; n <= MaxScreenSize && !moveRight.empty(); ++n) {
+    moveRight_[static_cast<std::size_t>(n)] = WithParameters(moveRight, n);
+  }
+  ParametersView(terminfo_[Capability::MoveTo], MaxScreenSize, MaxScreenSize);
+  ParametersView(terminfo_[Capability::ScrollRegion], MaxScreenSize, MaxScreenSize);
+  ParametersView(terminfo_[Capability::ScrollUpBy], MaxScreenSize);
+  ParametersView(terminfo_[Capability::ScrollDownBy], MaxScreenSize);
+  out_.reserve(OutputCapacity);
+}
+
+void CursesPainter::Put(std::string_view bytes) {
+  if (out_.size() + bytes.size() > out_.capacity() && flush_) flush_();
+  out_.append(bytes);  // within the capacity made at the start, unless one piece is larger
+}
+
+void CursesPainter::PutUtf8(char32_t c) {
+  char bytes[3];
+  std::size_t n;
+  if (c < 0x80) {
+    bytes[0] = static_cast<char>(c);
+    n = 1;
+  } else if (c < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+    bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 2;
+  } else {
+    bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 3;
+  }
+  Put(std::string_view(bytes, n));
 }
 
 CursesPainter::Pen CursesPainter::PenOf(uint8_t attribute) const {
@@ -68,7 +105,7 @@ CursesPainter::Pen CursesPainter::PenOf(uint8_t attribute) const {
 }
 
 void CursesPainter::ResetPen() {
-  out_ += terminfo_[Capability::Plain];
+  Put(terminfo_[Capability::Plain]);
   pen_ = Pen{};
   pen_.valid = true;
 }
@@ -79,25 +116,35 @@ void CursesPainter::SetPen(const Pen& want) {
       (pen_.reverse && !want.reverse)) {
     ResetPen();
   }
-  if (want.bold && !pen_.bold) out_ += terminfo_[Capability::Bold];
-  if (want.blink && !pen_.blink) out_ += terminfo_[Capability::Blink];
-  if (want.reverse && !pen_.reverse) out_ += terminfo_[Capability::Reverse];
+  if (want.bold && !pen_.bold) Put(terminfo_[Capability::Bold]);
+  if (want.blink && !pen_.blink) Put(terminfo_[Capability::Blink]);
+  if (want.reverse && !pen_.reverse) Put(terminfo_[Capability::Reverse]);
   if (want.foreground >= 0 && want.foreground != pen_.foreground) {
-    out_ += foreground_[want.foreground];
+    Put(foreground_[want.foreground]);
   }
   if (want.background >= 0 && want.background != pen_.background) {
-    out_ += background_[want.background];
+    Put(background_[want.background]);
   }
   pen_ = want;
 }
 
 void CursesPainter::MoveTo(int x, int y) {
   if (cursorX_ == x && cursorY_ == y) return;
-  const std::string& moveRight = terminfo_[Capability::MoveRight];
-  if (cursorY_ == y && cursorX_ > 0 && x > cursorX_ && !moveRight.empty()) {
-    out_ += WithParameters(moveRight, x - cursorX_);
+  const int right = x - cursorX_;
+  if (cursorY_ == y && cursorX_ > 0 && right > 0 && right <= MaxScreenSize &&
+      !moveRight_[static_cast<std::size_t>(right)].empty()) {
+    Put(moveRight_[static_cast<std::size_t>(right)]);
   } else {
-    out_ += WithParameters(terminfo_[Capability::MoveTo], y - 1, x - 1);
+    const std::string_view move = ParametersView(terminfo_[Capability::MoveTo], y - 1, x - 1);
+    if (!move.empty()) {
+      Put(move);
+    } else {
+      // The library could not fill the parameters in: the ANSI form every terminal of this
+      // backend understands, made here without asking for memory.
+      FixedText text("\x1b[");
+      text.AppendNumber(y).Append(";").AppendNumber(x).Append("H");
+      Put(text);
+    }
   }
   cursorX_ = x;
   cursorY_ = y;
@@ -113,9 +160,10 @@ void CursesPainter::PutCell(int x, int y, ScreenCell cell) {
   MoveTo(x, y);
   SetPen(PenOf(cell.attribute));
   if (utf8_) {
-    AppendUtf8(out_, Cp437Glyph(cell.character));
+    PutUtf8(Cp437Glyph(cell.character));
   } else {
-    out_ += Cp437Ascii(cell.character);
+    const char ascii = Cp437Ascii(cell.character);
+    Put(std::string_view(&ascii, 1));
   }
   // After the last column the cursor may wait to wrap: its place is not known.
   cursorX_ = x < size_.columns ? x + 1 : 0;
@@ -136,18 +184,18 @@ void CursesPainter::ShowCursor(const VirtualScreen& screen, int shownRows, int s
   }
   if (style == cursor_) return;
   if (style == CursorStyle::Hidden) {
-    out_ += terminfo_[Capability::HideCursor];
+    Put(terminfo_[Capability::HideCursor]);
   } else if (!block_.empty()) {
     if (cursor_ == CursorStyle::Hidden || cursor_ == CursorStyle::Unknown) {
-      out_ += terminfo_[Capability::ShowCursor];
+      Put(terminfo_[Capability::ShowCursor]);
     }
-    out_ += style == CursorStyle::Block ? block_ : underline_;
+    Put(style == CursorStyle::Block ? block_ : underline_);
     shapeChanged_ = true;
   } else if (style == CursorStyle::Block && !terminfo_[Capability::ShowCursorStrong].empty()) {
     // Without DECSCUSR the "very visible" cursor is the nearest to a block.
-    out_ += terminfo_[Capability::ShowCursorStrong];
+    Put(terminfo_[Capability::ShowCursorStrong]);
   } else {
-    out_ += terminfo_[Capability::ShowCursor];
+    Put(terminfo_[Capability::ShowCursor]);
   }
   cursor_ = style;
 }
@@ -195,19 +243,19 @@ void CursesPainter::ScrollShown(const VirtualScreen& screen, int rows, std::span
   const int lines = std::abs(band->shift);
   // The blank rows scrolled in take the current background: make it the default one.
   ResetPen();
-  out_ += WithParameters(region, band->top - 1, band->bottom - 1);
+  Put(ParametersView(region, band->top - 1, band->bottom - 1));
   // Setting the region may move the cursor.
   cursorX_ = cursorY_ = 0;
   const bool up = band->shift > 0;
   MoveTo(1, up ? band->bottom : band->top);
   const std::string& by = terminfo_[up ? Capability::ScrollUpBy : Capability::ScrollDownBy];
   if (lines > 1 && !by.empty()) {
-    out_ += WithParameters(by, lines);
+    Put(ParametersView(by, lines));
   } else {
     const std::string& one = terminfo_[up ? Capability::ScrollUp : Capability::ScrollDown];
-    for (int i = 0; i < lines; ++i) out_ += one;
+    for (int i = 0; i < lines; ++i) Put(one);
   }
-  out_ += WithParameters(region, 0, size_.rows - 1);
+  Put(ParametersView(region, 0, size_.rows - 1));
   cursorX_ = cursorY_ = 0;
   // The model follows: moved rows keep their cells, the rows scrolled in are repainted.
   if (up) {
@@ -236,7 +284,8 @@ void CursesPainter::Paint(const VirtualScreen& screen, TerminalSize size) {
   }
   const bool full = fullRedraw_;
   if (full) {
-    out_ += terminfo_[Capability::Plain] + terminfo_[Capability::ClearScreen];
+    Put(terminfo_[Capability::Plain]);
+    Put(terminfo_[Capability::ClearScreen]);
     pen_ = Pen{};
     cursorX_ = cursorY_ = 0;
   }
@@ -252,7 +301,7 @@ void CursesPainter::Paint(const VirtualScreen& screen, TerminalSize size) {
   if (small && full && termRows >= 1) {
     MoveTo(1, termRows);
     SetPen(Pen{true, -1, -1, false, false, true});
-    out_ += SmallNotice.substr(0, static_cast<std::size_t>(std::max(termColumns - 1, 0)));
+    Put(SmallNotice.substr(0, static_cast<std::size_t>(std::max(termColumns - 1, 0))));
     cursorX_ = cursorY_ = 0;
   }
   shown_ = screen;

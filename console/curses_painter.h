@@ -4,13 +4,19 @@
 // bytes sent are in proportion to the change; a band of rows that moved a few rows is
 // scrolled within a scroll region instead of being sent again.
 //
+// The bytes are built in storage made once, at the start (OutputCapacity); when a paint needs
+// more, the owner's flush procedure sends what is there first, so that painting never asks
+// for memory: the error line that tells of a lack of memory must be painted without any.
+//
 // Invariants: `shown` holds what the terminal displays for the visible part of the screen
 // unless a full redraw is due; `pen` is the terminal's current attribute state when valid,
 // and (cursorX, cursorY) its cursor position when known (0 when not).
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/curses_terminfo.h"
@@ -38,8 +44,18 @@ class CursesPainter {
   // the normal screen back.
   std::string RestoreText(bool alwaysResetShape) const;
 
-  // The bytes built so far; the owner sends them and clears the string.
+  // The bytes built so far; the owner sends them and clears the string (which keeps its
+  // storage).
   std::string& output() { return out_; }
+
+  // Appends bytes to output(), flushing first when they do not fit.
+  void Append(std::string_view bytes) { Put(bytes); }
+
+  // The procedure that sends output() and clears it, called when the storage is full.
+  void SetFlush(std::function<void()> flush) { flush_ = std::move(flush); }
+
+  // The bytes output() holds before it is flushed.
+  static constexpr std::size_t OutputCapacity = 64 * 1024;
 
  private:
   enum class CursorStyle { Unknown, Hidden, Underline, Block };
@@ -52,6 +68,8 @@ class CursesPainter {
     friend bool operator==(const Pen&, const Pen&) = default;
   };
 
+  void Put(std::string_view bytes);
+  void PutUtf8(char32_t c);
   Pen PenOf(uint8_t attribute) const;
   void SetPen(const Pen& want);
   void ResetPen();
@@ -69,9 +87,11 @@ class CursesPainter {
   int colourCount_;
   std::string foreground_[16], background_[8];  // setaf, setab in the terminal's order
   std::string block_, underline_, shapeReset_;  // DECSCUSR forms from Ss and Se
+  std::string moveRight_[MaxScreenSize + 1];    // cuf for 1..MaxScreenSize columns
 
   TerminalSize size_;
-  VirtualScreen shown_{1, 1};
+  // Made at the largest size, so that taking a painted screen's cells never needs storage.
+  VirtualScreen shown_{MaxScreenSize, MaxScreenSize};
   bool fullRedraw_ = true;
   bool wasSmall_ = false;
   Pen pen_;
@@ -79,6 +99,7 @@ class CursesPainter {
   CursorStyle cursor_ = CursorStyle::Unknown;
   bool shapeChanged_ = false;
   std::string out_;
+  std::function<void()> flush_;
 };
 
 }  // namespace quorex

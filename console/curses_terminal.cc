@@ -5,6 +5,7 @@
 // decided by that). While the terminal is open and not restored, the tty is in raw mode.
 #include "console/curses_terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -13,8 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,6 +35,40 @@ namespace {
 // What WaitForInput saw.
 enum class InputWait { Input, Timeout, SizeChange };
 
+// The private modes the program asks for and gives back: bracketed paste, and mouse reports of
+// presses, drags with a button held and the wheel, in the SGR form.
+constexpr char PasteOn[] = "\033[?2004h";
+constexpr char PasteOff[] = "\033[?2004l";
+constexpr char MouseOn[] = "\033[?1000h\033[?1002h\033[?1006h";
+constexpr char MouseOff[] = "\033[?1006l\033[?1002l\033[?1000l";
+
+// False when the environment turns the mouse off (QUOREX_MOUSE is "off", "no" or "0"), so
+// that the terminal's own selection works without Shift.
+bool MouseWanted() {
+  const char* setting = std::getenv("QUOREX_MOUSE");
+  if (setting == nullptr) return true;
+  const std::string value(setting);
+  return value != "off" && value != "no" && value != "0";
+}
+
+// Base64 of the bytes, as the clipboard sequence carries them.
+std::string Base64(std::string_view bytes) {
+  constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    uint32_t v = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      out += k <= n ? digits[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 struct CursesTerminal::Impl {
@@ -51,6 +86,7 @@ struct CursesTerminal::Impl {
         decoder(utf8),
         painter(terminfo, mode, utf8) {
     for (const TerminfoKey& key : terminfo.keys()) decoder.AddSequence(key.sequence, key.key);
+    painter.SetFlush([this] { Flush(); });
   }
 
   int inFd;
@@ -59,12 +95,20 @@ struct CursesTerminal::Impl {
   bool restored = false;
   ColourMode mode;
   int rowsHint, columnsHint;  // the description's size, when the terminal cannot be asked
-  std::string enterText, bellText;
+  std::string enterText, bellText, restoreText;
   TtyModes modes;
   KeyDecoder decoder;
   KeyInput input{decoder, Now()};  // bytes read but not yet decoded
   TerminalSize size;
   CursesPainter painter;
+  bool mouse = false;  // mouse reports were asked for
+  MouseEvent lastMouse;
+  std::string paste;
+  // What gives the terminal back: the modes off, then the painter's restore.
+  std::string RestoreText(bool alwaysResetShape) const {
+    return std::string(program ? PasteOff : "") + (mouse ? MouseOff : "") +
+           painter.RestoreText(alwaysResetShape);
+  }
   std::size_t written = 0;
 
   void Flush();
@@ -176,11 +220,22 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(int inFd, int outFd, const 
   auto impl = std::make_unique<Impl>(inFd, outFd, programTerminal, utf8, *terminfo, mode);
   Impl& t = *impl;
   t.FollowSize();
-  if (programTerminal) InstallProgramSignals(t.modes, outFd, t.painter.RestoreText(true));
+  if (programTerminal) {
+    // The modes the restore gives back are those asked for below.
+    t.mouse = MouseWanted();
+    InstallProgramSignals(t.modes, outFd, t.RestoreText(true));
+  }
   // Raw mode only once the signal handlers can undo it.
   t.modes.EnterRaw();
 
-  t.painter.output() += t.enterText;
+  t.painter.Append(t.enterText);
+  if (programTerminal) {
+    t.painter.Append(PasteOn);
+    t.input.AcceptPastes();
+    if (t.mouse) t.painter.Append(MouseOn);
+  }
+  // Made now, while memory is there: the way out must ask for none.
+  t.restoreText = t.RestoreText(t.program);
   t.Flush();
   return std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(impl)));
 }
@@ -208,7 +263,11 @@ std::optional<KeyCode> CursesTerminal::ReadKey() {
   for (;;) {
     if (TerminalGone()) return std::nullopt;
     const KeyInput::Next next = t.input.Take();
-    if (next.kind == KeyInput::Next::Kind::Key) return next.key;
+    if (next.kind == KeyInput::Next::Kind::Key) {
+      if (next.key == Key::Mouse) t.lastMouse = next.mouse;
+      if (next.key == Key::Paste) t.paste = t.input.TakePaste();
+      return next.key;
+    }
     const int timeout = next.kind == KeyInput::Next::Kind::Wait
                             ? static_cast<int>(std::max<int64_t>(0, next.deadline - Impl::Now()))
                             : -1;
@@ -241,7 +300,7 @@ bool CursesTerminal::KeyWaiting() {
 void CursesTerminal::Bell() {
   Impl& t = *impl_;
   if (t.restored) return;
-  t.painter.output() += t.bellText;
+  t.painter.Append(t.bellText);
   t.Flush();
 }
 
@@ -249,13 +308,35 @@ void CursesTerminal::Restore() {
   Impl& t = *impl_;
   if (t.restored) return;
   t.restored = true;
-  t.painter.output() += t.painter.RestoreText(t.program);
+  // The text made at the start, unless the cursor's shape was changed since (a test terminal).
+  t.painter.Append(t.program ? std::string_view(t.restoreText) : t.RestoreText(false));
   t.Flush();
   t.modes.RestoreSaved();
   if (t.program) UninstallProgramSignals();
 }
 
+MouseEvent CursesTerminal::LastMouse() const { return impl_->lastMouse; }
+
+std::string CursesTerminal::TakePaste() { return std::move(impl_->paste); }
+
+void CursesTerminal::SetClipboard(std::string_view text) {
+  Impl& t = *impl_;
+  if (t.restored) return;
+  // OSC 52: the clipboard selection, the text in base64, ended by BEL.
+  t.painter.output() += "\033]52;c;" + Base64(text) + "\a";
+  t.Flush();
+}
+
 std::unique_ptr<Terminal> OpenCursesTerminal() {
+  // Standard input that is no terminal (data piped in, already read) gives way to the
+  // controlling terminal, from which the keys then come.
+  if (isatty(STDIN_FILENO) == 0) {
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return nullptr;
+    const bool moved = dup2(tty, STDIN_FILENO) == STDIN_FILENO;
+    close(tty);
+    if (!moved) return nullptr;
+  }
   return CursesTerminal::Open(STDIN_FILENO, STDOUT_FILENO, nullptr, true);
 }
 

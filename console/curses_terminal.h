@@ -24,7 +24,10 @@ class CursesTerminal : public Terminal {
   // Opens a terminal of type `termName` (nullptr: $TERM) reading from the descriptor inFd and
   // writing to outFd (both stay open and owned by the caller). `programTerminal` also installs the
   // signal handlers that restore the terminal on SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash
-  // signals, and follows SIGWINCH; only one such terminal may be open at a time. Gives nullptr when
+  // signals, and follows SIGWINCH; only one such terminal may be open at a time. The terminal
+  // is asked for bracketed paste and, unless QUOREX_MOUSE is "off", "no" or "0", for SGR mouse
+  // reports of clicks, drags and the wheel (a program terminal only); both are switched off
+  // again whenever the terminal is put back. Gives nullptr when
   // the descriptors are not usable or the terminal type is unknown.
   static std::unique_ptr<CursesTerminal> Open(int inFd, int outFd, const char* termName,
                                               bool programTerminal);
@@ -39,6 +42,9 @@ class CursesTerminal : public Terminal {
   bool KeyWaiting() override;
   void Bell() override;
   void Restore() override;
+  MouseEvent LastMouse() const override;
+  std::string TakePaste() override;
+  void SetClipboard(std::string_view text) override;
 
   // Bytes sent to the terminal so far.
   std::size_t bytesWritten() const;
@@ -50,8 +56,10 @@ class CursesTerminal : public Terminal {
   std::unique_ptr<Impl> impl_;
 };
 
-// The program's terminal: standard input and output with $TERM. Gives nullptr when they are
-// not a terminal or the terminal type is unknown.
+// The program's terminal: standard input and output with $TERM. When standard input is no
+// terminal (the data piped in have been read), the controlling terminal /dev/tty takes its
+// place as standard input first. Gives nullptr when there is no terminal to read or write or
+// the terminal type is unknown.
 std::unique_ptr<Terminal> OpenCursesTerminal();
 
 }  // namespace quorex

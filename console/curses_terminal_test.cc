@@ -587,8 +587,10 @@ TEST(CursesTerminalSignalTest, ASizeChangeIsReportedByReadKey) {
 }
 
 // An ending signal first notes the terminal gone (the key read then gives no key and the
-// program writes its rescue files); a second one, or a crash signal, restores the terminal and
-// ends the program at once.
+// program writes its rescue files). A further one is ignored while the program heads for its
+// rescue (a SIGHUP after a hang-up is the same hang-up; any other within the grace time); only
+// one after the grace time, with the rescue not begun, or a crash signal, restores the
+// terminal and ends the program at once.
 TEST(CursesTerminalSignalTest, TerminatingSignalsRestoreTheTerminal) {
   for (int signal : {SIGTERM, SIGHUP, SIGSEGV}) {
     Pty pty;
@@ -605,14 +607,17 @@ TEST(CursesTerminalSignalTest, TerminatingSignalsRestoreTheTerminal) {
       if (signal != SIGSEGV) {
         if (!TerminalGone() || TerminalGoneSignal() != signal) _exit(5);
         if (terminal->ReadKey()) _exit(6);
-        std::raise(signal);
+        std::raise(SIGHUP);  // the same hang-up, or within the grace time: ignored
+        if (FurtherEndingSignals() != 1) _exit(7);
+        SetStopGraceMs(0);
+        std::raise(SIGTERM);  // stuck before the rescue: ends
       }
       _exit(4);  // not reached
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(WTERMSIG(status), signal == SIGSEGV ? SIGSEGV : SIGTERM);
     const std::string output = pty.ReadAvailable();
     const std::size_t content = output.find("content");
     ASSERT_NE(content, std::string::npos);
@@ -621,6 +626,28 @@ TEST(CursesTerminalSignalTest, TerminatingSignalsRestoreTheTerminal) {
     ASSERT_EQ(tcgetattr(pty.slave(), &mode), 0);
     EXPECT_NE(mode.c_lflag & ECHO, 0u) << signal;
   }
+}
+
+// Once the rescue is under way, every further ending signal is noted and ignored, however
+// late: the rescue is never cut short.
+TEST(CursesTerminalSignalTest, SignalsDuringTheRescueAreIgnored) {
+  Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto terminal = CursesTerminal::Open(pty.slave(), pty.slave(), "xterm-256color", true);
+    if (terminal == nullptr) _exit(3);
+    std::raise(SIGTERM);
+    BeginRescue();
+    SetStopGraceMs(0);
+    for (int signal : {SIGTERM, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) std::raise(signal);
+    _exit(FurtherEndingSignals() == 5 ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -83,6 +83,12 @@ int Terminfo::colourCount() const {
   return number(TerminfoNumber::Colours);
 }
 
+std::string_view ParametersView(const std::string& capability, int a, int b) {
+  if (capability.empty()) return {};
+  const char* text = tiparm(capability.c_str(), a, b);
+  return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
 std::string WithParameters(const std::string& capability, int a, int b) {
   if (capability.empty()) return {};
   const char* text = tiparm(capability.c_str(), a, b);

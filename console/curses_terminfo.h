@@ -97,4 +97,8 @@ class Terminfo {
 // A capability with its numeric parameters filled in; empty when the capability is.
 std::string WithParameters(const std::string& capability, int a, int b = 0);
 
+// The same without a string of its own: a view of the description library's buffer, good
+// until the next call (for the painter, which must ask for no memory while it paints).
+std::string_view ParametersView(const std::string& capability, int a, int b = 0);
+
 }  // namespace quorex

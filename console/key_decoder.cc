@@ -267,6 +267,13 @@ DecodedKey DecodeCsi(std::string_view bytes, bool final) {
   const std::size_t length = i + 1;
   const std::string_view parameters = bytes.substr(2, parameterEnd - 2);
   if (parameterEnd != i) return Drop(length);  // intermediate bytes: no key uses them
+  if (!parameters.empty() && parameters[0] == '<' && (f == 'M' || f == 'm')) {
+    const std::optional<MouseEvent> mouse = SgrMouseEvent(parameters.substr(1), f);
+    if (!mouse.has_value()) return Drop(length);
+    DecodedKey decoded = Got(Key::Mouse, length);
+    decoded.mouse = *mouse;
+    return decoded;
+  }
   if (!parameters.empty() && parameters[0] >= '<' && parameters[0] <= '?') return Drop(length);
   const std::vector<int> p = Parameters(parameters);
   // ESC [ 1 ; m X, and the older ESC [ m X.
@@ -329,6 +336,36 @@ DecodedKey DecodeSs3(std::string_view bytes, bool final) {
 }
 
 }  // namespace
+
+std::optional<MouseEvent> SgrMouseEvent(std::string_view parameters, char final) {
+  const std::vector<int> p = Parameters(parameters);
+  if (p.size() < 3 || p[0] < 0 || p[1] < 1 || p[2] < 1) return std::nullopt;
+  // The button code: bits 0-1 the button (3 none), 4, 8 and 16 Shift, Meta and Ctrl, 32 a
+  // motion, 64 the wheel (bit 0 then tells down from up).
+  constexpr int Motion = 32;
+  constexpr int Wheel = 64;
+  const int b = p[0];
+  MouseEvent event;
+  event.x = p[1];
+  event.y = p[2];
+  if (b & Wheel) {
+    if (final == 'm') return std::nullopt;
+    event.action = (b & 1) ? MouseAction::WheelDown : MouseAction::WheelUp;
+    return event;
+  }
+  constexpr MouseButton buttons[] = {MouseButton::Left, MouseButton::Middle, MouseButton::Right,
+                                     MouseButton::None};
+  event.button = buttons[b & 3];
+  if (final == 'm') {
+    event.action = MouseAction::Release;
+  } else if (b & Motion) {
+    if (event.button == MouseButton::None) return std::nullopt;
+    event.action = MouseAction::Drag;
+  } else {
+    event.action = MouseAction::Press;
+  }
+  return event;
+}
 
 void KeyDecoder::AddSequence(std::string_view bytes, KeyCode key) {
   if (bytes.size() < 2 || bytes[0] != EscByte || bytes.size() > MaxSequence || key == 0) return;

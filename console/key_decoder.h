@@ -7,10 +7,13 @@
 // its code page 437 byte); ESC followed by a character is that character with Alt (PC scan
 // codes, Alt-X 2D00h); CSI and SS3 sequences give the extended keys, with the xterm modifier
 // forms ESC [ 1 ; m X and ESC [ n ; m ~ decoded whether or not the terminal description lists
-// them. Sequences that name no key are swallowed whole.
+// them. Sequences that name no key are swallowed whole. An SGR mouse report (ESC [ < b ; x ; y
+// M or m) gives Key::Mouse with its event. The markers of a bracketed paste are swallowed here
+// like any other sequence: the text between them is taken whole, before decoding, by KeyInput.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,7 +32,17 @@ struct DecodedKey {
   Status status = Status::Incomplete;
   KeyCode key = 0;
   std::size_t length = 0;
+  MouseEvent mouse = {};  // for Key::Mouse
 };
+
+// The markers a terminal puts around pasted text once bracketed paste is on.
+inline constexpr std::string_view PasteBegin = "\x1b[200~";
+inline constexpr std::string_view PasteEnd = "\x1b[201~";
+
+// The mouse event of an SGR report's parameters (b ; x ; y, without the '<') and its final
+// byte ('M' for a press or a motion, 'm' for a release); nothing for a report that names none
+// (a motion without a button, a coordinate below 1).
+std::optional<MouseEvent> SgrMouseEvent(std::string_view parameters, char final);
 
 class KeyDecoder {
  public:

@@ -153,5 +153,40 @@ TEST(KeyDecoderTest, TerminalDescriptionSequencesComeFirst) {
   EXPECT_EQ(Names(decoder, "x"), "x");
 }
 
+// SGR mouse reports: the event of each, and the reports that name none are swallowed.
+TEST(KeyDecoderTest, MouseReports) {
+  using A = MouseAction;
+  using B = MouseButton;
+  struct MouseCase {
+    const char* bytes;
+    MouseEvent event;
+  };
+  const MouseCase cases[] = {
+      {"\x1b[<0;12;5M", {A::Press, B::Left, 12, 5}},
+      {"\x1b[<0;12;5m", {A::Release, B::Left, 12, 5}},
+      {"\x1b[<2;1;1M", {A::Press, B::Right, 1, 1}},
+      {"\x1b[<32;40;7M", {A::Drag, B::Left, 40, 7}},  // a motion with the left button held
+      {"\x1b[<64;3;9M", {A::WheelUp, B::None, 3, 9}},
+      {"\x1b[<65;3;9M", {A::WheelDown, B::None, 3, 9}},
+      {"\x1b[<16;200;100M", {A::Press, B::Left, 200, 100}},  // with Ctrl
+  };
+  KeyDecoder decoder;
+  for (const MouseCase& c : cases) {
+    const DecodedKey decoded = decoder.Decode(c.bytes, false);
+    ASSERT_EQ(decoded.status, DecodedKey::Status::Key) << c.bytes + 1;
+    EXPECT_EQ(decoded.key, Key::Mouse) << c.bytes + 1;
+    EXPECT_EQ(decoded.length, std::string_view(c.bytes).size()) << c.bytes + 1;
+    EXPECT_EQ(decoded.mouse, c.event) << c.bytes + 1;
+  }
+  const Case swallowed[] = {
+      {"\x1b[<35;4;4Mq", "q"},  // a motion without a button
+      {"\x1b[<0;0;4Mq", "q"},   // off the screen
+      {"\x1b[<0;4Mq", "q"},     // a coordinate missing
+      {"\x1b[<0;4;4", ""},      // broken off at the end
+  };
+  for (const Case& c : swallowed) EXPECT_EQ(Names(decoder, c.bytes), c.keys) << c.bytes + 1;
+  EXPECT_EQ(decoder.Decode("\x1b[<0;12;5", false).status, DecodedKey::Status::Incomplete);
+}
+
 }  // namespace
 }  // namespace quorex

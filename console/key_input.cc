@@ -48,6 +48,7 @@ void KeyInput::Add(std::string_view bytes, int64_t now, bool drained) {
     }
     chunks_.push_back(Chunk{bytes.size(), lastEmpty_, joins});
     pending_.append(bytes);
+    lastRead_ = now;
   }
   moreWaiting_ = !drained;
   if (drained) lastEmpty_ = now;
@@ -75,20 +76,56 @@ void KeyInput::Drop(std::size_t n) {
   }
 }
 
+bool KeyInput::CollectPaste() {
+  const std::size_t end = pending_.find(PasteEnd);
+  if (end != std::string::npos) {
+    paste_.append(pending_, 0, end);
+    Drop(end + PasteEnd.size());
+    pasting_ = false;
+    return true;
+  }
+  // All but what may be the start of the end marker.
+  const std::size_t keep = std::min(pending_.size(), PasteEnd.size() - 1);
+  paste_.append(pending_, 0, pending_.size() - keep);
+  Drop(pending_.size() - keep);
+  if (moreWaiting_ || lastEmpty_ < lastRead_ + PasteWaitMs) return false;
+  paste_.append(pending_);
+  Drop(pending_.size());
+  pasting_ = false;
+  return true;
+}
+
 KeyInput::Next KeyInput::Take() {
+  if (!pasting_ && PasteAtFront()) {
+    Drop(PasteBegin.size());
+    paste_.clear();
+    pasting_ = true;
+  }
+  if (pasting_) {
+    if (CollectPaste()) return Next{Next::Kind::Key, Key::Paste, 0};
+    return Next{Next::Kind::Wait, 0, lastRead_ + PasteWaitMs};
+  }
   while (!pending_.empty()) {
     const DecodedKey decoded = DecodeFront();
     if (decoded.status == DecodedKey::Status::Incomplete) {
       return Next{Next::Kind::Wait, 0, FrontDeadline()};
     }
     Drop(std::max<std::size_t>(decoded.length, 1));
-    if (decoded.status == DecodedKey::Status::Key) return Next{Next::Kind::Key, decoded.key, 0};
+    if (decoded.status == DecodedKey::Status::Key) {
+      return Next{Next::Kind::Key, decoded.key, 0, decoded.mouse};
+    }
+    // A paste that follows other keys is taken whole when it comes to the front.
+    if (PasteAtFront()) return Take();
   }
   return Next{};
 }
 
 bool KeyInput::KeyReady() {
+  if (pasting_) return pending_.find(PasteEnd) != std::string::npos;
   while (!pending_.empty()) {
+    if (PasteAtFront()) {
+      return pending_.find(PasteEnd) != std::string::npos;
+    }
     const DecodedKey decoded = DecodeFront();
     if (decoded.status == DecodedKey::Status::Key) return true;
     if (decoded.status == DecodedKey::Status::Incomplete) return false;

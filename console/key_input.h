@@ -10,6 +10,12 @@
 // arrived within its wait; once the input has been seen empty past that wait, the sequence is
 // decided as it stands (a lone ESC gives ESC), and later bytes start keys of their own.
 //
+// Once pastes are accepted (the backend asked the terminal for bracketed paste), a bracketed
+// paste (PasteBegin, the text, PasteEnd) is taken whole, without decoding its text
+// as keys: it gives Key::Paste once its end marker has come, its text then given by TakePaste.
+// Should the end marker not come within PasteWaitMs of the last bytes read, what came is the
+// paste.
+//
 // Pure: the backend reads the descriptor, tells the times and waits; this class only decides.
 #pragma once
 
@@ -18,6 +24,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/key_decoder.h"
 #include "console/keys.h"
@@ -28,6 +35,8 @@ class KeyInput {
  public:
   // How long a lone ESC waits for the rest of a sequence.
   static constexpr int64_t EscWaitMs = 25;
+  // How long a paste waits for its end marker after the last bytes read.
+  static constexpr int64_t PasteWaitMs = 1000;
 
   // What the front of the input gives.
   struct Next {
@@ -40,10 +49,15 @@ class KeyInput {
     Kind kind = Kind::Nothing;
     KeyCode key = 0;
     int64_t deadline = 0;
+    MouseEvent mouse = {};  // for Key::Mouse
   };
 
   // `now`: when the input starts to be read (the time the first bytes may date from).
   KeyInput(const KeyDecoder& decoder, int64_t now) : decoder_(decoder), lastEmpty_(now) {}
+
+  // Takes bracketed pastes whole from now on; until then their markers are sequences that name
+  // no key, and the text between them is read as keys.
+  void AcceptPastes() { pastes_ = true; }
 
   // The input was seen empty at `now` (a look found nothing, or a wait ran out).
   void SawEmpty(int64_t now) {
@@ -59,7 +73,11 @@ class KeyInput {
   // True when Take would give a key now (bytes that name no key are dropped on the way).
   bool KeyReady();
 
-  bool empty() const { return pending_.empty(); }
+  bool empty() const { return pending_.empty() && !pasting_; }
+
+  // The text of the paste that the last Key::Paste taken gave (bytes as the terminal sent
+  // them); empty afterwards.
+  std::string TakePaste() { return std::move(paste_); }
 
  private:
   struct Chunk {
@@ -75,12 +93,23 @@ class KeyInput {
   DecodedKey DecodeFront() const;
   // Drops n bytes from the front.
   void Drop(std::size_t n);
+  // True when the front bytes begin a paste that is to be taken whole.
+  bool PasteAtFront() const {
+    return pastes_ && pending_.compare(0, PasteBegin.size(), PasteBegin) == 0;
+  }
+  // While a paste is being taken: moves the pending bytes into its text up to its end marker.
+  // True when the paste is complete (its end came, or it waited in vain), its text in paste_.
+  bool CollectPaste();
 
   const KeyDecoder& decoder_;
   std::string pending_;
   std::deque<Chunk> chunks_;  // the reads that `pending_` holds, oldest first
   int64_t lastEmpty_;
   bool moreWaiting_ = false;  // the last read did not take everything there was
+  bool pastes_ = false;       // bracketed pastes are taken whole
+  bool pasting_ = false;      // a paste's begin marker was taken, its end not yet
+  int64_t lastRead_ = 0;      // when bytes were last added
+  std::string paste_;         // the paste's text so far, or the last complete paste's
 };
 
 }  // namespace quorex

@@ -114,5 +114,48 @@ TEST(KeyInputTest, ReadsSplitAnywhereGiveTheSameKeys) {
   }
 }
 
+// A paste is taken whole once its end marker has come, however the reads split it and the
+// markers; the keys around it stay keys.
+TEST(KeyInputTest, APasteIsTakenWholeWhereverTheReadsSplitIt) {
+  const std::string stream = "a\x1b[200~x\ty\r\n\x1b[A\x1b[201~b";
+  for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    KeyDecoder decoder(true);
+    KeyInput input(decoder, 0);
+    input.AcceptPastes();
+    std::vector<KeyCode> keys;
+    std::string pasted;
+    const auto take = [&] {
+      for (KeyInput::Next next = input.Take(); next.kind == KeyInput::Next::Kind::Key;
+           next = input.Take()) {
+        keys.push_back(next.key);
+        if (next.key == Key::Paste) pasted = input.TakePaste();
+      }
+    };
+    input.Add(stream.substr(0, cut), 1, true);
+    take();
+    input.Add(stream.substr(cut), 3, true);
+    take();
+    EXPECT_EQ(keys, (std::vector<KeyCode>{'a', Key::Paste, 'b'}));
+    EXPECT_EQ(pasted, "x\ty\r\n\x1b[A");
+  }
+}
+
+TEST(KeyInputTest, APasteWithoutItsEndIsTakenAfterItsWait) {
+  KeyDecoder decoder(true);
+  KeyInput input(decoder, 0);
+  input.AcceptPastes();
+  input.Add("\x1b[200~12\x1b[2", 5, true);
+  KeyInput::Next next = input.Take();
+  EXPECT_EQ(next.kind, KeyInput::Next::Kind::Wait);
+  EXPECT_EQ(next.deadline, 5 + KeyInput::PasteWaitMs);
+  EXPECT_FALSE(input.KeyReady());
+  input.SawEmpty(5 + KeyInput::PasteWaitMs);
+  next = input.Take();
+  EXPECT_EQ(next.key, Key::Paste);
+  EXPECT_EQ(input.TakePaste(), "12\x1b[2");
+  EXPECT_TRUE(input.empty());
+}
+
 }  // namespace
 }  // namespace quorex

@@ -17,6 +17,7 @@ constexpr NamedKey namedKeys[] = {
     {0x0009, "Tab"},
     {0x000D, "Enter"},
     {0x001B, "Esc"},
+
     {0x0E00, "Alt-Backspace"},
     {0x0F00, "Shift-Tab"},
     {0x1000, "Alt-Q"},
@@ -147,6 +148,8 @@ constexpr NamedKey namedKeys[] = {
     {0xA200, "Alt-Ins"},
     {0xA300, "Alt-Del"},
     {0xA500, "Alt-Tab"},
+    {0xFD00, "Mouse"},
+    {0xFE00, "Paste"},
 };
 
 }  // namespace

@@ -14,9 +14,11 @@ namespace Key {
 
 // Character keys.
 inline constexpr KeyCode CtrlC = 0x0003;
+inline constexpr KeyCode CtrlF = 0x0006;
 inline constexpr KeyCode Backspace = 0x0008;
 inline constexpr KeyCode Tab = 0x0009;
 inline constexpr KeyCode Enter = 0x000D;
+inline constexpr KeyCode CtrlN = 0x000E;
 inline constexpr KeyCode CtrlY = 0x0019;
 inline constexpr KeyCode CtrlZ = 0x001A;
 inline constexpr KeyCode Esc = 0x001B;
@@ -24,6 +26,7 @@ inline constexpr KeyCode Esc = 0x001B;
 // Extended keys the program acts on.
 inline constexpr KeyCode ShiftTab = 0x0F00;
 inline constexpr KeyCode AltX = 0x2D00;
+inline constexpr KeyCode AltC = 0x2E00;
 inline constexpr KeyCode F1 = 0x3B00;
 inline constexpr KeyCode F2 = 0x3C00;
 inline constexpr KeyCode F3 = 0x3D00;
@@ -86,6 +89,12 @@ inline constexpr KeyCode AltTab = 0xA500;
 inline constexpr KeyCode AltBackspace = 0x0E00;
 inline constexpr KeyCode AltEnter = 0x1C00;
 
+// Events that are no key press, for codes no PC key has. A backend gives Mouse for a mouse
+// report (its event: Terminal::LastMouse) and Paste for a bracketed paste (its text:
+// Terminal::TakePaste).
+inline constexpr KeyCode Mouse = 0xFD00;
+inline constexpr KeyCode Paste = 0xFE00;
+
 // The function key Fn (n = 1..10) and its modified forms.
 constexpr KeyCode FunctionKey(int n) { return static_cast<KeyCode>(F1 + (n - 1) * 0x100); }
 constexpr KeyCode ShiftFunctionKey(int n) {
@@ -95,5 +104,22 @@ constexpr KeyCode CtrlFunctionKey(int n) { return static_cast<KeyCode>(CtrlF1 + 
 constexpr KeyCode AltFunctionKey(int n) { return static_cast<KeyCode>(AltF1 + (n - 1) * 0x100); }
 
 }  // namespace Key
+
+// A mouse report: what happened and at which screen cell (columns and rows from 1).
+enum class MouseAction : uint8_t {
+  Press,      // a button went down
+  Drag,       // the pointer moved with a button held
+  Release,    // the button came up
+  WheelUp,
+  WheelDown,
+};
+enum class MouseButton : uint8_t { Left, Middle, Right, None };
+struct MouseEvent {
+  MouseAction action = MouseAction::Release;
+  MouseButton button = MouseButton::None;
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
+};
 
 }  // namespace quorex

@@ -3,10 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp437_text.h"
 #include "base/fixed_text.h"
 #include "base/text_conv.h"
 #include "base/utility.h"
 #include "console/keyboard.h"
+#include "console/terminal.h"
 #include "console/virtual_screen.h"
 
 namespace quorex {
@@ -174,6 +176,15 @@ LineEditor::Outcome LineEditor::Apply(KeyCode key) {
       break;
     case Key::Right:
       if (cursor <= length) ++cursor;
+      break;
+    case Key::Paste:
+      // Pasted text is typed as it stands, its line ends and tabs as blanks.
+      if (Terminal* terminal = ActiveTerminal()) {
+        uint32_t unmapped = 0;
+        for (char c : Cp437OfUtf8(terminal->TakePaste(), unmapped)) {
+          Type(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+        }
+      }
       break;
     case Key::Ins:
       field_.insert = !field_.insert;

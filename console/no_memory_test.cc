@@ -12,6 +12,9 @@
 #include "base/memory.h"
 #include "base/test_new_failure.h"
 #include "base/text_conv.h"
+#include "cells/cell.h"
+#include "cells/cell_format.h"
+#include "cells/text_buffer.h"
 #include "console/cell_prompts.h"
 #include "console/keys.h"
 #include "console/message_line.h"
@@ -62,8 +65,8 @@ TEST_F(NoMemoryTest, TheErrorLineShowsWaitsAndPutsTheRowBack) {
     newFails = true;
   }
   const NewFailurePause unfailed;
-  EXPECT_EQ(calls, 0u);    // nothing asked operator new
-  EXPECT_TRUE(newFails);   // ... which was in place
+  EXPECT_EQ(calls, 0u);   // nothing asked operator new
+  EXPECT_TRUE(newFails);  // ... which was in place
   EXPECT_EQ(console.RowText(25), legendRow);
 }
 
@@ -114,6 +117,41 @@ TEST_F(NoMemoryTest, AnAnswerWhoseTextCannotBeHadIsCancelledWithTheMessage) {
   EXPECT_TRUE(console.Run([&] { answer = AskString("File to load", 79); }));
   EXPECT_TRUE(answer.cancelled);
   EXPECT_EQ(ErrorLinesShowing("Out of memory. Press ESC."), 1);
+}
+
+// The text conversions and the texts a cell shows on its window's bottom row are built in
+// storage of their own: with every operator new failing they still give the whole text.
+TEST_F(NoMemoryTest, TextConversionsAndCellContentsNeedNoMemory) {
+  const std::string_view longText = "a text longer than any string keeps in itself";
+  TextBuffer text;
+  {
+    const NewFailurePause unfailed;
+    ASSERT_TRUE(text.Assign("'a label that runs over many columns of the grid"));
+  }
+  const TextCell cell(CellPos{1, 1}, std::move(text));
+  const FixedText left = LeftText(longText, 60);
+  const FixedText right = RightText(longText, 50);
+  const FixedText centre = CentreText(longText, 51);
+  const FixedText filled = FillText(longText, '-', 47);
+  const FixedText cut = CutText(longText, 30);
+  const FixedText repeated = RepeatChar(200, '=');
+  const FixedText upper = UpperText(longText);
+  const FixedText decimal = DecimalText(-1234567890.123456789L, 8);
+  const FixedText exponent = DecimalText(1e300L, 8);
+  const FixedText contents = cell.ContentsText(8, false, 80);
+  const std::size_t failures = failing.failures();
+  const NewFailurePause unfailed;
+  EXPECT_EQ(failures, 0u);
+  EXPECT_EQ(left.view(), std::string(longText) + std::string(60 - longText.size(), ' '));
+  EXPECT_EQ(right.view(), "     " + std::string(longText));
+  EXPECT_EQ(centre.view(), "   " + std::string(longText) + "   ");
+  EXPECT_EQ(filled.view(), std::string(longText) + "--");
+  EXPECT_EQ(cut.view(), longText.substr(0, 30));
+  EXPECT_EQ(repeated.view(), std::string(200, '='));
+  EXPECT_EQ(upper.view(), "A TEXT LONGER THAN ANY STRING KEEPS IN ITSELF");
+  EXPECT_EQ(decimal.view(), "-1234567890.12345679");
+  EXPECT_EQ(exponent.view(), "1.00000000000000000001E+300");  // every bit of 1e300L
+  EXPECT_EQ(contents.view(), "a label that runs over many columns of the grid");
 }
 
 }  // namespace

@@ -22,6 +22,16 @@ void ScriptedTerminal::PushText(std::string_view text) {
   for (char c : text) queue_.push_back(Entry{.key = static_cast<uint8_t>(c)});
 }
 
+void ScriptedTerminal::PushMouse(MouseEvent event) {
+  const NewFailurePause unfailed;
+  queue_.push_back(Entry{.key = Key::Mouse, .mouse = event});
+}
+
+void ScriptedTerminal::PushPaste(std::string_view text) {
+  const NewFailurePause unfailed;
+  queue_.push_back(Entry{.key = Key::Paste, .paste = std::string(text)});
+}
+
 void ScriptedTerminal::PushTypeAhead(std::initializer_list<KeyCode> keys) {
   const NewFailurePause unfailed;
   for (KeyCode key : keys) queue_.push_back(Entry{.key = key, .arrival = INT64_MIN});
@@ -112,6 +122,8 @@ std::optional<KeyCode> ScriptedTerminal::ReadKey() {
     return std::nullopt;
   }
   pendingWork_ += entry.workMs;
+  if (entry.key == Key::Mouse) lastMouse_ = entry.mouse;
+  if (entry.key == Key::Paste) lastPaste_ = std::move(entry.paste);
   return entry.key;
 }
 

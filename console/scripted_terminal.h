@@ -70,6 +70,12 @@ class ScriptedTerminal : public Terminal {
   void SetRefill(std::function<bool()> refill) { refill_ = std::move(refill); }
   // Throws away every queued key and size change.
   void DropKeys() { queue_.clear(); }
+  // Queues a mouse report (Key::Mouse with its event) and a bracketed paste (Key::Paste with
+  // its text).
+  void PushMouse(MouseEvent event);
+  void PushPaste(std::string_view text);
+  // What SetClipboard was given, in order.
+  const std::vector<std::string>& clipboard() const { return clipboard_; }
   // Queues a hang-up: when the reader reaches it, the terminal is gone
   // (console/terminal_gone.h) and ReadKey gives no key.
   void PushHangUp();
@@ -108,6 +114,9 @@ class ScriptedTerminal : public Terminal {
   void Bell() override { ++bells_; }
   int64_t Milliseconds() override;
   void Restore() override { restored_ = true; }
+  MouseEvent LastMouse() const override { return lastMouse_; }
+  std::string TakePaste() override { return std::move(lastPaste_); }
+  void SetClipboard(std::string_view text) override { clipboard_.emplace_back(text); }
 
  private:
   // A key never waiting before it is read: it arrives just then.
@@ -120,7 +129,12 @@ class ScriptedTerminal : public Terminal {
     bool resize = false;
     TerminalSize size{};
     bool hangUp = false;  // the terminal goes away here
+    MouseEvent mouse = {};  // for Key::Mouse
+    std::string paste = {};  // for Key::Paste
   };
+  MouseEvent lastMouse_;
+  std::string lastPaste_;
+  std::vector<std::string> clipboard_;
   int64_t now_ = 0;
   int64_t pendingWork_ = 0;
   std::deque<Entry> queue_;

@@ -3,18 +3,18 @@
 // for at the run's edge, and the best shift wins.
 #include "console/scroll_detect.h"
 
+#include <array>
 #include <cstddef>
-#include <vector>
 
 namespace quorex {
 
 std::optional<ScrollBand> FindScroll(int rows, int width, int maxShift,
                                      const RowDifference& difference) {
   std::optional<ScrollBand> best;
-  if (rows < 2 || width < 1) return best;
+  if (rows < 2 || width < 1 || rows > MaxScrollRows) return best;
   long bestSaving = width;
   // The cells each row differs by in place, and what a blank row costs in its place.
-  std::vector<int> inPlace(static_cast<std::size_t>(rows) + 1);
+  std::array<int, MaxScrollRows + 1> inPlace{};
   for (int y = 1; y <= rows; ++y) inPlace[static_cast<std::size_t>(y)] = difference(y, y);
   const auto blankCost = [&](int y) { return width - inPlace[static_cast<std::size_t>(y)]; };
   for (int k = 1; k <= maxShift && k < rows; ++k) {

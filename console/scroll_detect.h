@@ -5,7 +5,6 @@
 // comparison it is given.
 #pragma once
 
-#include <functional>
 #include <optional>
 
 namespace quorex {
@@ -22,14 +21,30 @@ struct ScrollBand {
 };
 
 // The number of cells (0..width) in which the new screen's row `newRow` differs from the
-// shown screen's row `oldRow`.
-using RowDifference = std::function<int(int newRow, int oldRow)>;
+// shown screen's row `oldRow`: a reference to the caller's procedure (a lambda), which must
+// outlive the call. It holds no storage of its own, so that a present asks for no memory.
+class RowDifference {
+ public:
+  template <class F>
+  RowDifference(const F& f)  // NOLINT: a reference to the caller's procedure
+      : object_(&f),
+        call_([](const void* o, int a, int b) { return (*static_cast<const F*>(o))(a, b); }) {}
+  int operator()(int newRow, int oldRow) const { return call_(object_, newRow, oldRow); }
+
+ private:
+  const void* object_;
+  int (*call_)(const void*, int, int);
+};
 
 // The band among rows 1..rows of `width` cells, shifted by 1..maxShift rows either way, that
 // leaves the fewest cells to send: each row of the band that takes a moved row saves the cells
 // it differed by before less those it differs by after, and each row scrolled in blank costs
 // the cells that would otherwise have been right. Gives nothing unless the best band saves more
-// than `width` cells, so a shift is taken only where most of the band matches.
+// than `width` cells, so a shift is taken only where most of the band matches. Rows past
+// MaxScrollRows are not looked at (nothing is found). Asks for no memory.
+// The most rows FindScroll looks at: the tallest screen.
+inline constexpr int MaxScrollRows = 255;
+
 std::optional<ScrollBand> FindScroll(int rows, int width, int maxShift,
                                      const RowDifference& difference);
 

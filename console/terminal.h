@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/keys.h"
 #include "console/virtual_screen.h"
@@ -52,6 +54,14 @@ class Terminal {
   // its own time (the scripted terminal does).
   virtual int64_t Milliseconds();
 
+  // The event of the last Key::Mouse that ReadKey gave.
+  virtual MouseEvent LastMouse() const { return {}; }
+  // The text of the last Key::Paste that ReadKey gave, as the terminal sent it (UTF-8 from a
+  // UTF-8 terminal); empty once taken.
+  virtual std::string TakePaste() { return {}; }
+  // Asks the terminal to put `text` (UTF-8) on the system clipboard (the OSC 52 sequence);
+  // a terminal that ignores the request loses nothing.
+  virtual void SetClipboard(std::string_view text) { (void)text; }
   // Puts the terminal back as it was found (normal screen, cursor shown, modes restored).
   // Safe to call more than once; later presents are ignored.
   virtual void Restore() = 0;

@@ -57,6 +57,8 @@ RunOutcome RunCompiled(const SmallBlock& form, const CellTable& cells, const Hel
                        BlockSums& blocks, Real& value) {
   const uint8_t* p = form.data() + 2;
   if (compiled::BeginsStraight(p)) return compiled::RunStraight(p, held, value);
+  // An extended form is the front end's to run (FormulaParser::RunForm).
+  if (*p == static_cast<uint8_t>(Code::Extended)) return RunOutcome::Unavailable;
   Real a = 0;
   std::array<Real, FormulaParser::StackSize + 2> stack;
   std::size_t depth = 0;
@@ -129,6 +131,7 @@ RunOutcome RunCompiled(const SmallBlock& form, const CellTable& cells, const Hel
 }
 
 void ResolveCompiled(SmallBlock& form, const CellTable& cells) {
+  if (compiled::IsExtendedForm(form)) return;  // its references are looked up at each run
   uint8_t* p = form.data() + 2;
   uint8_t* const end = form.data() + form.size();
   while (p < end) {

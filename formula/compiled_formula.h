@@ -57,7 +57,39 @@ enum class Code : uint8_t {
   Negate,
   Apply,
   Fail,
+  // First in an extended form: the rest is a program of ExtendedOps.
+  Extended,
 };
+
+// The instructions of an extended form, the form of a text that uses the extended language
+// (comparisons, argument lists, the other functions): a program for a stack of operands
+// (numbers or error values, single references, blocks), each instruction one code byte and
+// its operand: Number 10 bytes (the 10-byte form), Cell 4 bytes (position), Block 8 bytes
+// (first and second position), Compare 1 byte (the comparison's Token), Call 2 bytes (the
+// FunctionId and the number of arguments); the others none. The front end runs it
+// (FormulaParser::RunForm) with the same evaluation its parse uses, so it gives the parse's
+// bits; its references are positions, looked up at each run.
+enum class ExtendedOp : uint8_t {
+  End, Number, Fail, Cell, Block, Negate, Add, Sub, Mul, Div, Pow, Compare, Call,
+};
+constexpr int ExtendedOperandBytes(ExtendedOp op) {
+  switch (op) {
+    case ExtendedOp::Number:
+      return 10;
+    case ExtendedOp::Cell:
+      return 4;
+    case ExtendedOp::Block:
+      return 8;
+    case ExtendedOp::Compare:
+      return 1;
+    case ExtendedOp::Call:
+      return 2;
+    default:
+      return 0;
+  }
+}
+// The most operands an extended form may leave on its stack at once.
+inline constexpr int ExtendedDepth = 128;
 
 constexpr uint8_t LeafCode(Operation operation, Leaf leaf) {
   return static_cast<uint8_t>(static_cast<int>(operation) * LeafSlots + static_cast<int>(leaf));
@@ -78,6 +110,10 @@ constexpr int OperandBytes(Leaf leaf) {
     default:
       return 12;
   }
+}
+// True when the form is an extended one (its program begins with Code::Extended).
+inline bool IsExtendedForm(const SmallBlock& form) {
+  return form && form.size() > 2 && form.data()[2] == static_cast<uint8_t>(Code::Extended);
 }
 // What a reference to this cell resolves to.
 Leaf LeafFor(const Cell* cell);

@@ -2,7 +2,6 @@
 
 #include "cells/cell_table.h"
 #include "formula/formula_compiler.h"
-#include "formula/formula_parser.h"
 
 namespace quorex {
 
@@ -16,6 +15,12 @@ CompiledFormulas::Outcome CompiledFormulas::RecalculateOtherwise(FormulaCell& ce
                                                                  uint16_t maxColumn,
                                                                  uint16_t maxRow) {
   if (enabled && cell.Compiled()) {
+    if (compiled::IsExtendedForm(cell.Compiled())) {
+      bool error = false;
+      Real value = 0;
+      parser_.RunForm(cell.Compiled(), cells, error, value);
+      return Store(cell, error, value, SyntaxError::None);
+    }
     if (resolveAll_) ResolveCompiled(cell.Compiled(), cells);
     Real value = 0;
     const RunOutcome outcome = RunCompiled(cell.Compiled(), cells, held_, blocks_, value);
@@ -25,9 +30,8 @@ CompiledFormulas::Outcome CompiledFormulas::RecalculateOtherwise(FormulaCell& ce
   // No form, or one that could not run: the text is parsed, and the form made on the way.
   const bool compile = enabled && !cell.Compiled();
   FormulaCompiler compiler(cells);
-  formulaParser.Init(cells, cell.FormulaText(), maxColumn, maxRow);
-  const ParseResult parsed =
-      compile ? formulaParser.ParseCompiling(compiler) : formulaParser.Parse();
+  parser_.Init(cells, cell.FormulaText(), maxColumn, maxRow);
+  const ParseResult parsed = compile ? parser_.ParseCompiling(compiler) : parser_.Parse();
   if (!parsed.ok()) return Store(cell, true, 0, parsed.error);
   if (compile) cell.SetCompiled(compiler.Finish());
   return Store(cell, parsed.valueError, parsed.value, SyntaxError::None);

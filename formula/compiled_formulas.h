@@ -12,6 +12,8 @@
 #include "formula/block_sums.h"
 #include "formula/compiled_formula.h"
 #include "formula/compiled_run.h"
+#include "formula/formula_arithmetic.h"
+#include "formula/formula_parser.h"
 #include "formula/syntax_error.h"
 
 namespace quorex {
@@ -33,7 +35,8 @@ class CompiledFormulas {
     SyntaxError error = SyntaxError::None;
     bool changed = true;
   };
-  // Gives a formula cell of `cells` its new result: from its compiled form when it has one, else
+  // Gives a formula cell of `cells` its new result: from its compiled form when it has one (an
+  // extended form is run by the sheet's parser), else
   // from its text, making the form on the way (memory for it is asked for quietly; without it
   // the text is parsed at each pass). When the text does not parse the cell holds an error
   // value; showing the message is the caller's.
@@ -79,9 +82,59 @@ class CompiledFormulas {
   // empty position, as before), so the forms count as resolved against `cells`.
   void CellsMoved(const CellTable& cells);
 
+  // Declares every form resolved against `cells` as it is now: for a caller that resolved
+  // again (ResolveCompiled) every form naming a position whose cell changed since the last
+  // complete pass.
+  void MarkResolved(const CellTable& cells) { CellsMoved(cells); }
+
+  // What ListReads found in a form.
+  enum class Reads : uint8_t {
+    Listed,   // every cell and block the form reads was given to the visitors
+    Unknown,  // the form holds an instruction whose reads or constancy are not known here
+    Stopped,  // a visitor answered false
+  };
+  // Gives each cell reference of the form to onCell(CellPos) and each block to
+  // onBlock(CellPos, CellPos) (the corners as compiled); either answers false to stop. A form
+  // is Unknown when it holds an instruction not known here, or a function other than the ten
+  // whose result follows from their argument alone: its formula must be computed at every pass.
+  template <class OnCell, class OnBlock>
+  static Reads ListReads(const SmallBlock& form, OnCell onCell, OnBlock onBlock) {
+    using compiled::Code;
+    using compiled::Leaf;
+    const uint8_t* p = form.data() + 2;
+    const uint8_t* const end = form.data() + form.size();
+    while (p < end) {
+      const uint8_t code = *p;
+      const int bytes = compiled::InstructionBytes(p);
+      if (bytes == 0 || p + bytes > end) return Reads::Unknown;
+      if (code < compiled::LeafCodes) {
+        const auto leaf = static_cast<Leaf>(code % compiled::LeafSlots);
+        if (leaf == Leaf::Block) {
+          if (!onBlock(compiled::ReadPos(p + 1), compiled::ReadPos(p + 5))) return Reads::Stopped;
+        } else if (leaf == Leaf::Formula || leaf == Leaf::Value || leaf == Leaf::Empty ||
+                   leaf == Leaf::Bad) {
+          if (!onCell(compiled::ReadPos(p + 1))) return Reads::Stopped;
+        } else if (leaf != Leaf::Small && leaf != Leaf::Number) {
+          return Reads::Unknown;
+        }
+      } else if (code == static_cast<uint8_t>(Code::End)) {
+        return Reads::Listed;
+      } else if (code == static_cast<uint8_t>(Code::Apply)) {
+        if (p[1] > static_cast<uint8_t>(Function::Trunc)) return Reads::Unknown;
+      } else if (code > static_cast<uint8_t>(Code::Fail)) {
+        return Reads::Unknown;
+      }
+      p += bytes;
+    }
+    return Reads::Unknown;  // no End
+  }
+
   // Ends the pass. `complete`: every formula cell of the table was recalculated in it or has
   // lost its form, so every form is resolved against the table as it is now.
   void EndPass(const CellTable& cells, bool complete);
+
+  // The sheet's formula parser: every text of the sheet's formulas and entries is read with it.
+  FormulaParser& Parser() { return parser_; }
 
   // Bytes of the block sums' cell list, for the measurements.
   std::size_t BlockSumBytes() const { return blocks_.Bytes(); }
@@ -98,6 +151,7 @@ class CompiledFormulas {
   }
 
   BlockSums blocks_;
+  FormulaParser parser_;
   HeldResult held_;
   uint64_t resolvedChanges_ = 0;
   uint64_t resolvedRemovals_ = 0;

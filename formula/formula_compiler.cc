@@ -7,7 +7,7 @@
 
 #include "cells/cell_table.h"
 #include "cells/real10.h"
-#include "formula/formula_parser.h"
+#include "formula/parse_result.h"
 
 namespace quorex {
 
@@ -156,7 +156,33 @@ void FormulaCompiler::Reduced(Rule rule, const StackEntry* rhs) {
   }
 }
 
+void FormulaCompiler::BeginExtended() {
+  count_ = 0;
+  length_ = 0;
+  tooLong_ = false;
+  fails_ = false;
+  discarded_ = false;
+  extended_ = true;
+  depth_ = 0;
+  Emit(static_cast<uint8_t>(Code::Extended));
+}
+
+void FormulaCompiler::Extended(compiled::ExtendedOp op, const void* operand, std::size_t bytes,
+                               int depth) {
+  Emit(static_cast<uint8_t>(op), static_cast<const uint8_t*>(operand), bytes);
+  depth_ += depth;
+  if (depth_ > compiled::ExtendedDepth) tooLong_ = true;
+}
+
 SmallBlock FormulaCompiler::Finish() {
+  if (discarded_) return SmallBlock();
+  if (extended_) {
+    Emit(static_cast<uint8_t>(compiled::ExtendedOp::End));
+    if (tooLong_ || depth_ != 1) return SmallBlock();
+    SmallBlock form = SmallBlock::Make(static_cast<uint16_t>(2 + length_));
+    if (form) std::memcpy(form.data() + 2, code_.data(), length_);
+    return form;
+  }
   if (fails_) {
     length_ = 0;
     tooLong_ = false;

@@ -3,7 +3,7 @@
 // something, in the order it computes them; the compiler turns that order into accumulator
 // instructions, with each operand resolved in the sheet's table as the parser reads it.
 //
-// One compiler serves one parse (FormulaParser::ParseCompiling) and owns nothing but its
+// One compiler serves one parse (FormulaParser::ParseCompiling, or TableParser's) and owns nothing but its
 // fixed room; Finish hands the form over in a SmallBlock.
 #pragma once
 
@@ -34,6 +34,14 @@ class FormulaCompiler {
   // The parser reduced by `rule` (one of the rules that compute) with its right-hand side at
   // rhs, after it computed the value.
   void Reduced(Rule rule, const StackEntry* rhs);
+  // The text turned out to need another reading: no form is to be made of what was told.
+  void Discard() { discarded_ = true; }
+  // Starts the form of a text of the extended language afresh (what was told before is
+  // dropped): an extended form, told one instruction at a time through Extended.
+  void BeginExtended();
+  // One instruction of an extended form with its operand; `depth` is the number of operands it
+  // leaves on the stack less the number it takes.
+  void Extended(compiled::ExtendedOp op, const void* operand, std::size_t bytes, int depth);
   // After a parse without syntax error: the form, or an empty block when it grew past Room or
   // memory for it could not be had.
   SmallBlock Finish();
@@ -64,6 +72,9 @@ class FormulaCompiler {
   std::size_t length_ = 0;
   bool tooLong_ = false;
   bool fails_ = false;
+  bool discarded_ = false;
+  bool extended_ = false;
+  int depth_ = 0;  // operands on an extended form's stack
 };
 
 }  // namespace quorex

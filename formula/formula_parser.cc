@@ -1,174 +1,39 @@
-// Invariants while Parse runs: stack[0 .. height-1] holds the entries pushed so far, with
-// stack[0] in state 0 and 1 <= height <= StackSize; `position` is the index (from 1) of the
-// first character after the look-ahead token. The look-ahead token's value is written straight
-// into stack[height], the entry it becomes if it is shifted (into `current` when the stack is
-// full). That is safe because a number, a cell or a function is only ever shifted in the state
-// it was scanned in: every state reached by a reduction meets such a token with an error, so
-// no reduction moves the stack between its scan and its shift.
+// Invariants while a text is read: `h` in each reading function is the number of entries the
+// table parser's stack would hold below the construct being read (1 at the start, for the
+// bottom entry), so that every token is pushed (Shift) at the height the table parser pushes
+// it and the stack limit falls on the same token. The scanner's look-ahead token is the first
+// one not yet taken, exactly as the table parser's look-ahead, so an error is found at the
+// same token and leaves the same cursor place. Every operand is computed as soon as it is
+// read, and the compiler is told of each computation in the table parser's order of
+// reductions (a post-order of the same tree).
 //
-// A reduction leaves its result in the first entry of its right-hand side, which then takes
-// the state that follows; a run of one-entry rules without arithmetic only changes that state
-// and is taken in one step (kUnitClosure, and kGotoClosure right after a reduction).
+// A text is first read as the arithmetic language; the first token of the extended language
+// stops that reading and the text is read again, wide. So is a text whose arithmetic reading
+// ran out of stack while a later part of it holds such a token.
 #include "formula/formula_parser.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "cells/cell.h"
-#include "cells/cell_name.h"
 #include "cells/cell_table.h"
+#include "cells/real10.h"
 #include "cells/text_buffer.h"
-#include "formula/decimal_number.h"
 #include "formula/formula_arithmetic.h"
+#include "formula/compiled_run.h"
 #include "formula/formula_compiler.h"
+#include "formula/numeric_functions.h"
 
 namespace quorex {
 namespace {
 
-// The function names, in the order the scanner tries them and the order of `Function`.
-constexpr std::string_view kFunctionNames[] = {
-    "@ABS", "@ATAN", "@COS", "@EXP", "@LN", "@ROUND", "@SIN", "@SQRT", "@SQR", "@TRUNC",
-};
-
-// The tokens of one character; Bad for every other character.
-constexpr std::array<TokenKind, 256> MakeSingleCharTokens() {
-  std::array<TokenKind, 256> table{};
-  for (auto& kind : table) kind = TokenKind::Bad;
-  table['+'] = TokenKind::Plus;
-  table['-'] = TokenKind::Minus;
-  table['*'] = TokenKind::Times;
-  table['/'] = TokenKind::Divide;
-  table['^'] = TokenKind::Power;
-  table[':'] = TokenKind::Range;
-  table['('] = TokenKind::OpenParen;
-  table[')'] = TokenKind::CloseParen;
-  return table;
+constexpr bool IsComparison(Token token) {
+  return token >= Token::Equal && token <= Token::GreaterEqual;
 }
-constexpr std::array<TokenKind, 256> kSingleCharTokens = MakeSingleCharTokens();
-
-constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
-FormulaParser formulaParser;
-
-std::string_view FunctionName(Function function) {
-  return kFunctionNames[static_cast<std::size_t>(function)];
-}
-
-inline Real FormulaParser::CellValue(CellPos pos) {
-  const Cell* cell = cells->CellAt(pos);
-  if (!cell->HasValue() || cell->HasError()) {
-    mathError = true;
-    return 0;
-  }
-  const Real v = cell->Value();
-  if (!IsFinite(v)) {
-    mathError = true;
-    return 0;
-  }
-  return v;
-}
-
-inline void FormulaParser::Scan(StackEntry& slot) {
-  std::size_t i = position - 1u;  // 0-based index into chars
-  while (i < length && chars[i] == ' ') ++i;
-  if (i >= length) {
-    position = static_cast<uint16_t>(i + 1);
-    token = TokenKind::End;
-    tokenLength = 0;
-    return;
-  }
-  const TokenKind single = kSingleCharTokens[static_cast<unsigned char>(chars[i])];
-  if (single != TokenKind::Bad) {
-    token = single;
-    position = static_cast<uint16_t>(i + 2);
-    tokenLength = 1;
-    return;
-  }
-  // Most numbers are short whole numbers: read those at once.
-  if (IsDigit(chars[i])) {
-    uint64_t whole = 0;
-    std::size_t k = i;
-    while (k < length && k - i < 18 && IsDigit(chars[k])) {
-      whole = whole * 10 + static_cast<uint64_t>(chars[k] - '0');
-      ++k;
-    }
-    const char next = k < length ? chars[k] : ' ';
-    if (!IsDigit(next) && next != '.' && next != 'E' && next != 'e') {
-      token = TokenKind::Number;
-      slot.value = static_cast<Real>(static_cast<int64_t>(whole));  // below 10^18: exact
-      badNumber = false;
-      position = static_cast<uint16_t>(k + 1);
-      tokenLength = static_cast<uint16_t>(k - i);
-      return;
-    }
-  }
-  ScanOperand(i, slot);
-}
-
-inline bool FormulaParser::Reduce(Rule rule, StackEntry* rhs) {
-  Real result = 0;
-  bool checkFinite = false;
-  switch (rule) {
-    case Rule::Add:  // E -> E + T
-      result = rhs[0].value + rhs[2].value;
-      checkFinite = true;
-      break;
-    case Rule::Subtract:  // E -> E - T
-      result = rhs[0].value - rhs[2].value;
-      checkFinite = true;
-      break;
-    case Rule::Multiply:  // T -> T * F
-      result = rhs[0].value * rhs[2].value;
-      checkFinite = true;
-      break;
-    case Rule::Divide:  // T -> T / F
-      if (rhs[2].value == 0) {
-        mathError = true;
-        result = 0;
-      } else {
-        result = rhs[0].value / rhs[2].value;
-        checkFinite = true;
-      }
-      break;
-    case Rule::Power:  // F -> G ^ F
-      result = Power(rhs[0].value, rhs[2].value);
-      break;
-    case Rule::Negate:  // G -> - H
-      result = -rhs[1].value;
-      break;
-    case Rule::BlockSum:  // H -> cell range cell
-      result = BlockSum(rhs[0].cell, rhs[2].cell);
-      if (error != SyntaxError::None) return false;
-      break;
-    case Rule::CellValue:  // K -> cell
-      result = CellValue(rhs[0].cell);
-      break;
-    case Rule::Parens:  // K -> ( E )
-      result = rhs[1].value;
-      break;
-    case Rule::Call:  // K -> function ( E )
-      result = Apply(rhs[0].function, rhs[2].value);
-      break;
-    case Rule::EFromT:  // E -> T
-    case Rule::TFromF:  // T -> F
-    case Rule::FFromG:  // F -> G
-    case Rule::GFromH:  // G -> H
-    case Rule::HFromK:  // H -> K
-    case Rule::Number:  // K -> number
-      return true;      // the one entry keeps its value
-  }
-  if (checkFinite && !IsFinite(result)) {
-    mathError = true;
-    result = 0;
-  }
-  rhs[0].value = result;
-  return true;
-}
+FormulaParser::FormulaParser() : random_(std::random_device{}()) {}
 
 ParseResult FormulaParser::Parse() {
   std::string_view s = text->View();
@@ -181,152 +46,417 @@ ParseResult FormulaParser::Parse() {
     result.kind = CellKind::Text;
     return result;
   }
-  if (!s.empty() && s[0] == '+') {
+  wide_ = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '=')) {
+    wide_ = s[0] == '=';
     text->Delete(1, 1);
     s = text->View();
   }
-  chars = s.data();
-  length = static_cast<uint16_t>(s.size());
-
-  // The bottom entry stands for the start; no rule reads its value.
-  stack[0].state = 0;
-  // The loop keeps the stack height and the top entry's state in locals and writes entries
-  // field by field: the next action then depends on no memory just written.
-  unsigned height = 1;
-  unsigned state = 0;
-  Scan(Slot(height));
-  for (;;) {
-    const Action& action = kActions[state][static_cast<std::size_t>(token)];
-    if (action.kind == Action::Shift) {
-      if (height == StackSize) {
-        error = SyntaxError::StackOverflow;
-        break;
-      }
-      state = action.argument;
-      stack[height++].state = action.argument;  // the token's value is in place already
-      if (compiler != nullptr && token == TokenKind::Number) {
-        compiler->Number(stack[height - 1].value, !badNumber);
-      }
-      Scan(Slot(height));
-    } else if (action.kind == Action::Reduce) {
-      if (!action.computes) {
-        // A run of one-entry reductions that only rename the top entry, in one step.
-        state = kUnitClosure[stack[height - 2].state][state][static_cast<std::size_t>(token)];
-        stack[height - 1].state = static_cast<uint8_t>(state);
-        continue;
-      }
-      const unsigned base = height - action.length;
-      if (!Reduce(static_cast<Rule>(action.argument), &stack[base])) break;
-      if (compiler != nullptr) compiler->Reduced(static_cast<Rule>(action.argument), &stack[base]);
-      height = base + 1;
-      state = kGotoClosure[static_cast<std::size_t>(action.symbol)][stack[base - 1].state]
-                          [static_cast<std::size_t>(token)];
-      stack[base].state = static_cast<uint8_t>(state);
-    } else if (action.kind == Action::Accept) {
-      top = static_cast<uint8_t>(height);
-      result.kind = hasReference ? CellKind::Formula : CellKind::Value;
-      result.valueError = mathError;
-      result.value = mathError ? 0 : stack[height - 1].value;
-      return result;
-    } else {
-      error = static_cast<SyntaxError>(action.argument);
-      if (action.back) position = static_cast<uint16_t>(position - tokenLength);
-      break;
-    }
+  if (wide_ && compiler_ != nullptr) compiler_->BeginExtended();
+  Operand value;
+  bool ok = ParseAll(value);
+  if (!ok && !wide_ &&
+      (restart_ || (error_ == SyntaxError::StackOverflow &&
+                    HasExtendedToken(s, scan_.position, maxColumn, maxRow)))) {
+    wide_ = true;
+    if (compiler_ != nullptr) compiler_->BeginExtended();
+    ok = ParseAll(value);
   }
-  top = static_cast<uint8_t>(height);
-  if (error == SyntaxError::BadCellRange) position = static_cast<uint16_t>(position - tokenLength);
-  result.error = error;
-  result.position = position;
+  if (!ok) {
+    result.error = error_;
+    result.position = scan_.position;
+    return result;
+  }
+  Resolve(value);
+  if (!IsFinite(value.value)) value.error = true;
+  result.kind = hasReference_ ? CellKind::Formula : CellKind::Value;
+  result.valueError = value.error;
+  result.value = value.error ? 0 : value.value;
+  result.extended = wide_;
+  result.isVolatile = volatile_;
   return result;
 }
 
-ParseResult FormulaParser::ParseCompiling(FormulaCompiler& formulaCompiler) {
-  compiler = &formulaCompiler;
+ParseResult FormulaParser::ParseCompiling(FormulaCompiler& compiler) {
+  compiler_ = &compiler;
   const ParseResult result = Parse();
-  compiler = nullptr;
+  compiler_ = nullptr;
   return result;
 }
 
-void FormulaParser::ScanOperand(std::size_t i, StackEntry& slot) {
-  const std::size_t start = i;
-  const char c = chars[i];
-  if (IsDigit(c) || c == '.') {
-    if (c == '.' && i + 1 < length && chars[i + 1] == '.') {
-      token = TokenKind::Range;
-      i += 2;
-    } else {
-      const std::string_view view(chars, length);
-      const std::size_t end = NumberTokenEnd(view, i);
-      if (end == i) {
-        token = TokenKind::Bad;
-      } else {
-        token = TokenKind::Number;
-        const std::optional<Real> number = ReadDecimal(view.substr(i, end - i));
-        slot.value = number.value_or(0);
-        badNumber = !number;
-        if (badNumber) mathError = true;
-        i = end;
-      }
-    }
-  } else if (c == '@') {
-    token = TokenKind::Bad;
-    for (std::size_t f = 0; f < std::size(kFunctionNames); ++f) {
-      const std::string_view name = kFunctionNames[f];
-      if (length - i < name.size()) continue;
-      std::size_t k = 1;  // the '@' already matched
-      while (k < name.size() && Upper(chars[i + k]) == name[k]) ++k;
-      if (k == name.size()) {
-        token = TokenKind::Function;
-        slot.function = static_cast<Function>(f);
-        i += name.size();
-        break;
-      }
-    }
-  } else if (IsLetter(c)) {
-    token = TokenKind::Bad;
-    const CellName name =
-        ParseCellName(std::string_view(chars, length), static_cast<int>(i + 1), maxColumn, maxRow);
-    if (name.ok) {
-      token = TokenKind::Cell;
-      slot.cell = name.pos;
-      hasReference = true;
-      i += static_cast<std::size_t>(name.length);
-    }
-  } else {
-    token = TokenKind::Bad;  // any other character
-  }
-  position = static_cast<uint16_t>(i + 1);
-  tokenLength = static_cast<uint16_t>(i - start);
+bool FormulaParser::ParseAll(Operand& result) {
+  scan_.Start(text->View(), maxColumn, maxRow);
+  error_ = SyntaxError::None;
+  restart_ = false;
+  hasReference_ = false;
+  volatile_ = false;
+  argTop_ = 0;
+  limit_ = wide_ ? WideStackSize : StackSize;
+  if (!Next() || !Comparison(1, result)) return false;
+  if (scan_.token != Token::End) return Fail(SyntaxError::ExpectedOperator, true);
+  return true;
 }
 
-Real FormulaParser::BlockSum(CellPos first, CellPos second) {
-  // A single row needs its columns in order, a single column its rows, a rectangle both:
-  // in every shape that is the same pair of conditions.
-  if (first.col > second.col || first.row > second.row) {
-    error = SyntaxError::BadCellRange;
-    return 0;
+inline bool FormulaParser::Next() {
+  scan_.Scan();
+  if (scan_.token == Token::Function || scan_.token >= Token::Comma) {
+    if (!wide_ && scan_.Extended()) {
+      restart_ = true;
+      return false;
+    }
+    if (scan_.token == Token::Function && FunctionOf(scan_.function).isVolatile) volatile_ = true;
   }
+  return true;
+}
+
+inline bool FormulaParser::Shift(unsigned h) {
+  if (h >= limit_) return Fail(SyntaxError::StackOverflow, false);
+  return true;
+}
+
+bool FormulaParser::Fail(SyntaxError error, bool back) {
+  error_ = error;
+  if (back) scan_.position = static_cast<uint16_t>(scan_.position - scan_.tokenLength);
+  return false;
+}
+
+inline void FormulaParser::Tell(Rule rule, CellPos first, CellPos second, Function function) {
+  if (compiler_ == nullptr || wide_) return;
+  StackEntry rhs[3];
+  rhs[0].cell = first;
+  rhs[0].function = function;
+  rhs[2].cell = second;
+  compiler_->Reduced(rule, rhs);
+}
+
+inline void FormulaParser::Form(compiled::ExtendedOp op, const void* operand, std::size_t bytes,
+                                int depth) {
+  if (compiler_ != nullptr && wide_) compiler_->Extended(op, operand, bytes, depth);
+}
+
+inline bool FormulaParser::CellValue(CellPos pos, Real& value) const {
+  const Cell* cell = cells->CellAt(pos);
+  value = 0;
+  if (!cell->HasValue() || cell->HasError()) return false;
+  const Real v = cell->Value();
+  if (!IsFinite(v)) return false;
+  value = v;
+  return true;
+}
+
+void FormulaParser::Resolve(Operand& op) {
+  if (op.shape == Operand::Shape::Block) {
+    op.error = !BlockSum(op.first, op.second, op.value);
+    if (op.error) op.value = 0;
+  }
+  op.shape = Operand::Shape::Value;
+}
+
+// The arithmetic of the operators, shared by the parse and the run of an extended form: an
+// error value in either operand, or one the operation makes, gives an error value (value 0).
+void FormulaParser::Combine(compiled::ExtendedOp op, Token compare, Operand& out,
+                            Operand& right) {
+  using compiled::ExtendedOp;
+  Resolve(out);
+  Resolve(right);
+  const Real a = out.value, b = right.value;
+  bool error = out.error || right.error;
+  Real r = 0;
+  switch (op) {
+    case ExtendedOp::Add:
+      r = a + b;
+      break;
+    case ExtendedOp::Sub:
+      r = a - b;
+      break;
+    case ExtendedOp::Mul:
+      r = a * b;
+      break;
+    case ExtendedOp::Div:
+      if (b == 0) {
+        error = true;
+      } else {
+        r = a / b;
+      }
+      break;
+    case ExtendedOp::Pow:
+      if (!PowerOf(a, b, r)) error = true;
+      break;
+    default:  // Compare
+      r = Compare(compare, a, b) ? 1 : 0;
+      break;
+  }
+  out.error = error || !IsFinite(r);
+  out.value = out.error ? 0 : r;
+}
+
+bool FormulaParser::Comparison(unsigned h, Operand& out) {
+  if (!Sum(h, out)) return false;
+  while (IsComparison(scan_.token)) {
+    const Token op = scan_.token;
+    if (!Shift(h + 1) || !Next()) return false;
+    Operand right;
+    if (!Sum(h + 2, right)) return false;
+    Combine(compiled::ExtendedOp::Compare, op, out, right);
+    Form(compiled::ExtendedOp::Compare, &op, 1);
+  }
+  return true;
+}
+
+bool FormulaParser::Sum(unsigned h, Operand& out) {
+  if (!Term(h, out)) return false;
+  while (scan_.token == Token::Plus || scan_.token == Token::Minus) {
+    const bool minus = scan_.token == Token::Minus;
+    if (!Shift(h + 1) || !Next()) return false;
+    Operand right;
+    if (!Term(h + 2, right)) return false;
+    const auto op = minus ? compiled::ExtendedOp::Sub : compiled::ExtendedOp::Add;
+    Combine(op, Token::End, out, right);
+    Tell(minus ? Rule::Subtract : Rule::Add);
+    Form(op);
+  }
+  return true;
+}
+
+bool FormulaParser::Term(unsigned h, Operand& out) {
+  if (!Factor(h, out)) return false;
+  while (scan_.token == Token::Times || scan_.token == Token::Divide) {
+    const bool divide = scan_.token == Token::Divide;
+    if (!Shift(h + 1) || !Next()) return false;
+    Operand right;
+    if (!Factor(h + 2, right)) return false;
+    const auto op = divide ? compiled::ExtendedOp::Div : compiled::ExtendedOp::Mul;
+    Combine(op, Token::End, out, right);
+    Tell(divide ? Rule::Divide : Rule::Multiply);
+    Form(op);
+  }
+  return true;
+}
+
+bool FormulaParser::Factor(unsigned h, Operand& out) {
+  if (!Signed(h, out)) return false;
+  if (scan_.token != Token::Power) return true;
+  if (!Shift(h + 1) || !Next()) return false;
+  Operand right;
+  if (!Factor(h + 2, right)) return false;
+  Combine(compiled::ExtendedOp::Pow, Token::End, out, right);
+  Tell(Rule::Power);
+  Form(compiled::ExtendedOp::Pow);
+  return true;
+}
+
+bool FormulaParser::Signed(unsigned h, Operand& out) {
+  if (scan_.token != Token::Minus) return Primary(h, false, out);
+  if (!Shift(h) || !Next()) return false;
+  if (!Primary(h + 1, true, out)) return false;
+  Resolve(out);
+  out.value = out.error ? 0 : -out.value;
+  Tell(Rule::Negate);
+  Form(compiled::ExtendedOp::Negate, nullptr, 0, 0);
+  return true;
+}
+
+bool FormulaParser::Primary(unsigned h, bool afterMinus, Operand& out) {
+  switch (scan_.token) {
+    case Token::Number: {
+      const Real value = scan_.number;
+      const bool converted = scan_.converted;
+      if (!Shift(h)) return false;
+      if (compiler_ != nullptr && !wide_) compiler_->Number(value, converted);
+      if (converted) {
+        uint8_t operand[10];
+        EncodeReal(value, operand);
+        Form(compiled::ExtendedOp::Number, operand, sizeof operand, 1);
+      } else {
+        Form(compiled::ExtendedOp::Fail, nullptr, 0, 1);
+      }
+      if (!Next()) return false;
+      out = Operand{};
+      out.error = !converted;
+      out.value = converted ? value : 0;
+      return true;
+    }
+    case Token::Cell: {
+      const CellPos first = scan_.cell;
+      hasReference_ = true;
+      if (!Shift(h) || !Next()) return false;
+      out = Operand{};
+      out.first = first;
+      if (scan_.token != Token::Range) {
+        out.shape = Operand::Shape::Reference;
+        out.error = !CellValue(first, out.value);
+        Tell(Rule::CellValue, first);
+        Form(compiled::ExtendedOp::Cell, &first, 4, 1);
+        return true;
+      }
+      if (!Shift(h + 1) || !Next()) return false;
+      if (scan_.token != Token::Cell) return Fail(SyntaxError::ExpectedCell, false);
+      const CellPos second = scan_.cell;
+      if (!Shift(h + 2) || !Next()) return false;
+      // A single row needs its columns in order, a single column its rows, a rectangle both:
+      // in every shape that is the same pair of conditions.
+      if (first.col > second.col || first.row > second.row) {
+        return Fail(SyntaxError::BadCellRange, true);
+      }
+      out.shape = Operand::Shape::Block;
+      out.second = second;
+      const CellPos corners[2] = {first, second};
+      Form(compiled::ExtendedOp::Block, corners, 8, 1);
+      if (!wide_) {
+        Resolve(out);
+        Tell(Rule::BlockSum, first, second);
+      }
+      return true;
+    }
+    case Token::OpenParen:
+      if (!Shift(h) || !Next() || !Comparison(h + 1, out)) return false;
+      if (scan_.token != Token::CloseParen) {
+        return Fail(SyntaxError::ExpectedOperatorOrCloseParen, false);
+      }
+      return Shift(h + 2) && Next();
+    case Token::Function:
+      return Call(h, out);
+    default:
+      return Fail(SyntaxError::ExpectedExpression, !afterMinus);
+  }
+}
+
+bool FormulaParser::Call(unsigned h, Operand& out) {
+  const FunctionId id = scan_.function;
+  const FunctionEntry& entry = FunctionOf(id);
+  const uint8_t call[2] = {static_cast<uint8_t>(id), 0};
+  if (!Shift(h) || !Next()) return false;
+  if (scan_.token != Token::OpenParen) {
+    if (entry.minArguments > 0) return Fail(SyntaxError::ExpectedOpenParen, false);
+    out = Operand{};
+    Evaluate(id, nullptr, 0, out);
+    Form(compiled::ExtendedOp::Call, call, 2, 1);
+    return true;
+  }
+  if (!Shift(h + 1) || !Next()) return false;
+  if (entry.maxArguments == 0 && scan_.token == Token::CloseParen) {
+    if (!Shift(h + 2) || !Next()) return false;
+    out = Operand{};
+    Evaluate(id, nullptr, 0, out);
+    Form(compiled::ExtendedOp::Call, call, 2, 1);
+    return true;
+  }
+  // The arguments go to args_ from `base` on; calls inside an argument use the room above.
+  const unsigned base = argTop_;
+  int count = 0;
+  for (;;) {
+    if (argTop_ == ArgumentRoom) return Fail(SyntaxError::StackOverflow, false);
+    Operand& arg = args_[argTop_++];
+    if (!Comparison(count == 0 ? h + 2 : h + 4, arg)) return false;
+    ++count;
+    if (scan_.token != Token::Comma) break;
+    if (count >= entry.maxArguments) return Fail(SyntaxError::ArgumentCount, true);
+    if (!Shift(h + 3) || !Next()) return false;
+  }
+  if (scan_.token != Token::CloseParen) {
+    return Fail(SyntaxError::ExpectedOperatorOrCloseParen, false);
+  }
+  if (count < entry.minArguments) return Fail(SyntaxError::ArgumentCount, true);
+  if (!Shift(h + 3) || !Next()) return false;
+  out = Operand{};
+  Evaluate(id, &args_[base], count, out);
+  argTop_ = base;
+  if (!wide_) Tell(Rule::Call, {}, {}, static_cast<Function>(id));
+  const uint8_t called[2] = {static_cast<uint8_t>(id), static_cast<uint8_t>(count)};
+  Form(compiled::ExtendedOp::Call, called, 2, 1 - count);
+  return true;
+}
+
+void FormulaParser::RunForm(const SmallBlock& form, const CellTable& table, bool& error,
+                            Real& value) {
+  using compiled::ExtendedOp;
+  cells = &table;
+  const uint8_t* p = form.data() + 3;
+  unsigned depth = 0;
+  for (;;) {
+    const auto op = static_cast<ExtendedOp>(*p);
+    const uint8_t* operand = p + 1;
+    p += 1 + compiled::ExtendedOperandBytes(op);
+    switch (op) {
+      case ExtendedOp::End: {
+        Operand& result = runStack_[0];
+        Resolve(result);
+        error = result.error || !IsFinite(result.value);
+        value = error ? 0 : result.value;
+        return;
+      }
+      case ExtendedOp::Number:
+        runStack_[depth] = Operand{};
+        runStack_[depth++].value = DecodeReal(operand);
+        break;
+      case ExtendedOp::Fail:
+        runStack_[depth] = Operand{};
+        runStack_[depth++].error = true;
+        break;
+      case ExtendedOp::Cell: {
+        Operand& cell = runStack_[depth++];
+        cell = Operand{};
+        cell.shape = Operand::Shape::Reference;
+        cell.first = compiled::ReadPos(operand);
+        cell.error = !CellValue(cell.first, cell.value);
+        break;
+      }
+      case ExtendedOp::Block: {
+        Operand& block = runStack_[depth++];
+        block = Operand{};
+        block.shape = Operand::Shape::Block;
+        block.first = compiled::ReadPos(operand);
+        block.second = compiled::ReadPos(operand + 4);
+        break;
+      }
+      case ExtendedOp::Negate: {
+        Operand& top = runStack_[depth - 1];
+        Resolve(top);
+        top.value = top.error ? 0 : -top.value;
+        break;
+      }
+      case ExtendedOp::Compare:
+        --depth;
+        Combine(op, static_cast<Token>(operand[0]), runStack_[depth - 1], runStack_[depth]);
+        break;
+      case ExtendedOp::Call: {
+        const auto id = static_cast<FunctionId>(operand[0]);
+        const unsigned count = operand[1];
+        depth -= count;
+        Operand result;
+        Evaluate(id, &runStack_[depth], static_cast<int>(count), result);
+        runStack_[depth++] = result;
+        break;
+      }
+      default:  // the binary operators
+        --depth;
+        Combine(op, Token::End, runStack_[depth - 1], runStack_[depth]);
+        break;
+    }
+  }
+}
+
+bool FormulaParser::BlockSum(CellPos first, CellPos second, Real& sum) {
+  sum = 0;
   // A visit over the table costs about what a lookup of one position does, and the sparse
   // sum makes one visit for every FoundRoom cells inside the block: it is taken whenever the
   // block has more positions than that could ever cost.
   const uint64_t area =
       (uint64_t{second.col} - first.col + 1) * (uint64_t{second.row} - first.row + 1);
   const uint64_t stored = static_cast<uint64_t>(cells->Count());
-  if (area > stored * (1 + stored / FoundRoom) + 64) return SparseBlockSum(first, second);
-  Real sum = 0;
+  if (area > stored * (1 + stored / FoundRoom) + 64) return SparseBlockSum(first, second, sum);
+  Real total = 0;
   for (uint32_t row = first.row; row <= second.row; ++row) {
     for (uint32_t col = first.col; col <= second.col; ++col) {
-      sum += CellValue({static_cast<uint16_t>(col), static_cast<uint16_t>(row)});
+      Real v;
       // Once one cell is not a number the sum is an error value whatever the rest holds.
-      if (mathError) return 0;
+      if (!CellValue({static_cast<uint16_t>(col), static_cast<uint16_t>(row)}, v)) return false;
+      total += v;
     }
   }
-  if (!IsFinite(sum)) {
-    mathError = true;
-    return 0;
-  }
-  return sum;
+  if (!IsFinite(total)) return false;
+  sum = total;
+  return true;
 }
 
 // The same value as the walk over every position, row by row: the stored cells are added in
@@ -335,7 +465,7 @@ Real FormulaParser::BlockSum(CellPos first, CellPos second) {
 // rounded sum is -0 only when both operands are (an exact cancellation gives +0). An error
 // anywhere in the block makes the sum an error value whatever the order, so the first visit
 // settles that for every cell.
-Real FormulaParser::SparseBlockSum(CellPos first, CellPos second) {
+bool FormulaParser::SparseBlockSum(CellPos first, CellPos second, Real& sum) {
   const auto inBlock = [&](CellPos pos) {
     return pos.col >= first.col && pos.col <= second.col && pos.row >= first.row &&
            pos.row <= second.row;
@@ -346,13 +476,14 @@ Real FormulaParser::SparseBlockSum(CellPos first, CellPos second) {
   const auto byKey = [](const FoundCell& a, const FoundCell& b) { return a.key < b.key; };
   uint64_t low = keyOf(first);
   bool firstVisit = true;
-  Real sum = 0;
+  bool bad = false;
+  Real total = 0;
   for (;;) {
     std::size_t n = 0;
     cells->VisitCells([&](const Cell* cell) {
       if (!inBlock(cell->pos)) return;
       if (firstVisit && (!cell->HasValue() || cell->HasError() || !IsFinite(cell->Value()))) {
-        mathError = true;
+        bad = true;
       }
       const uint32_t key = keyOf(cell->pos);
       if (key < low) return;
@@ -365,31 +496,17 @@ Real FormulaParser::SparseBlockSum(CellPos first, CellPos second) {
         std::push_heap(found.begin(), found.end(), byKey);
       }
     });
-    if (mathError) return 0;
+    if (bad) return false;
     firstVisit = false;
     std::sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), byKey);
-    for (std::size_t i = 0; i < n; ++i) sum += found[i].cell->Value();
+    for (std::size_t i = 0; i < n; ++i) total += found[i].cell->Value();
     // Fewer than the room holds: every cell from `low` on was among them.
     if (n < FoundRoom) break;
     low = uint64_t{found[n - 1].key} + 1;
   }
-  if (!IsFinite(sum)) {
-    mathError = true;
-    return 0;
-  }
-  return sum;
-}
-
-Real FormulaParser::Power(Real base, Real exponent) {
-  Real result;
-  if (!PowerOf(base, exponent, result)) mathError = true;
-  return result;
-}
-
-Real FormulaParser::Apply(Function function, Real x) {
-  Real result;
-  if (!ApplyFunction(function, x, result)) mathError = true;
-  return result;
+  if (!IsFinite(total)) return false;
+  sum = total;
+  return true;
 }
 
 }  // namespace quorex

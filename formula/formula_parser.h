@@ -1,25 +1,44 @@
-// FormulaParser: what a cell entry makes of its text. A text is first classified (a repeat
-// cell, a label, or an expression); an expression is read by a table-driven LR(1) parser
-// that computes its value while it reduces, taking the current values of the cells it
-// refers to from the sheet's cell table.
+// FormulaParser: the formula front end, what a cell entry and a recalculation make of a text.
+// A text is first classified (a repeat cell, a label, or an expression); an expression is read
+// by the scanner (formula_scanner.h) and a recursive-descent parser of the grammar
 //
-// The parser owns nothing: it reads (and may shorten by a leading '+') a text that belongs to
-// the caller and reads a cell table that belongs to the sheet. Its stack is a fixed array
-// inside the object and tokens are read straight from the text, so no memory is requested
-// while parsing. The program has one instance, `formulaParser`, used in turn by cell entry
-// and by recalculation. It shows nothing: a syntax error comes back in the result, and the
-// caller that owns the screen shows its message.
+//   C -> E | C cmp E          cmp: = <> < > <= >=, giving 1 or 0
+//   E -> E + T | E - T | T
+//   T -> T * F | T / F | F
+//   F -> G ^ F | G            (right to left)
+//   G -> - H | H
+//   H -> cell range cell | K  (a block: its sum, or a table for a function that takes one)
+//   K -> cell | number | ( C ) | function ( C , ... ) | function
+//
+// which computes the value while it reads, taking the current values of the cells it refers to
+// from the sheet's table. A text of the arithmetic language (the ten functions, + - * / ^,
+// numbers, references and blocks: no comparison, no ',' and no other function) is read exactly
+// as the table parser reads it (table_parser.h): the same value bits, error flag, syntax error
+// and cursor place, within a stack of ten entries. A text that uses anything else is read with
+// a stack of WideStackSize entries, and its errors are values that flow through the operations
+// (an @IF's untaken branch and the argument of @ISERR and @IFERR are exempt).
+//
+// The parser owns nothing: it reads (and may shorten by a leading '+' or '=') a text that
+// belongs to the caller and reads a cell table that belongs to the sheet. For a text of the
+// arithmetic language no memory is requested; the caller owns the parser (cell entry makes one
+// per entry, each sheet's compiled formulas own one). It shows nothing: a syntax error comes
+// back in the result, and the caller that owns the screen shows its message.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <random>
+#include <vector>
 
+#include "base/memory.h"
 #include "base/real.h"
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
-#include "formula/formula_arithmetic.h"
+#include "formula/compiled_formula.h"
+#include "formula/formula_scanner.h"
+#include "formula/function_table.h"
+#include "formula/parse_result.h"
 #include "formula/parse_tables.h"
 #include "formula/syntax_error.h"
 
@@ -29,38 +48,15 @@ class CellTable;
 class FormulaCompiler;
 class TextBuffer;
 
-// The name of a function in upper case, such as "@SQRT".
-std::string_view FunctionName(Function function);
-
-// What Parse made of a text. Without a syntax error: the cell kind the entry makes (Value,
-// Text, Formula or Repeat), and for a value or formula its value or an error value (an
-// arithmetic error gives valueError true and value 0). With one: the error and `position`,
-// where the editor's cursor goes (from 1); kind is then Empty.
-struct ParseResult {
-  CellKind kind = CellKind::Empty;
-  bool valueError = false;
-  Real value = 0;
-  SyntaxError error = SyntaxError::None;
-  uint16_t position = 0;
-
-  bool ok() const { return error == SyntaxError::None; }
-  std::string_view message() const { return SyntaxErrorMessage(error); }
-};
-
-// One entry of the parser stack: a state and the value of what it stands for (a number or
-// subexpression, a cell reference, or a function). The state comes last so that the entry
-// packs into 32 bytes.
-struct StackEntry {
-  Real value = 0;
-  CellPos cell;
-  Function function = Function::Abs;
-  uint8_t state = 0;
-};
-static_assert(sizeof(StackEntry) == 32);
-
 class FormulaParser {
  public:
+  // The stack of a text of the arithmetic language, and of one that uses anything else.
   static constexpr int StackSize = 10;
+  static constexpr int WideStackSize = 64;
+
+  FormulaParser();
+  FormulaParser(const FormulaParser&) = delete;
+  FormulaParser& operator=(const FormulaParser&) = delete;
 
   // Readies the parser for one text: stores the four and clears the state of the last parse.
   // The table and the text must live until Parse returns.
@@ -69,77 +65,111 @@ class FormulaParser {
     this->text = &text;
     this->maxColumn = maxColumn;
     this->maxRow = maxRow;
-    position = 1;
-    top = 0;
-    error = SyntaxError::None;
-    mathError = false;
-    hasReference = false;
   }
 
   // Classifies, parses and evaluates the text (see ParseResult). A leading '+' is removed
-  // from the text itself.
+  // from the text itself, and so is a leading '='.
   ParseResult Parse();
   // Parse, also making the compiled form of the expression in `compiler` as it goes (its
-  // Finish is the caller's, after a parse without syntax error).
+  // Finish is the caller's, after a parse without syntax error): the accumulator form for a
+  // text of the arithmetic language, an extended form for any other.
   ParseResult ParseCompiling(FormulaCompiler& compiler);
 
+  // Runs an extended form (compiled::IsExtendedForm) against `cells`: the value and error flag
+  // the parse of its text gives with the cells as they are now (the error flag true and the
+  // value 0 for an error value).
+  void RunForm(const SmallBlock& form, const CellTable& cells, bool& error, Real& value);
+
+  // An operand as the parser hands it on: a number (or error value), a single reference with
+  // its value as an operand, or a block not yet summed.
+  struct Operand {
+    enum class Shape : uint8_t { Value, Reference, Block };
+    Shape shape = Shape::Value;
+    bool error = false;
+    Real value = 0;
+    CellPos first;   // the reference, or the block's first corner
+    CellPos second;  // the block's second corner (in order)
+  };
+
  private:
-  // Reads the look-ahead token at `position` into token and tokenLength, and its value (of a
-  // number, a cell reference or a function) into slot.
-  void Scan(StackEntry& slot);
-  // The part of Scan for a number, a name or a bad character at index i (from 0).
-  void ScanOperand(std::size_t i, StackEntry& slot);
-  // Where a token scanned at this stack height gets its value: the entry it is pushed as if it
-  // is shifted, or `current` when the stack is full (it then cannot be shifted).
-  StackEntry& Slot(unsigned height) { return height < StackSize ? stack[height] : current; }
-  // Computes the value of `rule` from its right-hand side at rhs into rhs[0]; false when
-  // that raised a syntax error (a block out of order).
-  bool Reduce(Rule rule, StackEntry* rhs);
-  // The value of the cell at pos as a formula operand (a non-number sets mathError).
-  Real CellValue(CellPos pos);
-  // The sum of the block between two references; error 2 when they are out of order.
-  Real BlockSum(CellPos first, CellPos second);
-  // BlockSum's sum for a block far larger than the number of stored cells: the stored cells
-  // inside it, in the order of the positions, found by visits over the table.
-  Real SparseBlockSum(CellPos first, CellPos second);
-  // base^exponent with its limits (an error value for a base of 0 or less, or a result past
-  // e^11356 either way): whole exponents multiplied out, others through ln and exp.
-  Real Power(Real base, Real exponent);
-  // A function applied to x, with its range.
-  Real Apply(Function function, Real x);
+  // One reading of the text: false when it stopped (a syntax error, or the extended language
+  // found while reading the arithmetic one: `restart`).
+  bool ParseAll(Operand& result);
+  bool Comparison(unsigned h, Operand& out);
+  bool Sum(unsigned h, Operand& out);
+  bool Term(unsigned h, Operand& out);
+  bool Factor(unsigned h, Operand& out);
+  bool Signed(unsigned h, Operand& out);
+  bool Primary(unsigned h, bool afterMinus, Operand& out);
+  bool Call(unsigned h, Operand& out);
+
+  // Reads the next token; in the arithmetic language a token of the extended one stops the
+  // reading for a restart (false).
+  bool Next();
+  // A token is pushed onto a stack of h entries: false with "Parser stack overflow" when it is
+  // full.
+  bool Shift(unsigned h);
+  bool Fail(SyntaxError error, bool back);
+  // The block's sum (or the reference's value) in the place of the operand.
+  void Resolve(Operand& op);
+  // out op right for a binary operator (Add to Pow, or Compare with its token) into out.
+  void Combine(compiled::ExtendedOp op, Token compare, Operand& out, Operand& right);
+  // Tells an extended form's compiler of one instruction.
+  void Form(compiled::ExtendedOp op, const void* operand = nullptr, std::size_t bytes = 0,
+            int depth = -1);
+  // Tells the compiler of a computing reduction, with the operands it reads.
+  void Tell(Rule rule, CellPos first = {}, CellPos second = {}, Function function = Function::Abs);
+
+  // The value of the cell at pos as a formula operand: an error for a label, a repeat, an
+  // error value or a value that is not finite.
+  bool CellValue(CellPos pos, Real& value) const;
+  // The sum of a block (in order): an error for a cell that is not a number.
+  bool BlockSum(CellPos first, CellPos second, Real& sum);
+  bool SparseBlockSum(CellPos first, CellPos second, Real& sum);
+
+  // The function applied to its arguments (function_eval.cc).
+  void Evaluate(FunctionId id, Operand* args, int count, Operand& out);
+  // Visits the cells that an aggregate argument gives, in position order: visit(const Cell*)
+  // for every stored cell of a block or the cell of a reference (empty positions are not
+  // visited). False when memory for the order of a large block could not be had.
+  template <class Visit>
+  bool EachCell(const Operand& arg, Visit visit);
+  void Aggregate(FunctionId id, Operand* args, int count, Operand& out);
+  void Lookup(FunctionId id, Operand* args, int count, Operand& out);
 
   TextBuffer* text = nullptr;
   const CellTable* cells = nullptr;
   uint16_t maxColumn = 0;
   uint16_t maxRow = 0;
-  uint16_t position = 1;  // scanning position in the text, from 1
-  SyntaxError error = SyntaxError::None;
-  StackEntry current;  // the value of a token scanned while the stack is full
-  uint8_t top = 0;
-  std::array<StackEntry, StackSize> stack;
-  TokenKind token = TokenKind::End;
-  uint16_t tokenLength = 0;
-  bool mathError = false;
-  bool hasReference = false;
-  // The number just scanned did not convert.
-  bool badNumber = false;
+
+  FormulaScanner scan_;
+  SyntaxError error_ = SyntaxError::None;
+  bool wide_ = false;     // reading the extended language
+  bool restart_ = false;  // the arithmetic reading met the extended language
+  bool hasReference_ = false;
+  bool volatile_ = false;
+  unsigned limit_ = StackSize;
   // Told of every shifted number and computing reduction while ParseCompiling runs.
-  FormulaCompiler* compiler = nullptr;
-  // The text's characters while Parse runs.
-  const char* chars = nullptr;
-  uint16_t length = 0;
+  FormulaCompiler* compiler_ = nullptr;
 
   // Room for SparseBlockSum's stored cells of one visit, kept here since no memory may be
-  // requested while parsing.
+  // requested while parsing a text of the arithmetic language.
   struct FoundCell {
     uint32_t key;  // row-major: row in the high half, column in the low
     const Cell* cell;
   };
   static constexpr std::size_t FoundRoom = 8192;
   std::array<FoundCell, FoundRoom> found;
+  // The extended functions' room: the cells of a large block in order, the numbers of a median.
+  std::vector<FoundCell> ordered_;
+  // The arguments of the calls being read, each call's above those of the calls around it.
+  static constexpr unsigned ArgumentRoom = 512;
+  std::array<Operand, ArgumentRoom> args_;
+  unsigned argTop_ = 0;
+  // The operands of an extended form's run.
+  std::array<Operand, compiled::ExtendedDepth> runStack_;
+  std::vector<Real> numbers_;
+  std::mt19937_64 random_;
 };
-
-// The program's one parser.
-extern FormulaParser formulaParser;
 
 }  // namespace quorex

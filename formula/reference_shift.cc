@@ -1,6 +1,6 @@
 // Both walks keep one index i (from 1) into the text; everything before i is final. At each
 // step they either skip a number token whole (digits, points and an exponent, as the formula
-// scanner reads them), rewrite one reference (or block) and move past it, or move on one
+// scanner reads them) or a function name of the extended language, rewrite one reference (or block) and move past it, or move on one
 // character.
 #include "formula/reference_shift.h"
 
@@ -12,6 +12,7 @@
 #include "cells/cell_name.h"
 #include "cells/text_buffer.h"
 #include "formula/decimal_number.h"
+#include "formula/function_table.h"
 
 namespace quorex {
 namespace {
@@ -45,6 +46,18 @@ int SkipNumber(std::string_view s, int i) {
   return end == at ? i + 1 : static_cast<int>(end) + 1;
 }
 
+// Where the walk goes on when a function name of the extended language starts at i (from 1):
+// the index after it, so that the letters and digits of a name such as @LOG10 or @ATAN2 are
+// not read as a reference. 0 when none starts there (the ten functions' names hold no
+// reference either way and are walked as before).
+int SkipFunctionName(std::string_view s, int i) {
+  const std::size_t at = static_cast<std::size_t>(i - 1);
+  if (s[at] != '@') return 0;
+  const FunctionEntry* entry = FunctionNameAt(s, at);
+  if (entry == nullptr || IsArithmeticFunction(entry->id)) return 0;
+  return i + static_cast<int>(entry->name.size());
+}
+
 // The letters of the cell name at index `at` (from 0).
 int LettersAt(std::string_view s, std::size_t at) {
   int letters = 0;
@@ -61,6 +74,10 @@ bool Shift(TextBuffer& text, int32_t delta, uint16_t maxColumn, uint16_t maxRow,
     const std::string_view s = text.View();
     const std::size_t at = static_cast<std::size_t>(i - 1);
     if (const int next = SkipNumber(s, i); next != 0) {
+      i = next;
+      continue;
+    }
+    if (const int next = SkipFunctionName(s, i); next != 0) {
       i = next;
       continue;
     }
@@ -138,6 +155,10 @@ bool WalkLineShift(const TextBuffer& text, const LineShift& shift, uint16_t maxC
   while (i <= text.Length()) {
     const std::string_view s = text.View();
     if (const int next = SkipNumber(s, i); next != 0) {
+      i = next;
+      continue;
+    }
+    if (const int next = SkipFunctionName(s, i); next != 0) {
       i = next;
       continue;
     }

@@ -279,3 +279,33 @@ TEST(LineReferenceShiftTest, NoMemoryLeavesTheOldTextAlone) {
 
 }  // namespace
 }  // namespace quorex
+
+namespace quorex {
+namespace {
+
+// References in every argument of the extended language's functions move, clip and leave the
+// sheet as in any other formula; the digits of a function name (@LOG10, @ATAN2) are no
+// reference.
+TEST(ReferenceShiftTest, ExtendedConstructsShift) {
+  constexpr Direction C = Direction::Columns, R = Direction::Rows;
+  const ShiftCase cases[] = {
+      {C, "@SUM(A1..A5,B2,3)", 1, "@SUM(B1..B5,C2,3)"},
+      {R, "@IF(A1>=B1,@AVG(C1:C9),D2)", 2, "@IF(A3>=B3,@AVG(C3:C11),D4)"},
+      {C, "@LOG10(A1)+@ATAN2(B1,C1)", 1, "@LOG10(B1)+@ATAN2(C1,D1)"},
+      {R, "@LOG10(A1)+@ATAN2(B1,C1)", 1, "@LOG10(A2)+@ATAN2(B2,C2)"},
+      {C, "@VLOOKUP(A1,D1..E100,2,0)", -1, "@VLOOKUP(?OFF?,C1..D100,2,0)"},
+      {R, "@vlookup(a2,d1..e100,2)", -1, "@vlookup(a1,?OFF?..e99,2)"},
+  };
+  for (const ShiftCase& c : cases) {
+    EXPECT_EQ(Shifted(c.direction, c.before, c.delta), c.after) << c.before;
+  }
+  EXPECT_EQ(LineShifted("@SUM(A1..C1,@MAX(D1,B2))", LineAxis::Column, LineChange::Delete, 2),
+            "@SUM(A1..B1,@MAX(C1,?OFF?))");
+  EXPECT_EQ(LineShifted("@IF(A3<>0,A1..A5,@LOG10(A4))", LineAxis::Row, LineChange::Insert, 3),
+            "@IF(A4<>0,A1..A6,@LOG10(A5))");
+  EXPECT_EQ(LineShifted("@COUNT(B3..B3)+@ATAN2(A1,B3)", LineAxis::Row, LineChange::Delete, 3),
+            "@COUNT(?OFF?)+@ATAN2(A1,?OFF?)");
+}
+
+}  // namespace
+}  // namespace quorex

@@ -16,6 +16,7 @@ constexpr std::string_view kSyntaxErrors[] = {
     "Expected open paren",
     "Expected cell",
     "Expected operator or closed paren",
+    "Wrong number of arguments",
 };
 
 }  // namespace

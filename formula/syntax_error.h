@@ -7,7 +7,8 @@
 
 namespace quorex {
 
-// The syntax errors, numbered 1 to 7 (the error actions of the parse tables name them).
+// The syntax errors, numbered 1 to 7 (the error actions of the parse tables name them), and
+// those of the extended language from 8 on.
 enum class SyntaxError : uint8_t {
   None = 0,
   StackOverflow = 1,                 // "Parser stack overflow"
@@ -17,6 +18,7 @@ enum class SyntaxError : uint8_t {
   ExpectedOpenParen = 5,             // "Expected open paren"
   ExpectedCell = 6,                  // "Expected cell"
   ExpectedOperatorOrCloseParen = 7,  // "Expected operator or closed paren"
+  ArgumentCount = 8,                 // "Wrong number of arguments"
 };
 
 // The message of a syntax error; empty for None.

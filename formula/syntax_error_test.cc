@@ -19,7 +19,8 @@ TEST(SyntaxErrorTest, MessagesByError) {
     EXPECT_EQ(SyntaxErrorMessage(static_cast<SyntaxError>(n)), messages[n - 1]);
   }
   EXPECT_EQ(SyntaxErrorMessage(SyntaxError::None), "");
-  EXPECT_EQ(SyntaxErrorMessage(static_cast<SyntaxError>(8)), "");
+  EXPECT_EQ(SyntaxErrorMessage(SyntaxError::ArgumentCount), "Wrong number of arguments");
+  EXPECT_EQ(SyntaxErrorMessage(static_cast<SyntaxError>(9)), "");
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 // is not finite, an error outside the seven, a cursor place outside the text, an error
 // without a message, a compiled form (made by the same parse) whose run does not give the
 // parse's error flag and the same 10-byte value, before and after its references are resolved
-// again; and of the shifting: a failure although memory lasts, or a text that changes although
+// again; a text of the arithmetic language (no token of the extended one) on which the table
+// parser, the front end's reference, gives another kind, value bits, error flag, syntax error,
+// cursor place or compiled form; and of the shifting: a failure although memory lasts, or a text that changes although
 // it holds no letter.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "base/memory.h"
@@ -22,6 +25,8 @@
 #include "formula/compiled_formula.h"
 #include "formula/formula_compiler.h"
 #include "formula/formula_parser.h"
+#include "formula/formula_scanner.h"
+#include "formula/table_parser.h"
 #include "formula/reference_shift.h"
 
 namespace {
@@ -80,22 +85,68 @@ void CheckForm(SmallBlock form, const ParseResult& result, const TextBuffer& tex
   }
 }
 
+// The table parser on a copy of the text gives what the front end gave.
+void CompareWithTable(const std::string& before, const TextBuffer& after, const ParseResult& got,
+                      const SmallBlock& form, uint16_t maxColumn, uint16_t maxRow) {
+  TextBuffer text;
+  if (!text.Assign(before)) return;
+  static TableParser table;
+  table.Init(Sheet(), text, maxColumn, maxRow);
+  FormulaCompiler compiler(Sheet());
+  const ParseResult want = table.ParseCompiling(compiler);
+  Check(got.kind == want.kind && got.error == want.error);
+  Check(text.View() == after.View());
+  if (!want.ok()) {
+    Check(got.position == want.position);
+    return;
+  }
+  Check(got.valueError == want.valueError);
+  uint8_t a[10], b[10];
+  EncodeReal(got.value, a);
+  EncodeReal(want.value, b);
+  for (int i = 0; i < 10; ++i) Check(a[i] == b[i]);
+  const SmallBlock other = compiler.Finish();
+  Check(static_cast<bool>(form) == static_cast<bool>(other));
+  if (form) {
+    Check(form.size() == other.size());
+    for (std::size_t i = 0; i < form.size(); ++i) Check(form.data()[i] == other.data()[i]);
+  }
+}
+
 void ParseAndCheck(TextBuffer& text, uint16_t maxColumn, uint16_t maxRow) {
-  FormulaParser parser;
+  static FormulaParser parser;
+  const std::string before(text.View());
+  const bool arithmetic = (before.empty() || before[0] != '=') &&
+                          !HasExtendedToken(before, 1, maxColumn, maxRow);
   parser.Init(Sheet(), text, maxColumn, maxRow);
   FormulaCompiler compiler(Sheet());
   const ParseResult result = parser.ParseCompiling(compiler);
+  SmallBlock form = result.ok() ? compiler.Finish() : SmallBlock();
+  if (arithmetic) CompareWithTable(before, text, result, form, maxColumn, maxRow);
   if (result.ok()) {
     Check(result.kind >= CellKind::Value && result.kind <= CellKind::Repeat);
     Check(std::isfinite(result.value));
     if (result.valueError || result.kind == CellKind::Text || result.kind == CellKind::Repeat) {
       Check(result.value == 0);
     }
-    CheckForm(compiler.Finish(), result, text);
+    if (!result.extended) {
+      CheckForm(std::move(form), result, text);
+    } else if (form && !result.isVolatile) {
+      // An extended form's run gives the parse's error flag and bits.
+      Check(compiled::IsExtendedForm(form));
+      bool error = false;
+      Real value = 0;
+      parser.RunForm(form, Sheet(), error, value);
+      Check(error == result.valueError);
+      uint8_t a[10], b[10];
+      EncodeReal(value, a);
+      EncodeReal(result.value, b);
+      for (int i = 0; i < 10; ++i) Check(a[i] == b[i]);
+    }
   } else {
     Check(result.kind == CellKind::Empty);
     Check(result.error >= SyntaxError::StackOverflow &&
-          result.error <= SyntaxError::ExpectedOperatorOrCloseParen);
+          result.error <= SyntaxError::ArgumentCount);
     Check(!result.message().empty());
     Check(result.position >= 1 && result.position <= text.Length() + 1);
   }

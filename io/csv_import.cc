@@ -87,8 +87,13 @@ ImportStatus ImportField(Spreadsheet& sheet, CellPos pos, std::string_view field
 }
 
 ImportResult ImportCsv(std::string_view csv, Spreadsheet& sheet, const ImportProgress& progress) {
+  return ImportDelimited(csv, DelimitedDialect{}, sheet, progress);
+}
+
+ImportResult ImportDelimited(std::string_view csv, const DelimitedDialect& dialect,
+                             Spreadsheet& sheet, const ImportProgress& progress) {
   ImportResult result;
-  CsvReader reader(csv);
+  CsvReader reader(csv, dialect.delimiter);
   std::vector<std::string> fields;
   for (;;) {
     const CsvStatus status = reader.Next(fields);
@@ -117,7 +122,10 @@ ImportResult ImportCsv(std::string_view csv, Spreadsheet& sheet, const ImportPro
       }
       const std::string text = Cp437OfUtf8(fields[k], result.unmapped);
       const CellPos pos{static_cast<uint16_t>(k + 1), static_cast<uint16_t>(record)};
-      result.status = ImportField(sheet, pos, text);
+      const std::optional<Real> comma =
+          dialect.decimalComma ? ReadDecimalCommaNumber(text) : std::nullopt;
+      result.status = comma ? StoreText(sheet, CellKind::Value, pos, {}, *comma)
+                            : ImportField(sheet, pos, text);
       if (!result.ok()) return result;
       ++result.cells;
     }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "io/csv_reader.h"
+#include "io/delimited_dialect.h"
 
 namespace quorex {
 
@@ -56,6 +57,12 @@ using ImportProgress = std::function<void(std::size_t done, std::size_t total)>;
 // was imported before it, and the caller throws it away.
 ImportResult ImportCsv(std::string_view csv, Spreadsheet& sheet,
                        const ImportProgress& progress = {});
+
+// ImportCsv for a text of the given dialect (io/delimited_dialect.h): its fields separated by
+// the dialect's delimiter, and with decimalComma a field such as "1,5" the number 1.5. On a
+// fault the sheet holds what was imported before it.
+ImportResult ImportDelimited(std::string_view text, const DelimitedDialect& dialect,
+                             Spreadsheet& sheet, const ImportProgress& progress = {});
 
 // Stores the cell a field makes at pos (the table above), the field already in code page
 // 437. Imported, TextTooLong or NoMemory.

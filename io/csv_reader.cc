@@ -22,7 +22,7 @@ std::string_view CsvStatusMessage(CsvStatus status) {
   return "";
 }
 
-CsvReader::CsvReader(std::string_view text) : text_(text) {
+CsvReader::CsvReader(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter) {
   if (text_.starts_with(ByteOrderMark)) pos_ = ByteOrderMark.size();
 }
 
@@ -55,7 +55,7 @@ bool CsvReader::ReadQuoted(std::string& field) {
       ++pos_;
       continue;
     }
-    if (pos_ < text_.size() && text_[pos_] != ',' && !AtLineEnd()) {
+    if (pos_ < text_.size() && text_[pos_] != delimiter_ && !AtLineEnd()) {
       line_ = currentLine_;
       fault_ = CsvStatus::TextAfterQuote;
       return false;
@@ -79,7 +79,8 @@ CsvStatus CsvReader::Next(std::vector<std::string>& fields) {
       }
     } else {
       std::size_t end = pos_;
-      while (end < text_.size() && text_[end] != ',' && text_[end] != '\r' && text_[end] != '\n') {
+      while (end < text_.size() && text_[end] != delimiter_ && text_[end] != '\r' &&
+             text_[end] != '\n') {
         ++end;
       }
       field.assign(text_, pos_, end - pos_);
@@ -87,7 +88,7 @@ CsvStatus CsvReader::Next(std::vector<std::string>& fields) {
     }
     // pos_ is now at a comma, a line end or the end of the text.
     if (pos_ >= text_.size()) break;
-    if (text_[pos_] == ',') {
+    if (text_[pos_] == delimiter_) {
       ++pos_;
       continue;
     }

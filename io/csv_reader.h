@@ -32,7 +32,9 @@ std::string_view CsvStatusMessage(CsvStatus status);
 
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view text);
+  // Fields are separated by `delimiter` (a comma for CSV, a tab for TSV, or any other one
+  // byte but '"', CR and LF) where the description above says comma.
+  explicit CsvReader(std::string_view text, char delimiter = ',');
 
   // Reads the next record into fields (emptied first). After a fault the reader stays at it:
   // every further call gives the same fault.
@@ -56,6 +58,7 @@ class CsvReader {
   }
 
   std::string_view text_;
+  char delimiter_;
   std::size_t pos_ = 0;
   uint32_t currentLine_ = 1;  // the line pos_ is on
   uint32_t line_ = 1;

@@ -7,8 +7,9 @@
 
 namespace quorex {
 
-// Appends one field, quoted when it must be.
-void AppendCsvField(std::string& out, std::string_view field);
+// Appends one field, quoted when it must be (when it holds the delimiter, a quote, a CR or a
+// LF; the delimiter is a comma for CSV, a tab for TSV).
+void AppendCsvField(std::string& out, std::string_view field, char delimiter = ',');
 
 // The record end.
 inline constexpr std::string_view CsvLineEnd = "\r\n";

@@ -74,7 +74,7 @@ std::string CsvFieldOf(const Cell& cell, CsvContents contents) {
 }
 
 bool WriteSheetCsv(const Spreadsheet& sheet, ByteSink& out, CsvContents contents,
-                   const RowProgress& progress) {
+                   const RowProgress& progress, char delimiter) {
   const CellTable& cells = sheet.cells();
   if (cells.Count() == 0) return true;
   const uint16_t lastColumn = sheet.lastUsed.col;
@@ -111,16 +111,16 @@ bool WriteSheetCsv(const Spreadsheet& sheet, ByteSink& out, CsvContents contents
     std::sort(first, last, [](const Entry& a, const Entry& b) { return a.col < b.col; });
     uint32_t col = 1;  // the column of the next field
     for (auto it = first; it != last; ++it) {
-      buffer.append(it->col - col, ',');
+      buffer.append(it->col - col, delimiter);
       col = it->col;
       if (it->kind == CellKind::Value ||
           (it->kind == CellKind::Formula && contents == CsvContents::Values)) {
         AppendNumberField(buffer, it->error, it->value);  // never quoted
       } else {
-        AppendCsvField(buffer, CsvFieldOf(*it->cell, contents));
+        AppendCsvField(buffer, CsvFieldOf(*it->cell, contents), delimiter);
       }
     }
-    buffer.append(lastColumn - col, ',');
+    buffer.append(lastColumn - col, delimiter);
     buffer += CsvLineEnd;
     if (buffer.size() >= FlushSize) {
       if (!out.Write(buffer.data(), buffer.size())) return false;

@@ -33,9 +33,9 @@ using RowProgress = std::function<void(uint32_t row, uint32_t rows)>;
 // and not yet quoted.
 std::string CsvFieldOf(const Cell& cell, CsvContents contents);
 
-// Writes the sheet's used area to the sink. False when a write failed (nothing is written
-// after the failure).
+// Writes the sheet's used area to the sink, the fields separated by `delimiter` (a tab
+// gives TSV). False when a write failed (nothing is written after the failure).
 bool WriteSheetCsv(const Spreadsheet& sheet, ByteSink& out, CsvContents contents,
-                   const RowProgress& progress = {});
+                   const RowProgress& progress = {}, char delimiter = ',');
 
 }  // namespace quorex

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/memory.h"
+#include "base/stop_request.h"
 #include "cells/cell.h"
 #include "formula/reference_shift.h"
 #include "sheet/spreadsheet.h"
@@ -119,6 +120,9 @@ bool Spreadsheet::CopyCells(const Spreadsheet& source, const Block& from, CellPo
     if (key == previous) continue;  // keys come in order, so a repeat follows at once
     previous = key;
     observer_->ProgressTick();
+    // A stop request (the terminal gone) ends the copy here, as lack of memory does: the
+    // cells copied so far stay, each one whole.
+    if (StopRequested()) break;
     const CellPos pos{static_cast<uint16_t>(key & 0xFFFF), static_cast<uint16_t>(key >> 16)};
     const CellPos dest{static_cast<uint16_t>(pos.col + dc), static_cast<uint16_t>(pos.row + dr)};
     const CopyResult step =

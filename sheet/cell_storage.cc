@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/memory.h"
+#include "base/stop_request.h"
 #include "cells/cell.h"
 #include "formula/formula_parser.h"
 #include "sheet/number_width.h"
@@ -51,6 +52,7 @@ bool Spreadsheet::StoreCell(CellKind kind, CellPos pos, bool error, Real value,
 
 bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
   const CellPos pos = owned->pos;
+  NoteWritten(pos);
   // Listing the position first keeps the index complete; a listing left behind by a later
   // failure is dropped by the next recalculation.
   if (owned->IsFormula() && !formulaIndex_.Insert(pos)) {
@@ -97,6 +99,7 @@ bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
 Owned<Cell> Spreadsheet::UnfileCell(CellPos pos) {
   Owned<Cell> cell = cells_.RemoveCell(pos);
   if (cell == nullptr) return cell;
+  NoteWritten(pos);
   // The span goes before its owner: finding it reads the owner's position.
   overflow_.RemoveOverflow(pos);
   if (pos.col > 1) {
@@ -137,6 +140,8 @@ void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
   }
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
     observer_->ProgressTick();
+    // A stop request (the terminal gone) ends the deletion: the cells passed are deleted.
+    if (StopRequested()) break;
     if (!block.Contains(cell->pos)) continue;
     if (pending) deletePending();
     pending = true;
@@ -217,8 +222,9 @@ void Spreadsheet::RebuildOverflow(bool formulas) {
 Spreadsheet::EntryResult Spreadsheet::EnterText(CellPos pos, TextBuffer& text) {
   EntryResult result;
   // A fresh parse each time: the parser's state from a failed attempt must not carry over.
-  formulaParser.Init(cells_, text, maxColumn, maxRow);
-  const ParseResult parsed = formulaParser.Parse();
+  FormulaParser& parser = compiled_.Parser();
+  parser.Init(cells_, text, maxColumn, maxRow);
+  const ParseResult parsed = parser.Parse();
   if (!parsed.ok()) {
     result.error = parsed.error;
     result.errorPosition = parsed.position;
@@ -267,6 +273,7 @@ bool Spreadsheet::ClearFormats(const Block& block) {
 }
 
 bool Spreadsheet::RebuildFormulaIndex() {
+  ForgetDependencies();
   formulaIndex_.Clear();
   formulaIndexComplete_ = true;
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {

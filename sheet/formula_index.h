@@ -15,6 +15,7 @@
 // none.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -107,6 +108,19 @@ class FormulaIndex {
   void ForEach(Visit visit) {
     Sort();
     for (std::size_t i = 0; i < size_; ++i) visit(PosOf(entries_[i].key), entries_[i]);
+  }
+
+  // Visits, in row-major order, the listed positions of the rows from top to bottom as
+  // visit(pos); visit must not change the index.
+  template <class Visit>
+  void ForEachInRows(uint16_t top, uint16_t bottom, Visit visit) {
+    Sort();
+    const Entry* const end = entries_ + size_;
+    const Entry* const begin = entries_;
+    const Entry* e = std::lower_bound(begin, end, uint32_t{top} << 16,
+                                      [](const Entry& entry, uint32_t key) { return entry.key < key; });
+    const uint32_t last = (uint32_t{bottom} << 16) | 0xFFFF;
+    for (; e != end && e->key <= last; ++e) visit(PosOf(e->key));
   }
 
   // Visits the entries in row-major order and keeps those for which keep answers true. keep

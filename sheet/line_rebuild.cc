@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "base/memory.h"
+#include "base/stop_request.h"
 #include "cells/cell.h"
 #include "formula/compiled_line_shift.h"
 #include "formula/reference_shift.h"
@@ -51,6 +52,9 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   const bool spansKept = keepSpans && listed && formulaIndex_.SpansMarked(LayoutMark());
   const auto take = [&](Cell* cell, const FormulaIndex::Entry* record) {
     observer_->ProgressTick();
+    // A stop request (the terminal gone) abandons the operation before anything moved, as
+    // lack of memory does: the sheet stays as it was for the rescue file.
+    if (StopRequested()) return false;
     auto* formula = static_cast<FormulaCell*>(cell);
     FormulaMove& move = moves.Add();
     move.cell = formula;
@@ -159,6 +163,8 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     formulaIndex_.Swap(index);
   };
   swapTables();
+  // Every text may have changed: the next pass goes over every formula.
+  ForgetDependencies();
   // The index records the very cells it lists, at their new places, and the spans moved with
   // them when those were good.
   if (spansKept) {
@@ -202,6 +208,7 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   lastUsed = oldLastUsed;
   formulaDisplay = oldFormulaDisplay;
   formulaIndexComplete_ = oldIndexComplete;
+  ForgetDependencies();
   return false;
 }
 

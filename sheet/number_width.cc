@@ -39,6 +39,9 @@ int WidthOf(int digits, int decimals, bool negative, CellFormat format) {
 
 int NumberWidthBound(Real value, CellFormat format) {
   if (!std::isfinite(value)) return Unknown;
+  if (format.isDate()) {
+    return static_cast<int>(ValueText(value, format).size()) + (format.dollar() ? 3 : 0);
+  }
   // Rounding to the format's decimals adds at most one half, so a value below 10^k - 0.5
   // keeps at most k integer digits. Powers of ten are exact in the 64-bit mantissa up to
   // 10^27, and rounding the sum upward only makes the bound larger.
@@ -54,7 +57,7 @@ int NumberWidthBound(Real value, CellFormat format) {
 }
 
 int NumberWidthExact(Real value, CellFormat format) {
-  if (!std::isfinite(value)) return -1;
+  if (!std::isfinite(value) || format.isDate()) return -1;
   // The text has at least the digits of the whole part of |value| and, rounded, at most
   // those of |value| + 0.5 (the sum rounds monotonically and 10^k is exact here): where the
   // two counts agree, that is the count. Both are found against the same powers of ten.

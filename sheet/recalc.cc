@@ -1,5 +1,7 @@
 // Recalculation: every formula of a sheet evaluated once, in row order (rows outer, columns
-// inner), each formula seeing the results stored earlier in the same pass.
+// inner), each formula seeing the results stored earlier in the same pass. This is the pass
+// over every formula (RecalcEverything); Recalc gives its results computing only what changed
+// where it can (sheet/recalc_changes.cc), and notes here which results the pass changed.
 //
 // The pass visits the positions listed in the formula index, which are in that same order, so
 // its cost follows the number of formula cells instead of the area up to lastUsed; the
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/stop_request.h"
 #include "cells/cell.h"
 #include "formula/formula_parser.h"
 #include "sheet/number_width.h"
@@ -67,6 +70,7 @@ inline bool Spreadsheet::RecalcCell(Cell* cell, bool display, ShowErrorAndWait s
   auto* formula = static_cast<FormulaCell*>(cell);
   const CompiledFormulas::Outcome outcome =
       compiled_.Recalculate(*formula, cells_, maxColumn, maxRow);
+  resultChanged_ = outcome.changed;
   if (outcome.error != SyntaxError::None) {
     // The text no longer parses (a reference into a deleted line, a damaged file): the cell
     // shows an error value. One syntax message a pass: after the first formula that no
@@ -89,6 +93,12 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
                               bool spanStands) {
   Cell* const cell = formula;
   const CellPos pos = cell->pos;
+  // The positions the sheet's window shows, when the pass shows its results.
+  const Block visible = display ? observer_->ShownBlock() : Block{};
+  // A cell left of the window whose old span ran into it is drawn as well: its text may have
+  // become shorter, and the positions it covered show what covers them now.
+  const bool reachedWindow = display && pos.col < visible.topLeft.col &&
+                             overflow_.OverflowOwner(CellPos{visible.topLeft.col, pos.row}) == cell;
   // The width of the new display, told without making the text where possible (the formula
   // text while formulas are shown).
   const int width = spanStands ? 0
@@ -128,14 +138,29 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
       record->span = n;
     }
   }
-  if (display) observer_->CellRecalculated(pos, n);
+  if (display && pos.row >= visible.topLeft.row && pos.row <= visible.bottomRight.row &&
+      (static_cast<uint32_t>(pos.col) + n >= visible.topLeft.col || reachedWindow)) {
+    // The cell and every position to the right of it in the window: its new text may be
+    // wider or narrower than the old one.
+    for (uint32_t x = std::max(pos.col, visible.topLeft.col); x <= visible.bottomRight.col; ++x) {
+      observer_->RedrawCell(CellPos{static_cast<uint16_t>(x), pos.row});
+    }
+  }
   return true;
 }
 
-bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
+bool Spreadsheet::RecalcEverything(bool display, ShowErrorAndWait showError) {
   observer_->ShowProgress("Recalculating cell values");
   syntaxShown_ = false;
   bool spansStored = true;
+  // Every formula is computed: what was noted for a pass after a change is done with, and the
+  // dependency index is built again when next needed, from the formulas whose results this
+  // pass changes (those reading them earlier in the order are then unsettled).
+  ForgetDependencies();
+  bool changesKept = true;
+  const auto noteChange = [&](CellPos pos) {
+    changesKept = changedByPass_.Push(FormulaIndex::KeyOf(pos)) && changesKept;
+  };
   if (!formulaIndexComplete_) RebuildFormulaIndex();
   compiled_.BeginPass(cells_);
   if (formulaIndexComplete_) {
@@ -146,6 +171,9 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
     const bool steady = trusted && compiled_.Steady();
     HeldResult held;
     unsigned ticks = 0;
+    // A stop request (the terminal gone) ends the pass where it ticks: the formulas not
+    // reached keep their old results, and the program goes on to its rescue files.
+    bool stopped = false;
     // Positions whose cell is no longer a formula leave the index on the way.
     const auto visit = [&](CellPos pos, FormulaIndex::Entry & entry, Cell * near, Cell * far)
         __attribute__((always_inline)) {
@@ -170,7 +198,11 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         entry.width = FormulaIndex::NoWidth;  // another cell, or one seen for the first time
         if (!entry.cell->IsFormula()) return false;
       }
-      if (++ticks % 16 == 0) observer_->ProgressTick();
+      if (++ticks % 16 == 0) {
+        observer_->ProgressTick();
+        stopped = StopRequested();
+      }
+      if (stopped) return true;
       if (pos.col <= lastUsed.col && pos.row <= lastUsed.row) {
         auto* formula = static_cast<FormulaCell*>(entry.cell);
         bool error;
@@ -178,6 +210,7 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         if (steady && CompiledFormulas::RunHeld(*formula, held, error, value)) {
           const bool changed = CompiledFormulas::Changed(*formula, error, value);
           formula->SetResult(error, value);
+          if (changed) noteChange(pos);
           held = HeldResult{formula, error, value};
           const bool spanStands =
               entry.width == FormulaIndex::AnyWidth ||
@@ -189,6 +222,7 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
         }
         compiled_.Hold(held);
         spansStored = RecalcCell(entry.cell, display, showError, &entry) && spansStored;
+        if (resultChanged_) noteChange(pos);
         held = compiled_.Held();
       } else {
         // Not recalculated: its form would miss this pass's resolving of references.
@@ -211,9 +245,12 @@ bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
     compiled_.EndPass(cells_, true);
     // The spans this pass set are recorded with their widths: the marks include them.
     formulaIndex_.SetMarks(cells_.Removals(), LayoutMark());
+    fullPassNeeded_ = !changesKept;
+    layoutAtPass_ = LayoutStamp();
+    formulaDisplayAtPass_ = formulaDisplay;
   } else {
     // No memory for the index: every position of the used area is looked at.
-    for (uint32_t r = 1; r <= lastUsed.row; ++r) {
+    for (uint32_t r = 1; r <= lastUsed.row && !StopRequested(); ++r) {
       for (uint32_t c = 1; c <= lastUsed.col; ++c) {
         observer_->ProgressTick();
         Cell* cell = cells_.CellAt(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});

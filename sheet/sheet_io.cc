@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/safe_file.h"
+#include "base/stop_request.h"
 #include "base/utility.h"
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
@@ -123,6 +124,13 @@ LoadResult Spreadsheet::ReadContents(ObjectStream& stream, std::string_view name
     if (stream.status() == StreamStatus::Ok) result.damage = LoadDamage::TrailingBytes;
   }
   stream.Done();
+  if (StopRequested()) {
+    // Stopped from outside (the terminal gone): the file is as it was, and the half-read
+    // sheet holds nothing of the user's, so it has no changes to rescue (nor a damage to
+    // tell: nothing reads it again).
+    changed = false;
+    return {};
+  }
 
   // The header's extent may say less than the cells: every cell read must be inside it.
   cells_.VisitCells([&](const Cell* cell) {

@@ -66,7 +66,15 @@ enum class SaveAnswer : uint8_t {
   Saved,     // nothing unsaved is left: the sheet had no changes, or it was saved
   Declined,  // the user chose not to save (no, ESC, or an empty file name)
   Failed,    // the user wanted it saved and the save failed: the sheet must be kept
+  Cancelled,  // the user said yes, then ESC at the save's own questions: the command that
+              // asked is cancelled, and the sheet stays with its changes
 };
+
+// True when the command that asked the save question must stop and keep the sheet as it is:
+// a wanted save failed, or the user cancelled it inside its own questions.
+inline bool SaveKeepsSheet(SaveAnswer answer) {
+  return answer == SaveAnswer::Failed || answer == SaveAnswer::Cancelled;
+}
 
 // The error line's message for a load that did not read the file: "Cannot open file" or
 // "Not a Quorex v2.0 spreadsheet file"; "" otherwise.

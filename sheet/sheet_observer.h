@@ -1,7 +1,8 @@
 // SheetObserver: what a sheet tells whoever shows it while one of its operations works. The
 // sheet model draws nothing and waits for no key; its long operations (recalculation, a
-// column or row rebuild, deleting a block) report their progress here, and a recalculation
-// asked to show its results reports every formula it gave a new result. The window above the
+// column or row rebuild, deleting a block, a sort) report their progress here, and a
+// recalculation asked to show its results asks which positions are shown and has those its
+// results changed drawn again. The window above the
 // sheet (app/sheet_window.h) implements it and draws; a sheet nobody shows (the tool, the
 // file formats) keeps the default, which does nothing.
 #pragma once
@@ -23,12 +24,14 @@ class SheetObserver {
   virtual void ProgressTick() {}
   // The operation whose progress was shown has ended.
   virtual void ClearProgress() {}
-  // A recalculation with display gave the formula at pos its result and its span: the text
-  // now runs over `span` columns to its right. Called in the order the pass computes.
-  virtual void CellRecalculated(CellPos pos, uint16_t span) {
-    (void)pos;
-    (void)span;
-  }
+  // The positions the observer shows (a window's visible range): a recalculation with
+  // display tells it of the results that fall inside. The quiet observer shows A1 and draws
+  // nothing.
+  virtual Block ShownBlock() const { return Block{{1, 1}, {1, 1}}; }
+  // A recalculation with display changed what a shown position shows: draw it again.
+  virtual void RedrawCell(CellPos pos) { (void)pos; }
+  // The same for every shown position of a block, row by row, each row left to right.
+  virtual void RedrawBlock(const Block& block) { (void)block; }
   // A recalculation with display has computed its last formula.
   virtual void RecalcShown() {}
 };

@@ -64,6 +64,8 @@ bool Spreadsheet::Init(uint32_t cellCountHint, uint16_t maxColumn, uint16_t maxR
 
   lastUsed = CellPos{1, 1};
   fileName.clear();
+  fileFormat = FileFormat::Native;
+  valuesOnlyAgreed = false;
   formulaDisplay = false;
   autoCalc = false;
   changed = false;
@@ -71,6 +73,7 @@ bool Spreadsheet::Init(uint32_t cellCountHint, uint16_t maxColumn, uint16_t maxR
   this->maxDecimals = maxDecimals;
   this->defaultWidth = defaultWidth;
   formulaIndex_.Clear();
+  ForgetDependencies();
   formulaIndexComplete_ = true;
   initialised_ = true;
   return true;
@@ -85,6 +88,7 @@ void Spreadsheet::Done() {
   { OverflowTable gone(std::move(overflow_)); }
   { FormatTable gone(std::move(formats_)); }
   formulaIndex_.Clear();
+  ForgetDependencies();
   initialised_ = false;
 }
 

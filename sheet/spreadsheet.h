@@ -14,6 +14,7 @@
 //                    overflow spans
 //   block_copy.cc    copying cells from a sheet, one position or a whole block
 //   recalc.cc        recalculation of every formula in row order
+//   recalc_changes.cc  the same pass computing only what changed, with the dependency index
 //   sheet_io.cc      reading from a file and writing to one
 //   column_row_ops.cc  the column and row operations, width changes
 //   line_rebuild.cc    moving everything for a column or row insertion or deletion
@@ -24,11 +25,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "base/byte_sink.h"
 #include "base/colour_entry.h"
+#include "base/file_format.h"
 #include "base/real.h"
 #include "base/safe_file.h"
 #include "base/show_error.h"
@@ -43,6 +46,8 @@
 #include "cells/width_table.h"
 #include "formula/compiled_formulas.h"
 #include "formula/syntax_error.h"
+#include "sheet/block_sort.h"
+#include "sheet/dependency_index.h"
 #include "sheet/formula_index.h"
 #include "sheet/history.h"
 #include "sheet/sheet_io.h"
@@ -226,18 +231,38 @@ class Spreadsheet {
   // The sheet's bytes into a sink (the tool's standard output); DiskFull when a write
   // failed. The sink is not finished here: its owner commits it.
   SaveResult WriteTo(ByteSink& sink);
+  // ---- Sorting (block_sort.cc) ----
+
+  // Sorts the rows of the block by the cells of keyColumn (inside the block), stably, as
+  // SortsBefore orders them (sheet/block_sort.h). Only the block's used rows take part (up to
+  // lastUsed's row). Each row moves whole within the block: its cells and the formats of its
+  // positions; a moved formula's references move with it by the rows it moved, as a block
+  // copy shifts them; formulas elsewhere are left as they are. One step of the history, drawn
+  // as the grid. lastUsed follows; nothing is drawn or recalculated. Unchanged when fewer
+  // than two rows are used or they are in order; NoMemory leaves the sheet as it was.
+  SortResult SortRows(const Block& block, uint16_t keyColumn, SortOrder order);
 
   // ---- Recalculation (recalc.cc) ----
 
   // Evaluates every formula once, rows outer and columns inner, each seeing the results
   // computed earlier in this pass, and refreshes its overflow span. With display true every
-  // recomputed cell is told to the observer (CellRecalculated, then RecalcShown at the end),
-  // so that its window redraws it. A formula whose text no longer parses becomes an error value;
-  // the first such formula of the pass has its syntax error's message given to showError at once
-  // (which waits for the user before the pass goes on), the others none. Shows "Recalculating cell
-  // values" as the progress meanwhile. False when some formula's span could not be stored (memory):
-  // that formula then shows its result in its own column only.
+  // recomputed cell the observer shows is told to it (sheet/sheet_observer.h), and
+  // RecalcShown at the end, so that its window redraws them. A formula whose text no longer
+  // parses becomes an error value; the first such formula of the pass has its syntax error's
+  // message given to showError at once (which waits for the user before the pass goes on),
+  // the others none. Shows "Recalculating cell values" as the progress meanwhile. False when
+  // some formula's span could not be stored (memory): that formula then shows its result in
+  // its own column only.
+  // The results, spans, redraws and messages are those of a pass over every formula; the
+  // work is only that of the formulas whose inputs changed since the last pass (the
+  // dependency index, sheet/recalc_changes.cc), or of every formula when the index cannot be
+  // had or trusted.
   bool Recalc(bool display, ShowErrorAndWait showError);
+  // The pass over every formula, as Recalc gives it, whatever changed: for the tests and the
+  // measurements that compare the two.
+  bool RecalcEverything(bool display, ShowErrorAndWait showError);
+  // Bytes the dependency index and the recalculation's lists hold, for the measurements.
+  std::size_t DependencyBytes() const;
 
   // ---- Column and row operations (column_row_ops.cc) ----
 
@@ -297,6 +322,8 @@ class Spreadsheet {
   bool changed = false;
   CellPos lastUsed{1, 1};  // largest column and largest row holding a cell; (1, 1) if none
   std::string fileName;    // as the user gave it (a POSIX path); empty when none
+  FileFormat fileFormat = FileFormat::Native;  // the format fileName was read in: F2 writes it
+  bool valuesOnlyAgreed = false;  // the user agreed once to a save that keeps values only
   bool formulaDisplay = false;
   bool autoCalc = false;
 
@@ -365,6 +392,32 @@ class Spreadsheet {
   // incomplete) when memory ran out.
   bool RebuildFormulaIndex();
 
+  // ---- Recalculation after a change (recalc_changes.cc) ----
+
+  // A writer put a cell at pos or took one away: the formulas reading pos are to be computed
+  // at the next pass, and their references to pos resolved again.
+  void NoteWritten(CellPos pos) {
+    if (!fullPassNeeded_ && !written_.Push(FormulaIndex::KeyOf(pos))) fullPassNeeded_ = true;
+  }
+  // The tables were replaced as a whole (a load, Zap, a column or row operation, its undo):
+  // the next pass goes over every formula and the dependency index is built again after it.
+  void ForgetDependencies();
+  // Lists every formula's reads in the dependency index (the formulas without a form are
+  // marked for the next pass, which makes their forms). False when memory ran out: the next
+  // pass then goes over every formula.
+  bool BuildDependencies();
+  // Adds the reads of the formula at key to the index (from its form; a formula whose reads
+  // are not known is computed at every pass). False when memory ran out.
+  bool RecordReads(uint32_t key, const FormulaCell& formula);
+  // Resolves again the references of the form of the formula at key, if it has one.
+  void ResolveFormulaAt(uint32_t key);
+  // The pass over the formulas whose inputs changed (Recalc's contract), the index built.
+  bool RecalcChanges(bool display, ShowErrorAndWait showError);
+  // What a pass over every formula has redrawn with display: through the observer, every
+  // formula of the shown rows from its column (or the shown left edge, when its span runs in)
+  // to the right edge.
+  void DrawFormulaRows();
+
   CellTable cells_;  // the cells, owned; not Valid before Init and after Done
   OverflowTable overflow_;
   WidthTable widths_;
@@ -387,6 +440,32 @@ class Spreadsheet {
   bool formulaIndexComplete_ = true;
   // What the compiled forms of the formula cells share (the forms live in the cells).
   CompiledFormulas compiled_;
+
+  // Which formulas read which positions (built lazily after a full pass, kept right by every
+  // writer through NoteWritten, forgotten with the tables), and the recalculation's lists of
+  // row-major keys: positions written since the last pass, formulas the last pass left
+  // unsettled (they read a result that changed after they were computed), formulas computed at
+  // every pass (their reads are not known), and the formulas whose results the last full pass
+  // changed (for the unsettled ones to be found once the index is built).
+  DependencyIndex dependencies_;
+  bool dependenciesBuilt_ = false;
+  std::size_t builtReadings_ = 0;  // cell and block readings right after the last build
+  KeyList written_;
+  KeyList unsettled_;
+  KeyList always_;
+  KeyList changedByPass_;
+  KeyList work_;  // the pass's heap of formulas still to compute
+  // True while the next pass must go over every formula: no pass yet since the tables were
+  // made, or a list or the index could not be kept (memory).
+  bool fullPassNeeded_ = true;
+  // The column widths' and formats' change counts and formulaDisplay as the last pass left
+  // them: a pass sets every formula's span for them, so after a change of either made around
+  // the storage operations the next pass goes over every formula.
+  uint64_t layoutAtPass_ = 0;
+  bool formulaDisplayAtPass_ = false;
+  uint64_t LayoutStamp() const { return widths_.Changes() + formats_.Changes(); }
+  // Set by RecalcCell: whether the result it stored differs from the cell's old one.
+  bool resultChanged_ = false;
 };
 
 }  // namespace quorex

@@ -77,6 +77,7 @@ void Spreadsheet::ExchangeTables(TablesImage& image, bool undo) {
     image.moves.SwapResults();
   }
   std::swap(cells_, image.cells);
+  ForgetDependencies();
   if (image.widths) std::swap(widths_, *image.widths);
   std::swap(formats_, image.formats);
   std::swap(overflow_, image.overflow);
@@ -95,6 +96,7 @@ bool Spreadsheet::Zap() {
   std::swap(overflow_, empty.overflow_);
   std::swap(formats_, empty.formats_);
   formulaIndex_.Swap(empty.formulaIndex_);
+  ForgetDependencies();
   if (history_.Recording()) {
     // The old tables (now the other sheet's) are the step's before-image; otherwise they go
     // with it.

@@ -127,6 +127,14 @@ SheetInfo ReadSheetInfo(ObjectStream& stream) {
 
 std::string DescribeFormat(CellFormat format) {
   static constexpr const char* justifications[] = {"left", "centre", "right", "left (3)"};
+  static constexpr const char* dateStyles[] = {"yyyy-mm-dd",          "dd/mm/yyyy", "mm/dd/yyyy",
+                                               "dd.mm.yyyy",          "hh:mm:ss",
+                                               "yyyy-mm-dd hh:mm",    "hh:mm"};
+  if (format.isDate()) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02Xh", format.byte);
+    return std::string(hex) + ": date " + dateStyles[format.decimals()];
+  }
   char hex[8];
   std::snprintf(hex, sizeof hex, "%02Xh", format.byte);
   std::string text = std::string(hex) + ": " + std::to_string(format.decimals()) + " decimals, " +

@@ -1,0 +1,109 @@
+// Paste and copy through the terminal.
+#include "app/clipboard_commands.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/application.h"
+#include "app/cell_commands.h"
+#include "base/cp437_text.h"
+#include "cells/cell.h"
+#include "cells/cell_pos.h"
+#include "cells/text_buffer.h"
+#include "console/message_line.h"
+#include "console/terminal.h"
+#include "io/paste_grid.h"
+#include "sheet/cell_find.h"
+#include "sheet/history.h"
+#include "app/sheet_window.h"
+
+namespace quorex {
+
+namespace {
+
+// Enters one field (code page 437) at pos: what cell entry makes of it, or, when entry would
+// refuse it, a label of the whole field. False when memory ran out.
+bool EnterField(SheetWindow& sheet, CellPos pos, std::string_view field) {
+  TextBuffer text;
+  if (!text.Assign(field.substr(0, TextBuffer::MaxLength))) return false;
+  const Spreadsheet::EntryResult entry = sheet.EnterText(pos, text);
+  if (entry.parsed()) return entry.changed;
+  if (!text.Assign("'") || !text.Insert(field.substr(0, TextBuffer::MaxLength - 1), 2)) {
+    return false;
+  }
+  return sheet.EnterText(pos, text).changed;
+}
+
+}  // namespace
+
+void PasteIntoSheet(Application& app) {
+  Terminal* terminal = ActiveTerminal();
+  SheetWindow* sheet = app.currentSheet;
+  if (terminal == nullptr || sheet == nullptr) return;
+  const std::string pasted = terminal->TakePaste();
+  if (pasted.empty()) return;
+  const PasteGrid grid = SplitPaste(pasted);
+  uint32_t unmapped = 0;
+  if (grid.oneLine) {
+    EnterCellText(app, Cp437OfUtf8(grid.line, unmapped));
+    return;
+  }
+  const CellPos at = sheet->cursor;
+  if (at.col + grid.Columns() - 1 > sheet->maxColumn ||
+      at.row + grid.rows.size() - 1 > sheet->maxRow) {
+    ShowError("The paste does not fit: it runs past the last column or row");
+    return;
+  }
+  bool changed = false;
+  {
+    const ChangeStep step(*sheet, StepDrawing::Grid, at);
+    bool stored = true;
+    for (std::size_t r = 0; stored && r < grid.rows.size(); ++r) {
+      const std::vector<std::string>& row = grid.rows[r];
+      for (std::size_t c = 0; stored && c < row.size(); ++c) {
+        if (row[c].empty()) continue;  // as an empty entry: the cell stays as it is
+        ProgressTick();
+        const CellPos pos{static_cast<uint16_t>(at.col + c), static_cast<uint16_t>(at.row + r)};
+        stored = EnterField(*sheet, pos, Cp437OfUtf8(row[c], unmapped));
+        changed = changed || stored;
+      }
+    }
+  }
+  if (!changed) return;
+  sheet->SetChanged(true);
+  if (sheet->autoCalc) sheet->Recalc(false, ShowError);
+  sheet->DrawGrid();
+  sheet->ShowMemory();
+}
+
+std::string BlockText(const SheetWindow& sheet, const Block& block) {
+  std::string text;
+  const uint16_t right = std::min(block.bottomRight.col, sheet.lastUsed.col);
+  const uint16_t bottom = std::min(block.bottomRight.row, sheet.lastUsed.row);
+  for (uint32_t row = block.topLeft.row; row <= bottom; ++row) {
+    for (uint32_t col = block.topLeft.col; col <= right; ++col) {
+      if (col > block.topLeft.col) text += '\t';
+      const CellPos pos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)};
+      AppendUtf8OfCp437(text, FindText(sheet, *sheet.cells().CellAt(pos)));
+      if (text.size() > MaxClipboardBytes) return text;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+void CopyBlockOut(Application& app) {
+  SheetWindow* sheet = app.currentSheet;
+  Terminal* terminal = ActiveTerminal();
+  if (sheet == nullptr || terminal == nullptr || !sheet->blockMarked) return;
+  const std::string text = BlockText(*sheet, sheet->block);
+  if (text.size() > MaxClipboardBytes) {
+    ShowError("The block is too large for the clipboard");
+    return;
+  }
+  terminal->SetClipboard(text);
+}
+
+}  // namespace quorex

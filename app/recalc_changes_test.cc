@@ -1,0 +1,196 @@
+// Recalculation after a change against the pass over every formula: two sheets given the same
+// random cells and the same random edits through every writer, one recalculated by Recalc
+// (only what the edit can change), the other by RecalcEverything; after every edit and every
+// repeated pass each cell's 10-byte result, error flag and span must be the same, the syntax
+// messages too, and the window shows what a fresh drawing of the grid shows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/recalc_differential.h"
+#include "app/test_sheet_window.h"
+#include "base/memory.h"
+#include "console/test_console.h"
+#include "sheet/dependency_index.h"
+
+namespace quorex {
+namespace {
+
+std::string ScratchName() {
+  return (std::filesystem::temp_directory_path() /
+          ("quorex-recalc-" + std::to_string(::getpid()) + ".qxs"))
+      .string();
+}
+
+class RecalcChangesTest : public ::testing::Test {
+ protected:
+  ~RecalcChangesTest() override { std::filesystem::remove(ScratchName()); }
+
+  void RunSession(uint32_t seed, int edits) {
+    differential_ = std::make_unique<RecalcDifferential>(ScratchName());
+    ASSERT_EQ(differential_->RunSession(seed, edits), "");
+  }
+  void Edit(uint64_t choice) { differential_->Edit(choice); }
+  void EnterBoth(const std::string& name, const std::string& text) {
+    differential_->EnterBoth(name, text);
+  }
+  void RecalcBoth() { differential_->RecalcBoth(); }
+  std::string Difference() { return differential_->Difference(); }
+
+  ScriptedConsole console;
+  std::unique_ptr<RecalcDifferential> differential_ =
+      std::make_unique<RecalcDifferential>(ScratchName());
+  SheetWindow& sheet() { return differential_->sheet; }
+  SheetWindow& reference() { return differential_->reference; }
+};
+
+TEST_F(RecalcChangesTest, RandomSheetsAndEditsGiveThePassOverEveryFormula) {
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RunSession(seed, 150);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Sheets that never settle: each pass changes what formulas earlier in the order read.
+TEST_F(RecalcChangesTest, CircularAndBackwardSheetsStayInStepPassAfterPass) {
+  const char* const cells[][2] = {
+      {"A1", "+A1+1"}, {"B1", "+C1+1"},  {"C1", "+B1*2"}, {"A2", "+A3+1"}, {"A3", "+A4+1"},
+      {"A4", "1"},     {"B2", "A1..C4"}, {"C4", "+B2/2"}, {"D1", "+D1/0"}, {"D2", "+D1+1"},
+  };
+  for (const auto& cell : cells) EnterBoth(cell[0], cell[1]);
+  for (int pass = 0; pass < 6; ++pass) {
+    RecalcBoth();
+    ASSERT_EQ(Difference(), "") << "pass " << pass;
+  }
+  EnterBoth("A4", "5");
+  for (int pass = 0; pass < 6; ++pass) {
+    RecalcBoth();
+    ASSERT_EQ(Difference(), "") << "pass " << pass;
+  }
+}
+
+// An entry changing the start of a chain read by many formulas: the chain after it and its
+// readers take the new values in one pass.
+TEST_F(RecalcChangesTest, AnEntryIntoAChainReachesEveryReader) {
+  EnterBoth("A1", "1");
+  for (int row = 2; row <= 40; ++row) {
+    EnterBoth("A" + std::to_string(row), "+A" + std::to_string(row - 1) + "+1");
+    EnterBoth("B" + std::to_string(row), "+A1*" + std::to_string(row));
+  }
+  RecalcBoth();
+  RecalcBoth();
+  ASSERT_EQ(Difference(), "");
+  EnterBoth("A20", "100");
+  RecalcBoth();
+  ASSERT_EQ(Difference(), "");
+  EXPECT_EQ(RecalcDifferential::ValueAt(sheet(), "A40"), 120);
+  EXPECT_EQ(RecalcDifferential::ValueAt(sheet(), "B40"), 40);
+}
+
+// With lack of memory anywhere in the index or the pass's lists, the results stay those of the
+// pass over every formula.
+TEST_F(RecalcChangesTest, LackOfMemoryFallsBackToThePassOverEveryFormula) {
+  for (uint32_t seed = 100; seed < 112; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RunSession(seed, 25);
+    if (HasFatalFailure()) return;
+    for (std::size_t n = 1; n <= 40; n += 3) {
+      SCOPED_TRACE("request " + std::to_string(n));
+      Edit(seed * 131 + n);
+      {
+        AllocFailureScope scope;
+        scope.FailRequest(n);
+        sheet().Recalc(false, MessageToSheet);
+      }
+      reference().RecalcEverything(false, MessageToReference);
+      ASSERT_EQ(Difference(), "");
+      RecalcBoth();
+      ASSERT_EQ(Difference(), "");
+    }
+  }
+}
+
+// A result left of the window that ran into it and no longer does: the positions it covered
+// are drawn again, by both passes.
+class ShrinkingSpanTest : public WindowFixture {};
+
+TEST_F(ShrinkingSpanTest, ACellLeftOfTheWindowLeavesNoStaleTextInIt) {
+  for (const bool everything : {false, true}) {
+    SCOPED_TRACE(everything ? "pass over every formula" : "pass after a change");
+    ASSERT_TRUE(sheet.Init());
+    sheet.SetWindow(1, 1, 2, 80, 23);
+    ASSERT_TRUE(Enter("A1", "1"));
+    ASSERT_TRUE(Enter("B2", "+A1*1E15"));  // runs over C2 and D2
+    sheet.Recalc(false, RecordMessage);
+    sheet.SetLeftColumn(3);
+    ASSERT_TRUE(Enter("A1", "'text"));  // B2 becomes an error value: no span
+    sheet.DrawGrid();
+    ASSERT_NE(Shown("C2"), std::string(10, ' '));
+    if (everything) {
+      sheet.RecalcEverything(true, RecordMessage);
+    } else {
+      sheet.Recalc(true, RecordMessage);
+    }
+    EXPECT_TRUE(CellAt("B2")->HasError());
+    EXPECT_EQ(Shown("C2"), std::string(10, ' '));
+  }
+}
+
+TEST(DependencyIndexTest, ReadersOfCellsAndBlocks) {
+  DependencyIndex index;
+  const auto readers = [&](CellPos pos) {
+    std::string names;
+    std::vector<uint32_t> keys;
+    index.ForEachReader(pos, [&](uint32_t key) { keys.push_back(key); });
+    std::sort(keys.begin(), keys.end());
+    for (uint32_t key : keys) {
+      const CellPos at = FormulaIndex::PosOf(key);
+      names += std::to_string(at.col) + "," + std::to_string(at.row) + " ";
+    }
+    return names;
+  };
+  ASSERT_TRUE(index.AddCell({1, 1}, {2, 1}));
+  ASSERT_TRUE(index.AddCell({1, 1}, {3, 5}));
+  ASSERT_TRUE(index.AddBlock({1, 65535}, {1, 1}, {9, 9}));  // corners in either order
+  ASSERT_TRUE(index.AddBlock({2, 2}, {4, 3}, {8, 8}));
+  EXPECT_EQ(readers({1, 1}), "2,1 3,5 9,9 ");
+  EXPECT_EQ(readers({1, 40000}), "9,9 ");
+  EXPECT_EQ(readers({4, 3}), "8,8 ");
+  EXPECT_EQ(readers({5, 3}), "");
+  EXPECT_EQ(readers({2, 4}), "");
+  // Many blocks, settled into the sorted run and its tree: each lookup finds exactly the
+  // blocks that hold the position.
+  for (uint16_t i = 1; i <= 3000; ++i) {
+    ASSERT_TRUE(index.AddBlock({i, i}, {static_cast<uint16_t>(i + 2), static_cast<uint16_t>(i + 2)},
+                               {100, i}));
+    ASSERT_TRUE(index.AddCell({i, 1}, {200, i}));
+  }
+  std::vector<uint32_t> found;
+  index.ForEachReader({1500, 1500}, [&](uint32_t key) { found.push_back(key); });
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<uint32_t>{FormulaIndex::KeyOf({100, 1498}),
+                                          FormulaIndex::KeyOf({100, 1499}),
+                                          FormulaIndex::KeyOf({100, 1500})}));
+  found.clear();
+  index.ForEachReader({1500, 1}, [&](uint32_t key) { found.push_back(key); });
+  EXPECT_EQ(found, std::vector<uint32_t>{FormulaIndex::KeyOf({200, 1500})});
+  {
+    AllocFailureScope scope;
+    scope.FailAll();
+    const std::size_t before = index.CellEntries();
+    for (uint16_t i = 1; i <= 200; ++i) index.AddCell({7, i}, {7, 7});
+    EXPECT_LE(index.CellEntries(), before + 200);
+  }
+  index.Clear();
+  EXPECT_EQ(readers({1, 1}), "");
+  EXPECT_EQ(index.Bytes(), 0u);
+}
+
+}  // namespace
+}  // namespace quorex
