@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/one_sheet_test.h"
 #include "app/sheet_window.h"
+#include "app/test_one_sheet.h"
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "console/keys.h"

@@ -8,7 +8,7 @@
 #include "app/sheet_window.h"
 #include "app/test_sheet_window.h"
 #include "cells/cell.h"
-#include "sheet/sheet_invariants.h"
+#include "sheet/test_sheet_invariants.h"
 
 namespace quorex {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/one_sheet_test.h"
 #include "app/sheet_window.h"
+#include "app/test_one_sheet.h"
 #include "cells/cell.h"
 #include "console/keys.h"
 

@@ -17,8 +17,8 @@
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
 #include "console/message_line.h"
-#include "sheet/sheet_invariants.h"
-#include "sheet/spreadsheet_test_peer.h"
+#include "sheet/test_sheet_invariants.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
@@ -116,7 +116,7 @@ class ColumnRowTest : public WindowFixture {
   }
 };
 
-// The Part's own cases, with formulas that keep naming the same data.
+// Inserting and deleting columns and rows, with formulas that keep naming the same data.
 TEST_F(ColumnRowTest, CellsAndFormulasMoveWithTheirData) {
   struct Case {
     const char* what;

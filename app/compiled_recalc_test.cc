@@ -15,7 +15,7 @@
 #include "cells/real10.h"
 #include "console/message_line.h"
 #include "formula/reference_shift.h"
-#include "sheet/spreadsheet_test_peer.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/one_sheet_test.h"
+#include "app/test_one_sheet.h"
 #include "cells/cell.h"
 #include "console/keys.h"
 

@@ -5,7 +5,7 @@
 // width, write, save, print to a file, load, zap, open new, next, close) is run again and
 // again, the n-th allocation failing for n = 1, 2, ... until a run meets no failure; then
 // again with the n-th operator new throwing. After every command of every run the invariants
-// of every sheet hold (sheet/sheet_invariants.h); the command that met the failure left the
+// of every sheet hold (sheet/test_sheet_invariants.h); the command that met the failure left the
 // sheets as they were before it, as they are after it in a run without failure, or (for the
 // commands that work position by position) with every position in one of those two states;
 // "Out of memory" was shown; and the program went on to the end of the script and took one
@@ -31,7 +31,7 @@
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "console/keys.h"
-#include "sheet/sheet_invariants.h"
+#include "sheet/test_sheet_invariants.h"
 
 namespace quorex {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/one_sheet_test.h"
 #include "app/sheet_window.h"
+#include "app/test_one_sheet.h"
 #include "cells/cell_format.h"
 #include "console/keys.h"
 

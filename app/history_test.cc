@@ -14,7 +14,7 @@
 #include "base/memory.h"
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
-#include "sheet/spreadsheet_test_peer.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
@@ -272,6 +272,23 @@ TEST_F(HistoryTest, TheHistoryIsBounded) {
   while (sheet.Undo(RecordMessage)) ++undone;
   EXPECT_EQ(undone, static_cast<int>(SheetHistory::MaxSteps));
   EXPECT_EQ(CellAt("A1")->Value(), 19);  // the oldest steps were dropped
+}
+
+// The step list's own check (asserted after every change in debug builds) holds through a
+// ring that wrapped round, undos, a new step that drops the redo steps, and a clear.
+TEST_F(HistoryTest, TheStepListStaysSound) {
+  const SheetHistory& history = sheet.history();
+  EXPECT_TRUE(history.Sound());
+  for (int i = 0; i < static_cast<int>(SheetHistory::MaxSteps) + 5; ++i) {
+    Command(StepDrawing::CursorRow, [&] { EnterAt({1, 1}, std::to_string(i)); });
+  }
+  EXPECT_TRUE(history.Sound());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(sheet.Undo(RecordMessage));
+  EXPECT_TRUE(history.Sound());
+  ASSERT_TRUE(sheet.Redo(RecordMessage));
+  Command(StepDrawing::CursorRow, [&] { EnterAt({2, 2}, "7"); });
+  EXPECT_TRUE(history.Sound());
+  EXPECT_FALSE(history.CanRedo());
 }
 
 TEST_F(HistoryTest, AStepKeepsTheDeletedCellsThemselves) {

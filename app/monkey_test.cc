@@ -1,6 +1,6 @@
 // The random-key test: keys made up as the program runs, weighted towards cell entries,
 // formulas, menus, blocks and size changes, fed through the scripted terminal. Before every key
-// the program reads, every sheet keeps its invariants (sheet/sheet_invariants.h); at the end
+// the program reads, every sheet keeps its invariants (sheet/test_sheet_invariants.h); at the end
 // every sheet is saved and loaded again and the copy holds the same cells. It runs in a scratch
 // directory with a stand-in print spooler on PATH, so its saves and prints touch nothing else.
 //
@@ -27,7 +27,7 @@
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "console/keys.h"
-#include "sheet/sheet_invariants.h"
+#include "sheet/test_sheet_invariants.h"
 
 namespace quorex {
 namespace {

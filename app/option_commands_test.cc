@@ -10,7 +10,7 @@
 #include "cells/cell.h"
 #include "console/keys.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet_test_peer.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {

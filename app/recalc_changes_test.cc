@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/recalc_differential.h"
+#include "app/test_recalc_differential.h"
 #include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "console/test_console.h"

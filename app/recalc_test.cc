@@ -8,7 +8,7 @@
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "console/message_line.h"
-#include "sheet/spreadsheet_test_peer.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {

@@ -22,7 +22,7 @@
 #include "cells/sheet_file.h"
 #include "console/keys.h"
 #include "console/message_line.h"
-#include "sheet/spreadsheet_test_peer.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {

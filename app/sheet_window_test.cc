@@ -7,7 +7,7 @@
 #include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "console/test_console.h"
-#include "sheet/spreadsheet_test_peer.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {

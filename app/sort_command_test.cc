@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/one_sheet_test.h"
+#include "app/test_one_sheet.h"
 #include "cells/cell.h"
 #include "console/keys.h"
 #include "app/sheet_window.h"

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/one_sheet_test.h"
 #include "app/sheet_window.h"
 #include "app/test_app.h"
+#include "app/test_one_sheet.h"
 #include "console/keys.h"
 
 namespace quorex {

@@ -1,9 +1,11 @@
 // Invariants: every cell on the chains has `filed` set and is owned by this table; a cell's
 // chain link is its HashNode base. The hash mixes column and row so that rows, columns and
-// diagonals spread over all chains; the base doubles the chains as the table fills.
+// diagonals spread over all chains; the base doubles the chains as the table fills. Debug
+// builds assert, after each operation, the order of the chains it touched.
 #include "cells/cell_table.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "cells/object_stream.h"
 
@@ -32,6 +34,7 @@ bool CellTable::AddCell(Owned<Cell>& cell) {
   curEntry = cell.get();
   curKey = cell->pos;
   if (!AddInHashOrder()) return false;
+  assert(ChainInHashOrder(MixPos(curKey)));
   cell.release();
   return true;
 }
@@ -41,6 +44,7 @@ Owned<Cell> CellTable::RemoveCell(CellPos pos) {
   curKey = pos;
   Cell* removed = nullptr;
   Delete(&removed);
+  assert(ChainInHashOrder(MixPos(pos)));
   return Owned<Cell>(removed);
 }
 
@@ -80,6 +84,7 @@ int32_t CellTable::Load(ObjectStream& stream, int32_t count) {
     curKey = cell->pos;
     switch (AddUniqueInHashOrder()) {
       case AddResult::Added:
+        assert(ChainInHashOrder(MixPos(curKey)));
         cell.release();
         break;
       case AddResult::Present:  // a second cell for one position: dropped

@@ -10,6 +10,7 @@
 // often the chains doubled.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "base/memory.h"
@@ -105,6 +106,8 @@ class CellTable final : public KeyedTable<Cell, CellPos, CellRules, NodeLayout::
       hash = MixPos(to);
       return true;
     }, /*inHashOrder=*/true);
+    // Both tables' chains, once for a move that walked them all.
+    assert(ChainsInHashOrder() && target.ChainsInHashOrder());
   }
 
   // Reads `count` cell objects and files them (making room for as many as the stream can

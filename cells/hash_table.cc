@@ -215,6 +215,34 @@ void HashTable::RemoveAll() {
   ++changes;
 }
 
+bool HashTable::ChainSound(uint32_t chain, int64_t& seen) const {
+  uint32_t previous = 0;
+  bool first = true;
+  for (const HashNode* node = buckets[chain]; node != nullptr; node = node->next) {
+    if (++seen > int64_t{count}) return false;
+    const uint32_t hash = NodeHashKey(node);
+    if (ChainOf(hash) != chain || (!first && hash <= previous)) return false;
+    previous = hash;
+    first = false;
+  }
+  return true;
+}
+
+bool HashTable::ChainInHashOrder(uint32_t hash) const {
+  if (buckets == nullptr) return true;
+  int64_t seen = 0;
+  return ChainSound(ChainOf(hash), seen);
+}
+
+bool HashTable::ChainsInHashOrder() const {
+  if (buckets == nullptr) return count == 0;
+  int64_t seen = 0;
+  for (uint32_t i = 0; i < bucketCount; ++i) {
+    if (!ChainSound(i, seen)) return false;
+  }
+  return seen == count;
+}
+
 void HashTable::MaybeGrow() {
   if (growth != Growth::Doubling || curNode != nullptr) return;
   if (static_cast<uint32_t>(count) <= 2 * bucketCount || count < nextGrowthAt) return;

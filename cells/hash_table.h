@@ -163,6 +163,13 @@ class HashTable {
     });
     EndMove(target);
   }
+  // For the debug checks of a table that keeps its chains in hash order and whose keys hash
+  // apart (the cell table): the chain `hash` selects holds only nodes whose NodeHashKey selects
+  // it, in strictly increasing order of that hash. ChainsInHashOrder: every chain so, and
+  // Count() nodes in all. Each walks at most Count() + 1 nodes, so a chain run in a circle
+  // fails too.
+  bool ChainInHashOrder(uint32_t hash) const;
+  bool ChainsInHashOrder() const;
   // A growing table makes room for `entries` entries at once (its chains are doubled until
   // they are at least half as many), instead of doubling as it fills; quietly less when
   // memory for the chains cannot be had. A fixed table ignores this.
@@ -226,6 +233,8 @@ class HashTable {
     // The hash scaled to the chain count: chains follow the hash's order at every size.
     return static_cast<uint32_t>((uint64_t{hash} * bucketCount) >> 32);
   }
+  // The walk of ChainInHashOrder over one chain; adds the nodes it saw to `seen`.
+  bool ChainSound(uint32_t chain, int64_t& seen) const;
   // Links a new node for the current entry in at *link (the end of its chain, or before the
   // node *link points at).
   bool Append(HashNode** link);

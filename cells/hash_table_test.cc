@@ -47,6 +47,12 @@ class PairTable final : public HashTable {
     for (const Pair* p = First(); p != nullptr; p = Next()) values.push_back(p->value);
     return values;
   }
+  bool AddInHashOrder(uint32_t key, int32_t value) {
+    cur = {key, value};
+    return HashTable::AddInHashOrder();
+  }
+  using HashTable::ChainInHashOrder;
+  using HashTable::ChainsInHashOrder;
   using HashTable::Growth;
 
  protected:
@@ -219,6 +225,27 @@ TEST(HashTableTest, ARefusedGrowthIsQuietAndTheTableGoesOn) {
   EXPECT_EQ(handlerCalls, 0);
   EXPECT_EQ(table.BucketCount(), 1u);
   EXPECT_EQ(table.Values(), (std::vector<int32_t>{1, 2, 3}));
+}
+
+// The debug check of a hash-ordered table: it holds while every node came in through
+// AddInHashOrder, through doublings too, and fails for a chain out of order or a key twice.
+TEST(HashTableTest, TheChainCheckTellsAChainOutOfHashOrder) {
+  PairTable table(1, PairTable::Growth::Doubling);
+  for (uint32_t k : {0x90000000u, 0x10000000u, 0x50000000u, 0x30000000u, 0x70000000u}) {
+    ASSERT_TRUE(table.AddInHashOrder(k, 1));
+    EXPECT_TRUE(table.ChainInHashOrder(k));
+  }
+  EXPECT_TRUE(table.ChainsInHashOrder());
+  // Appended at its chain's end, out of order.
+  ASSERT_TRUE(table.Add(0x00000001u, 2));
+  EXPECT_FALSE(table.ChainsInHashOrder());
+  EXPECT_FALSE(table.ChainInHashOrder(0x00000001u));
+
+  PairTable twice(1, PairTable::Growth::Doubling);
+  ASSERT_TRUE(twice.AddInHashOrder(5, 1));
+  ASSERT_TRUE(twice.AddInHashOrder(5, 2));
+  EXPECT_FALSE(twice.ChainInHashOrder(5));
+  EXPECT_TRUE(PairTable(4).ChainsInHashOrder());
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ Cell* OverflowTable::OverflowOwner(CellPos pos) const {
   return node == nullptr ? sharedEmptyCell : EntryOf(node)->owner;
 }
 
+uint16_t OverflowTable::LastColumnAt(CellPos pos) const {
+  curKey = pos;
+  const HashNode* node = Find();
+  return node == nullptr ? 0 : EntryOf(node)->lastCol;
+}
+
 void OverflowTable::RemoveOverflow(CellPos pos) {
   curKey = pos;
   Delete();

@@ -34,6 +34,8 @@ class OverflowTable final : public KeyedTable<OverflowSpan, CellPos, OverflowRul
 
   // The owner of the span covering pos, or sharedEmptyCell.
   Cell* OverflowOwner(CellPos pos) const;
+  // The last column of the span covering pos, or 0 when none does.
+  uint16_t LastColumnAt(CellPos pos) const;
   // Removes the span covering pos, if any.
   void RemoveOverflow(CellPos pos);
   // Makes the cell's span run n columns past its own (n = 0 removes it), replacing the span

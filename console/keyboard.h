@@ -27,7 +27,7 @@ inline constexpr int64_t LongCommandMs = 250;
 // Waits for a key and returns its code. Presents the screen first. When the work since the
 // last key read was long (LongCommandMs), the keys that arrived during it are discarded
 // first; keys typed before it are read in order. With the scripted test
-// terminal, running out of keys throws quorex::ScriptEnded (console/scripted_terminal.h).
+// terminal, running out of keys throws quorex::ScriptEnded (console/test_scripted_terminal.h).
 KeyCode GetKey();
 
 // GetKey, with codes 32 to 126 turned to upper case (a-z become A-Z); other codes unchanged.

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "console/scripted_terminal.h"
+#include "console/test_scripted_terminal.h"
 #include "console/virtual_screen.h"
 
 namespace quorex {

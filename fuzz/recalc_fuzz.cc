@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/recalc_differential.h"
+#include "app/test_recalc_differential.h"
 #include "console/test_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -95,29 +95,35 @@ TEST_F(CsvImportTest, NonLatinTextIsConvertedAndCounted) {
 }
 
 TEST_F(CsvImportTest, RefusesWhatASheetCannotHold) {
+  // Each import into an empty sheet, as ImportCsv asks: a fault leaves the cells imported
+  // before it.
+  const auto importCsv = [&](const std::string& csv) {
+    EXPECT_TRUE(sheet.Zap());
+    return ImportCsv(csv, sheet);
+  };
   std::string manyRows;
   for (int i = 0; i < 65535; ++i) manyRows += "\r\n";
   {
-    const ImportResult result = ImportCsv(manyRows + "\r\n\r\n", sheet);
+    const ImportResult result = importCsv(manyRows + "\r\n\r\n");
     EXPECT_TRUE(result.ok()) << "empty records past the last row hold nothing";
   }
   {
-    const ImportResult result = ImportCsv(manyRows + "1\r\n", sheet);
+    const ImportResult result = importCsv(manyRows + "1\r\n");
     EXPECT_EQ(result.status, ImportStatus::TooManyRows);
     EXPECT_EQ(ImportProblem(result), "row 65536: a sheet has at most 65535 rows");
   }
   {
-    const ImportResult result = ImportCsv(std::string(65535, ',') + "x", sheet);
+    const ImportResult result = importCsv(std::string(65535, ',') + "x");
     EXPECT_EQ(result.status, ImportStatus::TooManyColumns);
     EXPECT_EQ(ImportProblem(result), "row 1, column 65536: a sheet has at most 65535 columns");
   }
   {
-    const ImportResult result = ImportCsv("a\r\n" + std::string(65520, 'x'), sheet);
+    const ImportResult result = importCsv("a\r\n" + std::string(65520, 'x'));
     EXPECT_EQ(result.status, ImportStatus::TextTooLong);
     EXPECT_EQ(result.record, 2u);
   }
   {
-    const ImportResult result = ImportCsv("a\r\n\"b", sheet);
+    const ImportResult result = importCsv("a\r\n\"b");
     EXPECT_EQ(ImportProblem(result), "line 2: a quoted field is not closed");
   }
 }

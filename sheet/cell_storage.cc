@@ -3,8 +3,10 @@
 //
 // Invariants: every stored cell lies within (1, 1) .. lastUsed; a span in `overflow_` covers
 // its owner's row from the owner's column to its last column and no other cell's position;
-// every formula cell's position is in formulaIndex_.
+// every formula cell's position is in formulaIndex_. Debug builds assert the first two at the
+// end of each filing and unfiling, for the position it touched.
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "cells/cell.h"
 #include "formula/formula_parser.h"
 #include "sheet/number_width.h"
+#include "sheet/storage_check.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -52,6 +55,7 @@ bool Spreadsheet::StoreCell(CellKind kind, CellPos pos, bool error, Real value,
 
 bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
   const CellPos pos = owned->pos;
+  const AtExit check([&] { assert(StorageSoundAt(cells_, overflow_, lastUsed, pos)); });
   NoteWritten(pos);
   // Listing the position first keeps the index complete; a listing left behind by a later
   // failure is dropped by the next recalculation.
@@ -97,6 +101,7 @@ bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
 }
 
 Owned<Cell> Spreadsheet::UnfileCell(CellPos pos) {
+  const AtExit check([&] { assert(StorageSoundAt(cells_, overflow_, lastUsed, pos)); });
   Owned<Cell> cell = cells_.RemoveCell(pos);
   if (cell == nullptr) return cell;
   NoteWritten(pos);

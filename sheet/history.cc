@@ -6,6 +6,7 @@
 #include "sheet/history.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -53,6 +54,26 @@ void SheetHistory::Clear() {
   bytes_ = 0;
   state_ = nextState_++;
   base_ = state_;
+  assert(Sound());
+}
+
+bool SheetHistory::Sound() const {
+  if (done_ > count_ || count_ > MaxSteps || head_ >= MaxSteps) return false;
+  if (count_ > 0 && ring_ == nullptr) return false;
+  if (open_ != nullptr && depth_ == 0) return false;
+  std::size_t bytes = 0;
+  uint32_t previous = base_;
+  for (uint32_t i = 0; i < count_; ++i) {
+    const HistoryStep* step = At(i);
+    if (step == nullptr || step->Empty() || step->state <= previous) return false;
+    if (step->count > 1 && (step->more == nullptr || step->count - 1 > step->moreCapacity)) {
+      return false;
+    }
+    previous = step->state;
+    bytes += step->bytes;
+  }
+  return bytes == bytes_ && previous < nextState_ &&
+         state_ == (done_ > 0 ? At(done_ - 1)->state : base_);
 }
 
 void SheetHistory::Begin(StepDrawing drawing, CellPos focus, CellPos lastUsed) {
@@ -107,6 +128,7 @@ void SheetHistory::End(bool nothingChanged) {
   done_ = count_;
   bytes_ += step->bytes;
   state_ = step->state;
+  assert(Sound());
 }
 
 void SheetHistory::KeepCell(CellPos pos, Owned<Cell> cell) {
@@ -236,12 +258,14 @@ void SheetHistory::Undone() {
   if (done_ == 0) return;
   --done_;
   state_ = done_ > 0 ? At(done_ - 1)->state : base_;
+  assert(Sound());
 }
 
 void SheetHistory::Redone() {
   if (done_ == count_) return;
   state_ = At(done_)->state;
   ++done_;
+  assert(Sound());
 }
 
 void SheetHistory::Fail() {

@@ -137,6 +137,10 @@ class SheetHistory {
   }
   // Drops every step; the present state counts as a new one, reached by no step.
   void Clear();
+  // The invariants of the step list (at most MaxSteps steps in the ring, none empty, states
+  // increasing from the base, the present state that of the last done step, the bytes their
+  // sum): asserted by debug builds after each change of the list, O(Steps()).
+  bool Sound() const;
 
   // ---- Recording, for the sheet's operations ----
 

@@ -329,7 +329,7 @@ class Spreadsheet {
 
  private:
   // Tests reach the tables directly to build states the operations never make
-  // (sheet/spreadsheet_test_peer.h).
+  // (sheet/test_spreadsheet_peer.h).
   friend class SpreadsheetTestPeer;
 
   // Chains of the overflow table. Its spans are filed by row and the table never grows, so it

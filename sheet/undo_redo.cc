@@ -3,6 +3,7 @@
 // the same exchange of a step's contents with the sheet's, in opposite orders; none asks for
 // memory but the spans and index entries the restored cells need.
 #include <algorithm>
+#include <cassert>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "cells/cell.h"
 #include "sheet/history.h"
 #include "sheet/spreadsheet.h"
+#include "sheet/storage_check.h"
 
 namespace quorex {
 
@@ -56,6 +58,11 @@ void Spreadsheet::ExchangeStep(HistoryStep& step, bool undo) {
   }
   lastUsed = step.lastUsed;
   step.lastUsed = present;
+#ifndef NDEBUG
+  for (uint32_t i = 0; i < step.count; ++i) {
+    assert(StorageSoundAt(cells_, overflow_, lastUsed, step.Image(i).pos));
+  }
+#endif
   // Whatever the index recorded may belong to the other side.
   formulaIndex_.ForgetMarks();
 }

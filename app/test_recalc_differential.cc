@@ -1,4 +1,4 @@
-#include "app/recalc_differential.h"
+#include "app/test_recalc_differential.h"
 
 #include <algorithm>
 #include <cstdio>

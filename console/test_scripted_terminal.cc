@@ -1,4 +1,4 @@
-#include "console/scripted_terminal.h"
+#include "console/test_scripted_terminal.h"
 
 #include <algorithm>
 #include <csignal>
