@@ -59,7 +59,10 @@ bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
   NoteWritten(pos);
   // Listing the position first keeps the index complete; a listing left behind by a later
   // failure is dropped by the next recalculation.
-  if (owned->IsFormula() && !formulaIndex_.Insert(pos)) {
+  // An index already incomplete is rebuilt whole by the next recalculation: filing many cells
+  // (a redo) then asks for no room in it, instead of failing again for every formula.
+  if (owned->IsFormula() && (allOrNothing || formulaIndexComplete_) &&
+      !formulaIndex_.Insert(pos)) {
     if (allOrNothing) return false;
     formulaIndexComplete_ = false;
   }
@@ -214,7 +217,7 @@ Cell* Spreadsheet::AddAllSpans(bool formulas) {
 }
 
 void Spreadsheet::RebuildOverflow(bool formulas) {
-  if (Cell* failed = AddAllSpans(formulas); failed != nullptr) {
+  if (Cell* failed = keepsSpans ? AddAllSpans(formulas) : nullptr; failed != nullptr) {
     // Without memory for its span the cell cannot be shown right: it is dropped, and the
     // remaining cells show their texts in their own columns only.
     const CellPos pos = failed->pos;

@@ -36,12 +36,19 @@ Spreadsheet::LineResult Spreadsheet::DeleteLine(LineAxis axis, uint16_t line, Ce
   return MoveAndFinish(shift, shift.With(cursor, line), showError);
 }
 
+std::string_view LineProgressText(const LineShift& shift) {
+  const bool insert = shift.change == LineChange::Insert;
+  if (shift.axis == LineAxis::Column) return insert ? "Inserting column" : "Deleting column";
+  return insert ? "Inserting row" : "Deleting row";
+}
+
 Spreadsheet::LineResult Spreadsheet::MoveAndFinish(const LineShift& shift, CellPos focus,
                                                    ShowErrorAndWait showError) {
   // One step of the history; its first changed cell is the line's in the cursor's row
   // (column).
   const ChangeStep step(*this, StepDrawing::Window, focus);
-  observer_->ShowProgress("Loading spreadsheet");
+  // The rebuild is in memory: its progress says what it does, not the load it once was.
+  observer_->ShowProgress(LineProgressText(shift));
   const bool moved = MoveLines(shift, showError);
   observer_->ClearProgress();
   if (!moved) return LineResult::OutOfMemory;

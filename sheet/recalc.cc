@@ -91,6 +91,7 @@ inline bool Spreadsheet::RecalcCell(Cell* cell, bool display, ShowErrorAndWait s
 
 bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::Entry* record,
                               bool spanStands) {
+  if (!keepsSpans && !display) return true;
   Cell* const cell = formula;
   const CellPos pos = cell->pos;
   // The positions the sheet's window shows, when the pass shows its results.

@@ -63,6 +63,9 @@ inline constexpr uint16_t SheetMaxRow = 65535;
 inline constexpr uint8_t SheetMaxDecimals = 8;
 inline constexpr uint8_t SheetDefaultWidth = 10;
 
+// The progress message of a column or row insertion or deletion.
+std::string_view LineProgressText(const LineShift& shift);
+
 class Spreadsheet {
  public:
   Spreadsheet() = default;
@@ -278,11 +281,12 @@ class Spreadsheet {
   // formula of the sheet keeps naming the same data (formula/reference_shift.h; a reference
   // into a deleted line becomes the off-sheet text, which makes its formula an error value
   // with a syntax message at the recalculation), and the tables, the spans and every formula
-  // result are rebuilt in memory, the new state built beside the old one, with "Loading
-  // spreadsheet" as the progress meanwhile. Then the sheet is changed and has autoCalc and
-  // formulaDisplay off. A row past the last used row changes nothing. `cursor` is where the
-  // caller's cursor stands: the history step's first changed cell is the line's in its row
-  // (column). The recalculation's syntax message goes to showError.
+  // result are rebuilt in memory, the new state built beside the old one. Then the sheet is
+  // changed and has autoCalc and formulaDisplay off. A row past the last used row changes
+  // nothing. `cursor` is where the caller's cursor stands: the history step's first changed
+  // cell is the line's in its row (column). The recalculation's syntax message goes to
+  // showError. While the rebuild works, the progress says "Inserting column", "Deleting
+  // column", "Inserting row" or "Deleting row" (LineProgressText).
   LineResult InsertLine(LineAxis axis, uint16_t line, CellPos cursor, ShowErrorAndWait showError);
   LineResult DeleteLine(LineAxis axis, uint16_t line, CellPos cursor, ShowErrorAndWait showError);
   // Gives a column the width (3 to gridWidth; the default width removes its entry), rebuilds
@@ -326,6 +330,10 @@ class Spreadsheet {
   bool valuesOnlyAgreed = false;  // the user agreed once to a save that keeps values only
   bool formulaDisplay = false;
   bool autoCalc = false;
+  // False for a sheet whose cells are never shown (the tool's CSV output): a load and the
+  // passes without display then work out no overflow spans, which stay empty. Not touched by
+  // Init; set before the load.
+  bool keepsSpans = true;
 
  private:
   // Tests reach the tables directly to build states the operations never make
