@@ -8,16 +8,17 @@
 
 #include "app/application.h"
 #include "app/cell_commands.h"
+#include "app/sheet_window.h"
 #include "base/cp437_text.h"
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
 #include "cells/text_buffer.h"
+#include "console/keyboard.h"
 #include "console/message_line.h"
 #include "console/terminal.h"
 #include "io/paste_grid.h"
 #include "sheet/cell_find.h"
 #include "sheet/history.h"
-#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -39,10 +40,9 @@ bool EnterField(SheetWindow& sheet, CellPos pos, std::string_view field) {
 }  // namespace
 
 void PasteIntoSheet(Application& app) {
-  Terminal* terminal = ActiveTerminal();
   SheetWindow* sheet = app.currentSheet;
-  if (terminal == nullptr || sheet == nullptr) return;
-  const std::string pasted = terminal->TakePaste();
+  if (sheet == nullptr) return;
+  const std::string pasted = TakePastedText();
   if (pasted.empty()) return;
   const PasteGrid grid = SplitPaste(pasted);
   uint32_t unmapped = 0;

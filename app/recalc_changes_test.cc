@@ -154,7 +154,7 @@ TEST_F(ShrinkingSpanTest, ASheetKeepingNoSpansComputesTheSameResults) {
                             ("quorex-spans-" + std::to_string(::getpid()) + ".qxs"))
                                .string();
   ASSERT_TRUE(sheet.WriteFile(path).ok());
-  Spreadsheet loaded;
+  SheetWindow loaded;
   loaded.keepsSpans = false;
   ASSERT_EQ(loaded.ReadFile(path).status, LoadStatus::Loaded);
   std::filesystem::remove(path);
