@@ -13,7 +13,7 @@
 
 namespace quorex {
 
-class Spreadsheet;
+class SheetWindow;
 
 // Loads the sheet (new, or emptied with Done) from the named file, recognised by its content,
 // with "Loading spreadsheet" shown meanwhile; afterwards the load's trouble ("Cannot open
@@ -22,7 +22,7 @@ class Spreadsheet;
 // F2 writes that format back.
 // A workbook of several sheets asks WhichSheetQuestion (ESC or 1: the first sheet) and reads
 // the sheet chosen; the message then tells how many sheets were not loaded.
-LoadResult LoadSheetFile(Spreadsheet& sheet, std::string_view name);
+LoadResult LoadSheetFile(SheetWindow& sheet, std::string_view name);
 
 // "Which sheet (1 Data, 2 Sums, 3 Notes)", the names cut to fit the message line.
 std::string WhichSheetQuestion(const std::vector<std::string>& names);
@@ -30,7 +30,7 @@ std::string WhichSheetQuestion(const std::vector<std::string>& names);
 // LoadSheetFile over bytes already read (the data piped into the program). The sheet is left
 // unnamed, and changed unless the bytes were none, so that the data are not given up
 // without the save question.
-LoadResult LoadSheetBytes(Spreadsheet& sheet, std::string_view bytes);
+LoadResult LoadSheetBytes(SheetWindow& sheet, std::string_view bytes);
 
 // Writes the sheet to the named file in `format`, with "Saving spreadsheet" shown
 // meanwhile. A format that keeps values only (CSV, TSV) asks "CSV keeps values only: save
@@ -38,14 +38,14 @@ LoadResult LoadSheetBytes(Spreadsheet& sheet, std::string_view bytes);
 // sheet and the file untouched. On success the sheet takes the name and the format and is
 // marked unchanged; on failure "Cannot open file" or "Disk full" is shown and the name, the
 // format and the changed flag stay. True when saved.
-bool SaveSheetAs(Spreadsheet& sheet, std::string_view name, FileFormat format);
+bool SaveSheetAs(SheetWindow& sheet, std::string_view name, FileFormat format);
 
 // The format a save of the sheet under `name` writes: the sheet's own for its own file name,
 // otherwise the one the name's extension asks for.
-FileFormat SaveFormatFor(const Spreadsheet& sheet, std::string_view name);
+FileFormat SaveFormatFor(const SheetWindow& sheet, std::string_view name);
 
 // The save question (Spreadsheet::AskSave) with the save through SaveSheetAs in the format
 // SaveFormatFor gives.
-SaveAnswer AskSaveSheet(Spreadsheet& sheet);
+SaveAnswer AskSaveSheet(SheetWindow& sheet);
 
 }  // namespace quorex
