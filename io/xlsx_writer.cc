@@ -19,9 +19,8 @@
 namespace quorex {
 namespace {
 
-// The last column and row an xlsx sheet has.
+// The last column an xlsx sheet has (its 1048576 rows hold all of this program's).
 constexpr uint32_t XlsxColumns = 16384;
-constexpr uint32_t XlsxRows = 1048576;
 
 // The library is loaded when an xlsx is first written, not with the program: it brings a
 // large cryptography library along, whose address space would be missing from every session
@@ -134,7 +133,7 @@ bool WriteCells(const Library& x, const Spreadsheet& sheet, lxw_workbook* book, 
     }
   }
   for (const Cell* cell : CellsInRowOrder(sheet)) {
-    if (cell->pos.col > XlsxColumns || cell->pos.row > XlsxRows) {
+    if (cell->pos.col > XlsxColumns) {
       ++loss.cellsBeyondEdge;
       continue;
     }
