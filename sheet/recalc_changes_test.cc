@@ -142,6 +142,28 @@ TEST_F(ShrinkingSpanTest, ACellLeftOfTheWindowLeavesNoStaleTextInIt) {
   }
 }
 
+// A volatile function is computed at every pass, and its readers follow it, though nothing
+// was written.
+TEST_F(ShrinkingSpanTest, AVolatileFormulaIsComputedAtEveryPass) {
+  ASSERT_TRUE(Enter("C1", "0"));
+  ASSERT_TRUE(Enter("A1", "@RAND+C1"));  // a reference makes it a formula
+  ASSERT_TRUE(Enter("B1", "+A1*2"));
+  ASSERT_TRUE(CellAt("A1")->IsFormula());
+  sheet.Recalc(false, RecordMessage);
+  int changes = 0;
+  for (int pass = 0; pass < 20; ++pass) {
+    const Real before = CellAt("A1")->Value();
+    if (pass % 2 == 0) {
+      sheet.Recalc(false, RecordMessage);
+    } else {
+      sheet.RecalcEverything(false, RecordMessage);
+    }
+    changes += CellAt("A1")->Value() != before ? 1 : 0;
+    ASSERT_EQ(CellAt("B1")->Value(), CellAt("A1")->Value() * 2) << pass;
+  }
+  EXPECT_GE(changes, 18);
+}
+
 // A sheet that keeps no spans (the tool's CSV output) loads and computes the same cells and
 // results, with no span at all.
 TEST_F(ShrinkingSpanTest, ASheetKeepingNoSpansComputesTheSameResults) {
