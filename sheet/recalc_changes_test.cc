@@ -49,8 +49,21 @@ class RecalcChangesTest : public ::testing::Test {
   Spreadsheet& reference() { return differential_->reference; }
 };
 
+// Sessions: fewer under the sanitizers, which make each one many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t Sessions = 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr uint32_t Sessions = 20;
+#else
+constexpr uint32_t Sessions = 100;
+#endif
+#else
+constexpr uint32_t Sessions = 100;
+#endif
+
 TEST_F(RecalcChangesTest, RandomSheetsAndEditsGiveThePassOverEveryFormula) {
-  for (uint32_t seed = 1; seed <= 100; ++seed) {
+  for (uint32_t seed = 1; seed <= Sessions; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RunSession(seed, 150);
     if (HasFatalFailure()) return;
