@@ -12,11 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 
 #include "app/commands.h"
 #include "app/menu.h"
 #include "base/memory.h"
+#include "cells/cell_pos.h"
 #include "console/keys.h"
 
 namespace quorex {
@@ -79,6 +81,7 @@ struct Application {
   std::array<Menu, MenuCount> menus;
   Menu& menu(MenuId id) { return menus[MenuIndex(id)]; }
   const Menu& menu(MenuId id) const { return menus[MenuIndex(id)]; }
+  std::optional<CellPos> mouseDrag;  // the cell a left press went down on, while it is held
   std::string findText;  // what Find looked for last (Ctrl-N and an empty answer look again)
   bool quitRequested = false;  // the loop ends after the key during which it became true
   // Turns that ran out of memory outside the allocation path (a library container that
@@ -89,9 +92,15 @@ struct Application {
 extern Application application;
 
 // The application's allocation-failure handler: a failed request of more than 0 bytes shows
-// "Out of memory" on the error line (and waits for ESC); the request then gives back no
-// memory. A failed request of 0 bytes fails without a message.
+// "Out of memory" on the error line (and waits for ESC), once per command: the further
+// failures of the same command (a redo that files many cells, each asking for room) fail as
+// quietly, so that the command runs to its end instead of waiting for ESC at every one. The
+// request then gives back no memory. A failed request of 0 bytes fails without a message.
 void HeapErrorHook(std::size_t size);
+
+// Starts a new command for HeapErrorHook: its next failure is shown again. Called by the main
+// loop at every key it dispatches.
+void BeginCommandForMemoryReports();
 
 // The application's own start-up step: installs HeapErrorHook in place of the quiet handler
 // and the resize handler that lays the windows out again and redraws. Ctrl-C and Ctrl-Break
