@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "console/keyboard.h"
@@ -323,7 +324,7 @@ ChartColours SheetChartColours() {
 }
 
 void ShowBlockChart(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   if (sheet->autoCalc) sheet->Recalc(false, ShowError);
   const ChartData data = ChartOfBlock(*sheet, sheet->block);
