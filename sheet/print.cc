@@ -93,8 +93,7 @@ void PrintRun::PrintPage() {
   for (uint32_t r = startRow_; r < startRow_ + rows; ++r) {
     std::string line = RowLabel(r);
     for (uint32_t c = startColumn_; c < startColumn_ + columns; ++c) {
-      uint8_t colour = 0;
-      line += sheet_.CellText(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)}, colour);
+      line += sheet_.CellText(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
     }
     PrintLine(line);
     if (error_) return;

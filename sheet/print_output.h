@@ -31,12 +31,6 @@ enum class PrintStatus : uint8_t {
 // written" for StoppedUnwritten).
 std::string_view PrintStatusMessage(PrintStatus status);
 
-// How long the Print command waits for an output that takes no bytes before it asks "The
-// printer does not respond: keep waiting (Y/N)?".
-inline constexpr int64_t PrinterPatienceMs = 10000;
-// Sets that time (tests).
-void SetPrinterPatienceMs(int64_t ms);
-
 // True for the printer's names: an empty name and "PRN" in any case.
 bool IsPrinterName(std::string_view name);
 

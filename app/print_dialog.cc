@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "app/sheet_window.h"
 #include "base/utility.h"
 #include "console/keyboard.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "sheet/print_output.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -29,7 +29,7 @@ bool EscapeTyped() {
 // The page being printed, for the progress message shown again after a question.
 uint32_t pagePrinted = 0;
 
-void ShowPage() { ShowProgress("Printing page " + std::to_string(pagePrinted)); }
+void ShowPage() { quorex::ShowProgress("Printing page " + std::to_string(pagePrinted)); }
 
 // Shows the page about to be printed; ESC typed during the page before stops the print.
 bool NextPage(uint32_t page) {
@@ -64,7 +64,7 @@ OutputWait PrinterWait() {
 
 void SetPrinterPatienceMs(int64_t ms) { printerPatienceMs = ms; }
 
-void Spreadsheet::Print(ShowErrorAndWait showError) const {
+void SheetWindow::Print(ShowErrorAndWait showError) const {
   std::string name;
   for (;;) {
     const StringAnswer answer = AskString("File to print to (ENTER = Printer)", MaxOutputName);
@@ -82,7 +82,7 @@ void Spreadsheet::Print(ShowErrorAndWait showError) const {
 
   const PrintStatus status =
       PrintToOutput(*this, name, {compressed.yes, borders.yes}, NextPage, PrinterWait());
-  ClearProgress();
+  quorex::ClearProgress();
   const std::string_view message = PrintStatusMessage(status);
   if (!message.empty()) showError(message);
 }
