@@ -9,7 +9,7 @@
 #include "console/keyboard.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
-#include "sheet/print_output.h"
+#include "io/print_output.h"
 
 namespace quorex {
 

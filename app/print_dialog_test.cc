@@ -18,7 +18,7 @@
 #include "base/text_conv.h"
 #include "console/keys.h"
 #include "console/message_line.h"
-#include "sheet/print.h"
+#include "io/print.h"
 
 namespace quorex {
 namespace {

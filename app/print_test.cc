@@ -1,4 +1,4 @@
-#include "sheet/print.h"
+#include "io/print.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,8 @@ class PageCounter : public ByteSink {
 std::string Expected(const std::string& name) {
   const char* root = std::getenv("QUOREX_SOURCE_DIR");
   const std::filesystem::path dir =
-      root != nullptr ? std::filesystem::path(root) / "sheet"
-                      : std::filesystem::path(__FILE__).parent_path().parent_path() / "sheet";
+      root != nullptr ? std::filesystem::path(root) / "io"
+                      : std::filesystem::path(__FILE__).parent_path().parent_path() / "io";
   EXPECT_TRUE(std::filesystem::exists(dir / "testdata" / name)) << "missing " << name;
   return ReadFile(dir / "testdata" / name);
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/output_wait.h"
-#include "sheet/print.h"
+#include "io/print.h"
 
 namespace quorex {
 

@@ -3,7 +3,7 @@
 // bands); every page moves them on until the next page would start past lastUsed in both
 // directions. All of them are 32-bit counts, so the steps past column or row 65535 end the
 // run and never wrap.
-#include "sheet/print.h"
+#include "io/print.h"
 
 #include <algorithm>
 
