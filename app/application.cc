@@ -25,8 +25,6 @@
 
 namespace quorex {
 
-Application application;
-
 namespace {
 
 // The quit question's colours: light green (10) on black (0), whatever the colour table.
@@ -47,6 +45,8 @@ void CheckStartupMemory() {
 }
 
 }  // namespace
+
+Application::Application() = default;
 
 Application::~Application() { Reset(); }
 
@@ -166,9 +166,9 @@ void HeapErrorHook(std::size_t size) {
   if (size > 0) ShowError("Out of memory");
 }
 
-void InstallApplicationHooks() {
+void InstallApplicationHooks(Application& app) {
   SetAllocFailHandler(HeapErrorHook);
-  SetResizeHandler([] { RelayoutScreen(application); });
+  SetResizeHandler([&app] { RelayoutScreen(app); });
 }
 
 void RelayoutScreen(Application& app) {

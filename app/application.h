@@ -35,7 +35,8 @@ inline constexpr char LegendText[] =
 inline constexpr char QuitQuestion[] = "Do you really want to quit? ";
 
 struct Application {
-  Application() = default;
+  // Defined where the entry editor's type is known, as the destructor is.
+  Application();
   // Releases whatever is still open (sheets, menus, the entry editor) without questions.
   ~Application();
   Application(const Application&) = delete;
@@ -86,17 +87,16 @@ struct Application {
   std::size_t unreportedMemoryFailures = 0;
 };
 
-extern Application application;
-
 // The application's allocation-failure handler: a failed request of more than 0 bytes shows
 // "Out of memory" on the error line (and waits for ESC); the request then gives back no
 // memory. A failed request of 0 bytes fails without a message.
 void HeapErrorHook(std::size_t size);
 
 // The application's own start-up step: installs HeapErrorHook in place of the quiet handler
-// and the resize handler that lays the windows out again and redraws. Ctrl-C and Ctrl-Break
+// and the resize handler that lays `app`'s windows out again and redraws (app must outlive
+// the handler: it is the one made in app/main.cc, or a test's). Ctrl-C and Ctrl-Break
 // reach the program as keys (the terminal is in raw mode), so they never stop it.
-void InstallApplicationHooks();
+void InstallApplicationHooks(Application& app);
 
 // Lays every window out again for the current screen size, redraws the whole screen and
 // shows the current sheet's marker and cursor: what a change of the screen size needs.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "base/colour_entry.h"
@@ -105,8 +106,8 @@ void PresentScreen();
 // Installs the procedure called after the terminal changed its size and rows/columns were
 // updated (nullptr for none) and returns the one installed before. It lays the windows out
 // again and redraws everything. It runs from the key-reading loop, never from a signal
-// handler.
-using ResizeHandler = void (*)();
+// handler. The handler may carry what it works on (the application hands itself in).
+using ResizeHandler = std::function<void()>;
 ResizeHandler SetResizeHandler(ResizeHandler handler);
 
 // Follows a size change of the active terminal: updates rows, columns and blockCursor and the
