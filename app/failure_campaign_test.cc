@@ -252,7 +252,8 @@ struct RunReport {
 // `reference` is the report of a run without failure.
 RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference) {
   RunReport report;
-  TestApp app;
+  // Taller than 25 rows, so that Screen lines has another height to switch to.
+  TestApp app(30, 80);
   const std::vector<Step> steps = Session([&app](std::string_view name) { return app.Path(name); });
   std::optional<AllocFailureScope> allocFailure;
   std::optional<NewFailureScope> newFailure;

@@ -9,7 +9,15 @@
 namespace quorex {
 
 void ScreenLines(Application& app) {
+  const uint8_t before = screenInfo.rows;
   ToggleScreenLines();
+  if (screenInfo.rows == before) {
+    // A terminal of 25 rows has no other height: the choice stays as it was, and the user is
+    // told why nothing changed.
+    ToggleScreenLines();
+    ShowError("The terminal has only 25 lines");
+    return;
+  }
   SetCursorShape(0x2000);  // the switch shows the cursor; it stays hidden outside the editor
   RelayoutScreen(app);
 }

@@ -135,6 +135,20 @@ TEST(ScreenLinesTest, SwitchesBetween25RowsAndTheFullHeight) {
   EXPECT_EQ(app.TextAt(2, 40, 2), "F2");
 }
 
+TEST(ScreenLinesTest, ATerminalOf25RowsSaysItHasNoOtherHeight) {
+  TestApp app(25, 80);
+  const std::size_t mark = app.terminal().reads().size();
+  app.Keys({Key::F10, 'O', 'S', Key::Esc});
+  EXPECT_EQ(app.terminal().Asked(mark).back(), "The terminal has only 25 lines. Press ESC.");
+  EXPECT_EQ(screenInfo.rows, 25);
+  // On a taller terminal later, the first choice is still the 25 rows.
+  app.terminal().PushResize(40, 80);
+  app.Keys({});
+  EXPECT_EQ(screenInfo.rows, 25);
+  app.Keys({Key::F10, 'O', 'S'});
+  EXPECT_EQ(screenInfo.rows, 40);
+}
+
 TEST(QuitTest, QuitFromTheMenuEndsTheLoopWithoutAQuestion) {
   TestApp app;
   app.Type("5\r");

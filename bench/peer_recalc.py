@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""One recalculation pass of the three 10^5-formula sheets, ours against sc's, in one run.
+"""One recalculation pass of the three 10^5-formula sheets and of W5, ours against sc's, in one run.
 
 sc (Debian package `sc`, a different terminal spreadsheet) is installed with apt-get when it is
 missing. For each sheet the script writes an sc file and times `sc -q` on it twice: as it is,
-with one `recalc` command appended (sc computes nothing while it loads) and with 101; the
-difference over 100 is one sc pass. Our pass is
-the sheet benchmark's time for the same sheet (bench/sheet_bench.cc, built by `make build`).
-Each side is timed several times and the fastest kept. It prints the times and each ratio
-(ours / sc's; at or below 0.5 means ours takes half sc's time or less).
+with one `recalc` command appended (sc computes nothing while it loads) and with N + 1 (N is
+100, or 5 for W5); the difference over N is one sc pass. Ours are the benchmarks' times for the
+same sheets (bench/sheet_bench.cc, bench/recalc_changes_bench.cc, built by `make build`): the
+pass over every formula of each sheet built in memory and loaded from a file, and an entry with
+Autocalc on in W5. Each side is timed several times and the fastest kept. It prints the times,
+each ratio (ours / sc's) and its goal.
 
 Usage: bench/peer_recalc.py [BUILD_DIR] [REPETITIONS]
 """
@@ -18,9 +19,6 @@ import subprocess
 import sys
 import tempfile
 import time
-
-RECALCS = 100
-
 
 def column_name(n):
     name = ""
@@ -60,10 +58,27 @@ def grid_of_sums():
             yield c, r, "%s%d+%s%d" % (column_name(c - 1), r, column_name(c), r - 1)
 
 
+# W5: 10^6 numbers row*0.5 and 10^6 formulas A1*2+1 ... in 40 column pairs of 25,000 rows.
+def w5(pairs=40, rows=25000):
+    for r in range(1, rows + 1):
+        for k in range(pairs):
+            yield 2 * k + 1, r, str(r * 0.5)
+            yield 2 * k + 2, r, "%s%d*2+1" % (column_name(2 * k + 1), r)
+
+
+# (our benchmark, its program, label, the sheet, sc's passes timed, the goal: ours / sc's).
+# Our passes are the pass over every formula, of the sheet built in memory and of the same
+# sheet loaded from a file; the W5 entry is an entry with Autocalc on (its pass computes what
+# the entry changed) against sc's pass, which computes everything.
 SHEETS = [
-    ("BM_RecalcColumnMap/4", "column map", column_map),
-    ("BM_RecalcChain/25000", "chain", chain),
-    ("BM_RecalcGridOfSums", "grid of sums", grid_of_sums),
+    ("BM_RecalcColumnMap/4", "sheet_bench", "column map", column_map, 100, 0.4),
+    ("BM_RecalcColumnMapLoaded/4", "sheet_bench", "column map, loaded", column_map, 100, 0.4),
+    ("BM_RecalcChain/25000", "sheet_bench", "chain", chain, 100, 0.4),
+    ("BM_RecalcChainLoaded/25000", "sheet_bench", "chain, loaded", chain, 100, 0.4),
+    ("BM_RecalcGridOfSums", "sheet_bench", "grid of sums", grid_of_sums, 100, 0.4),
+    ("BM_RecalcGridOfSumsLoaded", "sheet_bench", "grid of sums, loaded", grid_of_sums, 100, 0.4),
+    ("BM_RecalcEverythingW5", "recalc_changes_bench", "W5 pass", w5, 5, None),
+    ("BM_EntryW5", "recalc_changes_bench", "W5 entry", w5, 5, 0.05),
 ]
 
 
@@ -108,28 +123,36 @@ def time_sc(path):
     return time.perf_counter() - start
 
 
-def sc_pass_ms(text, repetitions, workdir):
+def sc_pass_ms(text, repetitions, workdir, recalcs):
     plain = os.path.join(workdir, "sheet.sc")
-    recalcs = os.path.join(workdir, "sheet_recalc.sc")
+    repeated = os.path.join(workdir, "sheet_recalc.sc")
     # sc computes nothing while it loads: the first recalc settles the sheet, and the passes
     # after it are the ones timed.
     with open(plain, "w") as f:
         f.write(text + "recalc\n")
-    with open(recalcs, "w") as f:
-        f.write(text + "recalc\n" * (RECALCS + 1))
+    with open(repeated, "w") as f:
+        f.write(text + "recalc\n" * (recalcs + 1))
     best_plain = min(time_sc(plain) for _ in range(repetitions))
-    best_recalcs = min(time_sc(recalcs) for _ in range(repetitions))
-    return max(best_recalcs - best_plain, 0.0) * 1000.0 / RECALCS
+    best_recalcs = min(time_sc(repeated) for _ in range(repetitions))
+    return max(best_recalcs - best_plain, 0.0) * 1000.0 / recalcs
 
 
 def our_pass_ms(build, repetitions):
-    binary = os.path.join(build, "bench", "sheet_bench")
-    names = "|".join(name for name, _, _ in SHEETS)
-    out = subprocess.run([binary, "--benchmark_filter=^(%s)$" % names,
-                          "--benchmark_repetitions=%d" % repetitions,
-                          "--benchmark_format=json"], check=True, capture_output=True, text=True)
     best = {}
-    for run in json.loads(out.stdout)["benchmarks"]:
+    for program in sorted({sheet[1] for sheet in SHEETS}):
+        binary = os.path.join(build, "bench", program)
+        names = "|".join(sheet[0] for sheet in SHEETS if sheet[1] == program)
+        out = subprocess.run([binary, "--benchmark_filter=^(%s)$" % names,
+                              "--benchmark_repetitions=%d" % repetitions,
+                              "--benchmark_format=json"], check=True, capture_output=True,
+                             text=True)
+        best.update(fastest(json.loads(out.stdout)["benchmarks"], best))
+    return best
+
+
+def fastest(runs, best):
+    best = dict(best)
+    for run in runs:
         if run.get("run_type") != "iteration":
             continue
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
@@ -145,13 +168,20 @@ def main():
     repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     ensure_sc()
     ours = our_pass_ms(build, repetitions)
+    theirs = {}
     with tempfile.TemporaryDirectory() as workdir:
-        theirs = {name: sc_pass_ms(sc_text(make()), repetitions, workdir)
-                  for name, _, make in SHEETS}
-    print("%-14s %12s %12s %8s" % ("sheet", "ours (ms)", "sc (ms)", "ratio"))
-    for name, label, _ in SHEETS:
-        ratio = ours[name] / theirs[name] if theirs[name] > 0 else float("inf")
-        print("%-14s %12.3f %12.3f %8.2f" % (label, ours[name], theirs[name], ratio))
+        for _, _, label, make, recalcs, _ in SHEETS:
+            key = (make.__name__, recalcs)
+            if key not in theirs:
+                # The large sheet loads for seconds in sc: fewer repetitions.
+                reps = repetitions if recalcs >= 100 else min(repetitions, 2)
+                theirs[key] = sc_pass_ms(sc_text(make()), reps, workdir, recalcs)
+    print("%-22s %12s %12s %8s %6s" % ("sheet", "ours (ms)", "sc (ms)", "ratio", "goal"))
+    for name, _, label, make, recalcs, goal in SHEETS:
+        sc = theirs[(make.__name__, recalcs)]
+        ratio = ours[name] / sc if sc > 0 else float("inf")
+        print("%-22s %12.3f %12.3f %8.3f %6s" % (label, ours[name], sc, ratio,
+                                                  "" if goal is None else "%.2f" % goal))
 
 
 if __name__ == "__main__":

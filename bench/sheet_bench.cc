@@ -6,7 +6,9 @@
 // is B = A*2+1 and D = C*2+1 over rows 1..50000; the chain runs down column A to row 65535
 // and continues at the top of column B.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -69,9 +71,22 @@ double CompiledBytesPerFormula(const Spreadsheet& sheet) {
   return formulas == 0 ? 0 : static_cast<double>(bytes) / static_cast<double>(formulas);
 }
 
-void RunPasses(benchmark::State& state, BenchSheet& bench, int formulas) {
+// The pass over every formula (what F9 on a changed sheet costs at most). With `loaded`, over
+// the sheet written to a file and read back, its cells placed as the loader places them.
+void RunPasses(benchmark::State& state, BenchSheet& bench, int formulas, bool loaded = false) {
+  if (loaded) {
+    RegisterCellKinds();
+    const std::string path = "/tmp/quorex-sheet-bench-" + std::to_string(::getpid()) + ".qxs";
+    if (!bench.sheet.WriteFile(path).ok()) state.SkipWithError("the sheet could not be written");
+    bench.sheet.Done();
+    if (bench.sheet.ReadFile(path).status != LoadStatus::Loaded) {
+      state.SkipWithError("the sheet could not be read");
+    }
+    std::remove(path.c_str());
+    bench.sheet.SetWindow(1, 1, 2, 80, 23);
+  }
   bench.sheet.Recalc(false, IgnoreMessage);
-  for (auto _ : state) bench.sheet.Recalc(false, IgnoreMessage);
+  for (auto _ : state) bench.sheet.RecalcEverything(false, IgnoreMessage);
   state.counters["formulas"] = formulas;
   state.counters["formulas/s"] =
       benchmark::Counter(static_cast<double>(formulas) * static_cast<double>(state.iterations()),
@@ -99,13 +114,17 @@ void BM_RecalcColumnMap(benchmark::State& state) {
   RunPasses(state, bench, 100000);
 }
 BENCHMARK(BM_RecalcColumnMap)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+void BM_RecalcColumnMapLoaded(benchmark::State& state) {
+  BenchSheet bench;
+  FillColumnMap(bench, static_cast<int>(state.range(0)));
+  RunPasses(state, bench, 100000, true);
+}
+BENCHMARK(BM_RecalcColumnMapLoaded)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The chain A1 = 1, A2 = A1+1, ... down columns of `length` rows, each column going on from the
 // last row of the one before (B1 = A<length>+1), 100,000 formulas in all. The argument is the
 // length: 65535 (the whole column), or 25,000 (the peer script's layout).
-void BM_RecalcChain(benchmark::State& state) {
-  BenchSheet bench;
-  const int length = static_cast<int>(state.range(0));
+void FillChain(BenchSheet& bench, int length) {
   bench.Number(1, 1, 1);
   int col = 1, row = 1;
   for (int n = 0; n < 100000; ++n) {
@@ -116,12 +135,22 @@ void BM_RecalcChain(benchmark::State& state) {
     }
     bench.Formula(col, row, Name(fromCol, fromRow) + "+1");
   }
+}
+void BM_RecalcChainLoaded(benchmark::State& state) {
+  BenchSheet bench;
+  FillChain(bench, static_cast<int>(state.range(0)));
+  RunPasses(state, bench, 100000, true);
+}
+BENCHMARK(BM_RecalcChainLoaded)->Arg(25000)->Unit(benchmark::kMillisecond);
+
+void BM_RecalcChain(benchmark::State& state) {
+  BenchSheet bench;
+  FillChain(bench, static_cast<int>(state.range(0)));
   RunPasses(state, bench, 100000);
 }
 BENCHMARK(BM_RecalcChain)->Arg(65535)->Arg(25000)->Unit(benchmark::kMillisecond);
 
-void BM_RecalcGridOfSums(benchmark::State& state) {
-  BenchSheet bench;
+void FillGridOfSums(BenchSheet& bench) {
   for (int i = 1; i <= 300; ++i) {
     bench.Number(i, 1, 1);
     if (i > 1) bench.Number(1, i, 1);
@@ -129,9 +158,19 @@ void BM_RecalcGridOfSums(benchmark::State& state) {
   for (int r = 2; r <= 300; ++r) {
     for (int c = 2; c <= 300; ++c) bench.Formula(c, r, Name(c - 1, r) + "+" + Name(c, r - 1));
   }
+}
+void BM_RecalcGridOfSums(benchmark::State& state) {
+  BenchSheet bench;
+  FillGridOfSums(bench);
   RunPasses(state, bench, 299 * 299);
 }
 BENCHMARK(BM_RecalcGridOfSums)->Unit(benchmark::kMillisecond);
+void BM_RecalcGridOfSumsLoaded(benchmark::State& state) {
+  BenchSheet bench;
+  FillGridOfSums(bench);
+  RunPasses(state, bench, 299 * 299, true);
+}
+BENCHMARK(BM_RecalcGridOfSumsLoaded)->Unit(benchmark::kMillisecond);
 
 void BM_RecalcSparseToTheLastCell(benchmark::State& state) {
   BenchSheet bench;
@@ -144,8 +183,8 @@ void BM_RecalcSparseToTheLastCell(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalcSparseToTheLastCell)->Unit(benchmark::kMicrosecond);
 
-// The column map with one number stored elsewhere before each pass: every reference is
-// resolved again in the pass (what a pass costs with Autocalc on after an entry).
+// The column map with one number stored elsewhere before each pass (what a pass costs with
+// Autocalc on after an entry that no formula reads).
 void BM_RecalcColumnMapAfterAChange(benchmark::State& state) {
   BenchSheet bench;
   FillColumnMap(bench, 2);
@@ -168,7 +207,7 @@ void BM_RecalcLargeBlockSums(benchmark::State& state) {
   for (int c = 1; c <= 65535; ++c) bench.Number(c, 1, c % 1000 + 0.25L);
   for (int r = 2; r <= 1001; ++r) bench.Formula(1, r, "@SQRT(A1..CRXO65535)");
   bench.sheet.Recalc(false, IgnoreMessage);
-  for (auto _ : state) bench.sheet.Recalc(false, IgnoreMessage);
+  for (auto _ : state) bench.sheet.RecalcEverything(false, IgnoreMessage);
   const double cells = 1000.0 * (65535 + 1000);
   state.counters["summed cells/s"] = benchmark::Counter(
       cells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -215,7 +215,7 @@ Cell* Spreadsheet::AddAllSpans(bool formulas) {
 }
 
 void Spreadsheet::RebuildOverflow(bool formulas) {
-  if (Cell* failed = AddAllSpans(formulas); failed != nullptr) {
+  if (Cell* failed = keepsSpans ? AddAllSpans(formulas) : nullptr; failed != nullptr) {
     // Without memory for its span the cell cannot be shown right: it is dropped, and the
     // remaining cells show their texts in their own columns only.
     const CellPos pos = failed->pos;

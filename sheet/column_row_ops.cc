@@ -45,6 +45,12 @@ Spreadsheet::LineResult Spreadsheet::DeleteLine(LineAxis axis, uint16_t line,
   return MoveAndFinish(LineShift{axis, LineChange::Delete, line, last}, showError);
 }
 
+std::string_view LineProgressText(const LineShift& shift) {
+  const bool insert = shift.change == LineChange::Insert;
+  if (shift.axis == LineAxis::Column) return insert ? "Inserting column" : "Deleting column";
+  return insert ? "Inserting row" : "Deleting row";
+}
+
 Spreadsheet::LineResult Spreadsheet::MoveAndFinish(const LineShift& shift,
                                                    ShowErrorAndWait showError) {
   // One step of the history; its first changed cell is the line's in the cursor's row
@@ -52,7 +58,8 @@ Spreadsheet::LineResult Spreadsheet::MoveAndFinish(const LineShift& shift,
   const ChangeStep step(*this, StepDrawing::Window, shift.With(cursor, shift.line));
   const uint16_t left = visible.topLeft.col;
   const uint16_t top = visible.topLeft.row;
-  ShowProgress("Loading spreadsheet");
+  // The rebuild is in memory: its progress says what it does, not the load it once was.
+  ShowProgress(LineProgressText(shift));
   const bool moved = MoveLines(shift, showError);
   ClearProgress();
   if (!moved) return LineResult::OutOfMemory;

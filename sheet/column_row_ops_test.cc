@@ -586,3 +586,24 @@ TEST_F(ColumnRowTest, NothingIsWrittenToTheCurrentDirectory) {
 
 }  // namespace
 }  // namespace quorex
+
+namespace quorex {
+namespace {
+
+// The rebuild is in memory: its progress message names the operation, never a load.
+TEST(LineProgressTextTest, NamesTheOperation) {
+  const struct {
+    LineAxis axis;
+    LineChange change;
+    const char* text;
+  } cases[] = {{LineAxis::Column, LineChange::Insert, "Inserting column"},
+               {LineAxis::Column, LineChange::Delete, "Deleting column"},
+               {LineAxis::Row, LineChange::Insert, "Inserting row"},
+               {LineAxis::Row, LineChange::Delete, "Deleting row"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(LineProgressText(LineShift{c.axis, c.change, 1, 65535}), c.text) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace quorex

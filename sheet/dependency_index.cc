@@ -57,6 +57,7 @@ void DependencyIndex::Clear() {
   ranges_ = nullptr;
   pairCount_ = pairsSorted_ = pairCapacity_ = 0;
   rangeCount_ = rangesSorted_ = rangeCapacity_ = 0;
+  tailScanned_ = 0;
 }
 
 bool DependencyIndex::AddCell(CellPos source, CellPos reader) {

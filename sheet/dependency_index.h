@@ -80,6 +80,12 @@ class DependencyIndex {
   void Settle() {
     if (pairsSorted_ < pairCount_) SettlePairs();
     if (rangesSorted_ < rangeCount_) SettleRanges();
+    tailScanned_ = 0;
+  }
+  // Settles once the lookups since the last settling have scanned the unsorted tails for
+  // longer than sorting them in takes.
+  void SettleWhenWorthIt() {
+    if (tailScanned_ > pairCount_ + rangeCount_) Settle();
   }
 
   // Calls visit(readerKey) for every formula recorded as reading the cell at pos itself (not
@@ -96,6 +102,7 @@ class DependencyIndex {
     for (const Pair* q = sortedEnd; q != pairs_ + pairCount_; ++q) {
       if (q->source == key) visit(q->reader);
     }
+    tailScanned_ += pairCount_ - pairsSorted_;
   }
   // Calls visit(readerKey) for every formula recorded as reading pos, directly or through a
   // block. A reader may come more than once.
@@ -107,6 +114,7 @@ class DependencyIndex {
     for (std::size_t i = rangesSorted_; i < rangeCount_; ++i) {
       if (ranges_[i].Contains(pos)) visit(ranges_[i].reader);
     }
+    tailScanned_ += rangeCount_ - rangesSorted_;
   }
 
   // Cell readings and block readings recorded.
@@ -163,6 +171,8 @@ class DependencyIndex {
   std::size_t rangeCount_ = 0;
   std::size_t rangesSorted_ = 0;
   std::size_t rangeCapacity_ = 0;
+  // Tail entries the lookups scanned since the last settling.
+  mutable std::size_t tailScanned_ = 0;
 };
 
 }  // namespace quorex

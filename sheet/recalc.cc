@@ -92,6 +92,7 @@ inline bool Spreadsheet::RecalcCell(Cell* cell, bool display, ShowErrorAndWait s
 
 bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::Entry* record,
                               bool spanStands) {
+  if (!keepsSpans && !display) return true;
   Cell* const cell = formula;
   const CellPos pos = cell->pos;
   // A cell left of the window whose old span ran into it is drawn as well: its text may have

@@ -220,6 +220,7 @@ bool Spreadsheet::RecalcChanges(bool display, ShowErrorAndWait showError) {
     });
   }
   work_.Clear();
+  dependencies_.SettleWhenWorthIt();
   layoutAtPass_ = LayoutStamp();
   formulaDisplayAtPass_ = formulaDisplay;
   compiled_.EndPass(cells_, false);

@@ -142,6 +142,32 @@ TEST_F(ShrinkingSpanTest, ACellLeftOfTheWindowLeavesNoStaleTextInIt) {
   }
 }
 
+// A sheet that keeps no spans (the tool's CSV output) loads and computes the same cells and
+// results, with no span at all.
+TEST_F(ShrinkingSpanTest, ASheetKeepingNoSpansComputesTheSameResults) {
+  RegisterCellKinds();
+  ASSERT_TRUE(Enter("A1", "'a long label running over"));
+  ASSERT_TRUE(Enter("A2", "2"));
+  ASSERT_TRUE(Enter("B2", "+A2*1E15"));
+  ASSERT_TRUE(Enter("A3", "+B2+A2"));
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("quorex-spans-" + std::to_string(::getpid()) + ".qxs"))
+                               .string();
+  ASSERT_TRUE(sheet.WriteFile(path).ok());
+  Spreadsheet loaded;
+  loaded.keepsSpans = false;
+  ASSERT_EQ(loaded.ReadFile(path).status, LoadStatus::Loaded);
+  std::filesystem::remove(path);
+  sheet.Recalc(false, RecordMessage);
+  EXPECT_GT(sheet.overflow().Count(), 0);
+  EXPECT_EQ(loaded.overflow().Count(), 0);
+  EXPECT_EQ(loaded.cells().Count(), sheet.cells().Count());
+  for (const char* name : {"A2", "B2", "A3"}) {
+    EXPECT_EQ(loaded.cells().CellAt(At(name))->Value(), CellAt(name)->Value()) << name;
+  }
+  loaded.Done();
+}
+
 TEST(DependencyIndexTest, ReadersOfCellsAndBlocks) {
   DependencyIndex index;
   const auto readers = [&](CellPos pos) {

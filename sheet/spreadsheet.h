@@ -63,6 +63,9 @@ inline constexpr uint16_t SheetMaxRow = 65535;
 inline constexpr uint8_t SheetMaxDecimals = 8;
 inline constexpr uint8_t SheetDefaultWidth = 10;
 
+// The progress message of a column or row insertion or deletion.
+std::string_view LineProgressText(const LineShift& shift);
+
 class Spreadsheet {
  public:
   Spreadsheet() = default;
@@ -368,6 +371,8 @@ class Spreadsheet {
   // file name and window position (the cursor brought back into view) and is redrawn. A row
   // past the last used row changes nothing.
   // The recalculation's syntax message goes to showError.
+  // While the rebuild works, the progress message says "Inserting column", "Deleting column",
+  // "Inserting row" or "Deleting row" (LineProgressText).
   LineResult InsertLine(LineAxis axis, uint16_t line, ShowErrorAndWait showError);
   LineResult DeleteLine(LineAxis axis, uint16_t line, ShowErrorAndWait showError);
   // Gives a column the width (3 to gridWidth; the default width removes its entry), rebuilds
@@ -429,6 +434,10 @@ class Spreadsheet {
   uint8_t* columnX = nullptr;  // columnSlots start positions, index 0 the left column
   bool formulaDisplay = false;
   bool autoCalc = false;
+  // False for a sheet whose cells are never shown (the tool's CSV output): a load and the
+  // passes without display then work out no overflow spans, which stay empty. Not touched by
+  // Init; set before the load.
+  bool keepsSpans = true;
   Spreadsheet* next = nullptr;  // the next sheet of the list, not touched by Init
 
   // Positions drawn by DrawCell since the sheet was made; read by tests and measurements to

@@ -24,9 +24,28 @@
 namespace quorex {
 namespace {
 
+// The message with its control characters (those of a file name: ESC, CR, BEL ...) written as
+// \xNN, so that a name can never drive the terminal the message goes to; the line breaks
+// between the message's own lines stay.
+std::string Visible(std::string_view message) {
+  std::string out;
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+      constexpr char Hex[] = "0123456789abcdef";
+      out += "\\x";
+      out += Hex[byte >> 4];
+      out += Hex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void Complain(const std::string& message) {
   WipeProgress();
-  std::fprintf(stderr, "quorex-tool: %s\n", message.c_str());
+  std::fprintf(stderr, "quorex-tool: %s\n", Visible(message).c_str());
 }
 
 ExitCode Fail(const std::string& message) {
@@ -85,7 +104,8 @@ ExitCode RunInfo(const ToolArgs& args) {
 
 ExitCode RunCsv(const ToolArgs& args) {
   std::string error;
-  Owned<Spreadsheet> sheet = LoadSheet(args.input, error);
+  // CSV holds values and formula texts, never the spans of long texts.
+  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, false);
   if (sheet == nullptr) return Fail(error);
   Progress progress("Writing CSV");
   const ExitCode code = WriteOutput(args.hasOutput ? args.output : "-", [&](SafeFile& file) {

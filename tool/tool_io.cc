@@ -79,12 +79,13 @@ bool ReadInput(std::string_view name, std::string& bytes, std::string& error) {
   return read;
 }
 
-Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error) {
+Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, bool spans) {
   Owned<Spreadsheet> sheet = MakeOwned<Spreadsheet>();
   if (sheet == nullptr) {
     error = InputName(name) + ": out of memory";
     return nullptr;
   }
+  sheet->keepsSpans = spans;
   LoadResult result;
   if (name == "-") {
     std::string bytes;

@@ -29,8 +29,9 @@ bool ReadInput(std::string_view name, std::string& bytes, std::string& error);
 // input, recalculated. False with the message in error when the file cannot be read, is no
 // sheet file, or is damaged (a damaged file is refused whole: the tool never writes what
 // only part of a sheet gives).
-// Null when that failed (or memory ran out).
-Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error);
+// Null when that failed (or memory ran out). Without `spans` the sheet works out no overflow
+// spans (Spreadsheet::keepsSpans), for output that never shows the cells.
+Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, bool spans = true);
 
 // Opens the output: standard output for "-", otherwise the named file through the
 // never-harm writer (replaced when it is complete; a device or FIFO written directly).

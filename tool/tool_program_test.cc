@@ -103,6 +103,13 @@ TEST_F(ToolProgramTest, ExitCodesAndMessages) {
       EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     }
   }
+  // A name's control characters are shown, never sent to the terminal as they are.
+  const ToolRun escaped = Tool("csv \"$(printf 'a\\033[31m\\rb.qxs')\"");
+  EXPECT_EQ(escaped.exit, 1);
+  EXPECT_NE(escaped.err.find("quorex-tool: a\\x1b[31m\\x0db.qxs: cannot open file"),
+            std::string::npos)
+      << escaped.err;
+  EXPECT_EQ(escaped.err.find('\x1b'), std::string::npos);
   EXPECT_EQ(Tool("--version").out.rfind("quorex-tool", 0), 0u);
   EXPECT_EQ(Tool("print --help").out.rfind("Usage: quorex-tool print", 0), 0u);
 }
