@@ -86,10 +86,13 @@ void Application::RunOnce() {
     currentSheet->ShowCellInfo();
     // GetKey discards the keys that arrived while a long command worked; every other key
     // typed ahead is dispatched in its turn.
-    Dispatch(GetKey());
+    const KeyCode key = GetKey();
+    BeginCommandForMemoryReports();
+    Dispatch(key);
   } catch (const std::bad_alloc&) {
     ++unreportedMemoryFailures;
-    ShowError("Out of memory");
+    // Once per command, as the allocation path reports.
+    HeapErrorHook(1);
   }
 }
 
@@ -162,12 +165,24 @@ void Application::Reset() {
   DestroyMenus(*this);
 }
 
+namespace {
+
+// True once the command now running has shown "Out of memory".
+bool memoryReported = false;
+
+}  // namespace
+
 void HeapErrorHook(std::size_t size) {
-  if (size > 0) ShowError("Out of memory");
+  if (size == 0 || memoryReported) return;
+  memoryReported = true;
+  ShowError("Out of memory");
 }
+
+void BeginCommandForMemoryReports() { memoryReported = false; }
 
 void InstallApplicationHooks(Application& app) {
   SetAllocFailHandler(HeapErrorHook);
+  BeginCommandForMemoryReports();
   SetResizeHandler([&app] { RelayoutScreen(app); });
 }
 

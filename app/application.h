@@ -88,9 +88,15 @@ struct Application {
 };
 
 // The application's allocation-failure handler: a failed request of more than 0 bytes shows
-// "Out of memory" on the error line (and waits for ESC); the request then gives back no
-// memory. A failed request of 0 bytes fails without a message.
+// "Out of memory" on the error line (and waits for ESC), once per command: the further
+// failures of the same command (a redo that files many cells, each asking for room) fail as
+// quietly, so that the command runs to its end instead of waiting for ESC at every one. The
+// request then gives back no memory. A failed request of 0 bytes fails without a message.
 void HeapErrorHook(std::size_t size);
+
+// Starts a new command for HeapErrorHook: its next failure is shown again. Called by the main
+// loop at every key it dispatches.
+void BeginCommandForMemoryReports();
 
 // The application's own start-up step: installs HeapErrorHook in place of the quiet handler
 // and the resize handler that lays `app`'s windows out again and redraws (app must outlive

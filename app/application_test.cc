@@ -190,6 +190,25 @@ TEST(HeapErrorHookTest, ShowsOutOfMemoryForRequestsOverZeroBytes) {
   EXPECT_EQ(app.console().Bells(), 1);
 }
 
+// A command that meets a lack of memory many times (a redo filing many cells, each asking
+// for room) reports it once and runs to its end: it never waits for ESC at every request.
+TEST(HeapErrorHookTest, OneCommandReportsALackOfMemoryOnce) {
+  TestApp app;
+  app.Push({Key::Esc});
+  AllocFailureScope failure;
+  failure.FailAll();
+  EXPECT_TRUE(app.console().Run([] {
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(Allocate(64), nullptr);
+  }));
+  EXPECT_EQ(app.console().Bells(), 1);
+  EXPECT_EQ(failure.failures(), 1000u);
+  // The next command reports again.
+  BeginCommandForMemoryReports();
+  app.Push({Key::Esc});
+  EXPECT_TRUE(app.console().Run([] { EXPECT_EQ(Allocate(64), nullptr); }));
+  EXPECT_EQ(app.console().Bells(), 2);
+}
+
 TEST(ResizeTest, LaysTheWindowsOutAgainAndKeepsTheMessageLine) {
   TestApp app;
   app.Push({'/'});

@@ -60,7 +60,10 @@ bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
   NoteWritten(pos);
   // Listing the position first keeps the index complete; a listing left behind by a later
   // failure is dropped by the next recalculation.
-  if (owned->IsFormula() && !formulaIndex_.Insert(pos)) {
+  // An index already incomplete is rebuilt whole by the next recalculation: filing many cells
+  // (a redo) then asks for no room in it, instead of failing again for every formula.
+  if (owned->IsFormula() && (allOrNothing || formulaIndexComplete_) &&
+      !formulaIndex_.Insert(pos)) {
     if (allOrNothing) return false;
     formulaIndexComplete_ = false;
   }
