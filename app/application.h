@@ -12,11 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 
 #include "app/commands.h"
 #include "app/menu.h"
 #include "base/memory.h"
+#include "cells/cell_pos.h"
 #include "console/keys.h"
 
 namespace quorex {
@@ -80,6 +82,7 @@ struct Application {
   std::array<Menu, MenuCount> menus;
   Menu& menu(MenuId id) { return menus[MenuIndex(id)]; }
   const Menu& menu(MenuId id) const { return menus[MenuIndex(id)]; }
+  std::optional<CellPos> mouseDrag;  // the cell a left press went down on, while it is held
   std::string findText;  // what Find looked for last (Ctrl-N and an empty answer look again)
   bool quitRequested = false;  // the loop ends after the key during which it became true
   // Turns that ran out of memory outside the allocation path (a library container that

@@ -12,6 +12,7 @@
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
 #include "cells/text_buffer.h"
+#include "console/keyboard.h"
 #include "console/message_line.h"
 #include "console/terminal.h"
 #include "io/paste_grid.h"
@@ -39,10 +40,9 @@ bool EnterField(Spreadsheet& sheet, CellPos pos, std::string_view field) {
 }  // namespace
 
 void PasteIntoSheet(Application& app) {
-  Terminal* terminal = ActiveTerminal();
   Spreadsheet* sheet = app.currentSheet;
-  if (terminal == nullptr || sheet == nullptr) return;
-  const std::string pasted = terminal->TakePaste();
+  if (sheet == nullptr) return;
+  const std::string pasted = TakePastedText();
   if (pasted.empty()) return;
   const PasteGrid grid = SplitPaste(pasted);
   uint32_t unmapped = 0;

@@ -14,6 +14,7 @@
 #include "app/format_commands.h"
 #include "app/help.h"
 #include "app/menu.h"
+#include "app/mouse_commands.h"
 #include "app/option_commands.h"
 #include "app/print_command.h"
 #include "app/sheet_windows.h"
@@ -134,6 +135,7 @@ const Command table[] = {
     {.name = "Find", .keys = {Key::CtrlF}, .proc = FindCell, .helpPage = 15},
     {.name = "Find next", .keys = {Key::CtrlN}, .proc = FindNextCell, .helpPage = 15},
     {.name = "Paste", .keys = {Key::Paste}, .proc = PasteIntoSheet, .helpPage = 19},
+    {.name = "Mouse", .keys = {Key::Mouse}, .proc = HandleMouse, .helpPage = 19},
     {.name = "Copy to clipboard", .keys = {Key::AltC}, .proc = CopyBlockOut, .helpPage = 19},
 };
 // clang-format on

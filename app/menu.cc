@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/application.h"
+#include "app/mouse_commands.h"
 #include "console/keyboard.h"
 #include "console/overlay.h"
 #include "console/screen.h"
@@ -134,6 +135,11 @@ void Menu::Run(Application& app) {
       for (;;) {
         KeyCode key = GetKeyUpper();
         if (key == Key::Esc) break;
+        if (key == Key::Mouse) {
+          item = shown->Item(MenuItemClicked(shown->itemText(), LastMouseEvent()));
+          if (item != nullptr) break;
+          continue;
+        }
         if (key < 0x20 || key > 0x7E) continue;
         std::size_t p = shown->hotKeys().find(static_cast<char>(key));
         if (p == std::string_view::npos) continue;

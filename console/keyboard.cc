@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "base/memory.h"
 #include "console/program_end.h"
@@ -24,6 +27,13 @@ struct Keyboard {
   std::size_t first = 0;
   std::size_t count = 0;
   std::optional<int64_t> busySince;  // when the last key was read; none before the first look
+  // What a buffered Key::Mouse or Key::Paste carries: the event in the key's slot, the texts in
+  // the order of their keys.
+  std::array<MouseEvent, BufferedKeys> mice{};
+  std::deque<std::string> pastes;
+  // Those of the last key read.
+  MouseEvent mouse;
+  std::string paste;
 };
 
 // The keyboard's state, started afresh whenever another backend became active: its keys and
@@ -65,7 +75,10 @@ void NoteKeyRead() {
   Terminal& terminal = TheTerminal();
   while (board.count < BufferedKeys && !TerminalGone() && terminal.KeyWaiting()) {
     const KeyCode key = ReadFromTerminal();
-    board.keys[(board.first + board.count) % BufferedKeys] = key;
+    const std::size_t slot = (board.first + board.count) % BufferedKeys;
+    board.keys[slot] = key;
+    if (key == Key::Mouse) board.mice[slot] = terminal.LastMouse();
+    if (key == Key::Paste) board.pastes.push_back(terminal.TakePaste());
     ++board.count;
   }
   board.busySince = Now(terminal);
@@ -77,10 +90,17 @@ KeyCode ReadOneKey() {
   KeyCode key;
   if (board.count > 0) {
     key = board.keys[board.first];
+    if (key == Key::Mouse) board.mouse = board.mice[board.first];
+    if (key == Key::Paste && !board.pastes.empty()) {
+      board.paste = std::move(board.pastes.front());
+      board.pastes.pop_front();
+    }
     board.first = (board.first + 1) % BufferedKeys;
     --board.count;
   } else {
     key = ReadFromTerminal();
+    if (key == Key::Mouse) board.mouse = TheTerminal().LastMouse();
+    if (key == Key::Paste) board.paste = TheTerminal().TakePaste();
   }
   NoteKeyRead();
   return key;
@@ -123,6 +143,10 @@ bool KeyPressed() {
   return terminal != nullptr && terminal->KeyWaiting();
 }
 
+MouseEvent LastMouseEvent() { return Board().mouse; }
+
+std::string TakePastedText() { return std::move(Board().paste); }
+
 std::optional<KeyCode> GetPressedKey() {
   if (!KeyPressed()) return std::nullopt;
   if (TerminalGone()) return Key::Esc;
@@ -131,6 +155,7 @@ std::optional<KeyCode> GetPressedKey() {
 
 void FlushKeys() {
   Board().count = 0;
+  Board().pastes.clear();
   if (ActiveTerminal() != nullptr) DiscardWaitingKeys();
 }
 

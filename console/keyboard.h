@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/keys.h"
@@ -40,6 +41,11 @@ uint8_t WaitForKeyIn(std::string_view set);
 
 // True when a key is waiting to be read (typed ahead); never blocks.
 bool KeyPressed();
+
+// The event of the last Key::Mouse read (GetKey and the others), and the text of the last
+// Key::Paste read (empty once taken): each travels with its key through the keys read ahead.
+MouseEvent LastMouseEvent();
+std::string TakePastedText();
 
 // The next key when one is waiting, else none; never blocks and never discards: for work that
 // looks for a key while it runs (ESC between printed pages).

@@ -88,6 +88,30 @@ TEST(FlushKeysTest, DiscardsTypedAheadKeysOnly) {
   console.Run([] { EXPECT_EQ(GetKey(), 'c'); });
 }
 
+// A mouse report's event and a paste's text travel with their keys through the keys read
+// ahead: each is the one of the key just read.
+TEST(GetKeyTest, MouseEventsAndPastesStayWithTheirKeys) {
+  ScriptedConsole console;
+  const MouseEvent press{MouseAction::Press, MouseButton::Left, 3, 4};
+  const MouseEvent release{MouseAction::Release, MouseButton::Left, 3, 4};
+  console.PushKeys({'a'});
+  console.terminal().PushMouse(press, true);
+  console.terminal().PushPaste("one", true);
+  console.terminal().PushMouse(release, true);
+  console.terminal().PushPaste("two", true);
+  console.Run([&] {
+    EXPECT_EQ(GetKey(), 'a');  // the rest was waiting: read ahead
+    EXPECT_EQ(GetKey(), Key::Mouse);
+    EXPECT_EQ(LastMouseEvent(), press);
+    EXPECT_EQ(GetKey(), Key::Paste);
+    EXPECT_EQ(GetKey(), Key::Mouse);
+    EXPECT_EQ(LastMouseEvent(), release);
+    EXPECT_EQ(GetKey(), Key::Paste);
+    EXPECT_EQ(TakePastedText(), "two");
+    EXPECT_EQ(TakePastedText(), "");
+  });
+}
+
 TEST(FlushKeysTest, AlsoEmptiesTheKeysReadAhead) {
   ScriptedConsole console;
   console.PushKeys({'a'});

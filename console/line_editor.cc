@@ -8,7 +8,6 @@
 #include "base/text_conv.h"
 #include "base/utility.h"
 #include "console/keyboard.h"
-#include "console/terminal.h"
 #include "console/virtual_screen.h"
 
 namespace quorex {
@@ -179,9 +178,9 @@ LineEditor::Outcome LineEditor::Apply(KeyCode key) {
       break;
     case Key::Paste:
       // Pasted text is typed as it stands, its line ends and tabs as blanks.
-      if (Terminal* terminal = ActiveTerminal()) {
+      {
         uint32_t unmapped = 0;
-        for (char c : Cp437OfUtf8(terminal->TakePaste(), unmapped)) {
+        for (char c : Cp437OfUtf8(TakePastedText(), unmapped)) {
           Type(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
         }
       }

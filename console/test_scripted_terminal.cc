@@ -22,14 +22,18 @@ void ScriptedTerminal::PushText(std::string_view text) {
   for (char c : text) queue_.push_back(Entry{.key = static_cast<uint8_t>(c)});
 }
 
-void ScriptedTerminal::PushMouse(MouseEvent event) {
+void ScriptedTerminal::PushMouse(MouseEvent event, bool typedAhead) {
   const NewFailurePause unfailed;
-  queue_.push_back(Entry{.key = Key::Mouse, .mouse = event});
+  queue_.push_back(Entry{.key = Key::Mouse,
+                         .arrival = typedAhead ? INT64_MIN : ArrivesWhenRead,
+                         .mouse = event});
 }
 
-void ScriptedTerminal::PushPaste(std::string_view text) {
+void ScriptedTerminal::PushPaste(std::string_view text, bool typedAhead) {
   const NewFailurePause unfailed;
-  queue_.push_back(Entry{.key = Key::Paste, .paste = std::string(text)});
+  queue_.push_back(Entry{.key = Key::Paste,
+                         .arrival = typedAhead ? INT64_MIN : ArrivesWhenRead,
+                         .paste = std::string(text)});
 }
 
 void ScriptedTerminal::PushTypeAhead(std::initializer_list<KeyCode> keys) {

@@ -71,9 +71,9 @@ class ScriptedTerminal : public Terminal {
   // Throws away every queued key and size change.
   void DropKeys() { queue_.clear(); }
   // Queues a mouse report (Key::Mouse with its event) and a bracketed paste (Key::Paste with
-  // its text).
-  void PushMouse(MouseEvent event);
-  void PushPaste(std::string_view text);
+  // its text); typedAhead: waiting from the start, as PushTypeAhead's keys.
+  void PushMouse(MouseEvent event, bool typedAhead = false);
+  void PushPaste(std::string_view text, bool typedAhead = false);
   // What SetClipboard was given, in order.
   const std::vector<std::string>& clipboard() const { return clipboard_; }
   // Queues a hang-up: when the reader reaches it, the terminal is gone

@@ -24,11 +24,18 @@ qx_wait_at 4 7 "Cake      "
 qx_wait_at 4 17 "    5.0000"
 qx_expect_at 22 1 "A1 Text"
 
+# A click on B2 (screen column 20, row 4), sent as the SGR report a terminal sends, moves the
+# cursor there; one on B1 after it.
+# (send-keys -H hands the bytes to the program as they are.)
+qx_bytes() { qx_tmux send-keys -t "$QX_SESSION" -H $(printf '%s' "$1" | od -An -tx1); }
+qx_bytes $'\e[<0;20;4M\e[<0;20;4m'
+qx_wait_at 22 1 "B2 Formula"
+qx_bytes $'\e[<0;18;3M\e[<0;18;3m'
+qx_wait_at 22 1 "B1 Value"
+
 # The block B1..B2 marked from B1, copied out with Alt-C: the OSC 52 sequence reaches tmux,
 # which keeps its text as a paste buffer.
 _qx_clipboard_is() { [ "$(qx_tmux show-buffer 2>/dev/null)" = "$1" ]; }
-qx_keys Right
-qx_wait_at 22 1 "B1 Value"
 qx_keys IC Down M-c
 qx_wait _qx_clipboard_is "$(printf '2.5000\n5.0000')" ||
   qx_fail "the clipboard holds '$(qx_tmux show-buffer 2>/dev/null)'"
