@@ -25,11 +25,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/memory.h"
 #include "base/real.h"
 #include "cells/cell_pos.h"
 #include "formula/block_sums.h"
+#include "formula/function_table.h"
 
 namespace quorex {
 
@@ -115,6 +117,40 @@ constexpr int OperandBytes(Leaf leaf) {
 inline bool IsExtendedForm(const SmallBlock& form) {
   return form && form.size() > 2 && form.data()[2] == static_cast<uint8_t>(Code::Extended);
 }
+// What ListExtendedReads found in an extended form.
+enum class ExtendedReads : uint8_t {
+  Listed,    // every cell and block the form reads went to the visitors
+  Volatile,  // it calls a function whose value changes with no cell changing (@RAND, @NOW ...)
+  Stopped,   // a visitor answered false
+};
+// Gives each single reference of an extended form to onCell(CellPos) and each block to
+// onBlock(CellPos first, CellPos second) (the corners in order); either answers false to stop.
+// The form reads no cell beyond these: a lookup or an aggregate reads only inside the blocks and
+// references it is given.
+template <class OnCell, class OnBlock>
+ExtendedReads ListExtendedReads(const SmallBlock& form, OnCell onCell, OnBlock onBlock) {
+  const uint8_t* p = form.data() + 3;
+  const uint8_t* const end = form.data() + form.size();
+  bool isVolatile = false;
+  while (p < end) {
+    const auto op = static_cast<ExtendedOp>(*p);
+    const auto pos = [&](int at) {
+      CellPos cell;
+      std::memcpy(&cell.col, p + at, 2);
+      std::memcpy(&cell.row, p + at + 2, 2);
+      return cell;
+    };
+    if (op == ExtendedOp::End) break;
+    if (op == ExtendedOp::Cell && !onCell(pos(1))) return ExtendedReads::Stopped;
+    if (op == ExtendedOp::Block && !onBlock(pos(1), pos(5))) return ExtendedReads::Stopped;
+    if (op == ExtendedOp::Call && FunctionOf(static_cast<FunctionId>(p[1])).isVolatile) {
+      isVolatile = true;
+    }
+    p += 1 + ExtendedOperandBytes(op);
+  }
+  return isVolatile ? ExtendedReads::Volatile : ExtendedReads::Listed;
+}
+
 // What a reference to this cell resolves to.
 Leaf LeafFor(const Cell* cell);
 // True when the code (length bytes, End last) is leaf instructions without a block or a power

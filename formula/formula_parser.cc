@@ -13,6 +13,7 @@
 #include "formula/formula_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "cells/cell.h"
@@ -26,10 +27,6 @@
 
 namespace quorex {
 namespace {
-
-constexpr bool IsComparison(Token token) {
-  return token >= Token::Equal && token <= Token::GreaterEqual;
-}
 
 }  // namespace
 
@@ -92,12 +89,12 @@ bool FormulaParser::ParseAll(Operand& result) {
   volatile_ = false;
   argTop_ = 0;
   limit_ = wide_ ? WideStackSize : StackSize;
-  if (!Next() || !Comparison(1, result)) return false;
+  if (!Next() || !Expression(1, 1, result)) return false;
   if (scan_.token != Token::End) return Fail(SyntaxError::ExpectedOperator, true);
   return true;
 }
 
-inline bool FormulaParser::Next() {
+[[gnu::always_inline]] inline bool FormulaParser::Next() {
   scan_.Scan();
   if (scan_.token == Token::Function || scan_.token >= Token::Comma) {
     if (!wide_ && scan_.Extended()) {
@@ -157,8 +154,9 @@ void FormulaParser::Resolve(Operand& op) {
 void FormulaParser::Combine(compiled::ExtendedOp op, Token compare, Operand& out,
                             Operand& right) {
   using compiled::ExtendedOp;
-  Resolve(out);
-  Resolve(right);
+  if (out.shape == Operand::Shape::Block) Resolve(out);
+  if (right.shape == Operand::Shape::Block) Resolve(right);
+  out.shape = Operand::Shape::Value;
   const Real a = out.value, b = right.value;
   bool error = out.error || right.error;
   Real r = 0;
@@ -190,59 +188,77 @@ void FormulaParser::Combine(compiled::ExtendedOp op, Token compare, Operand& out
   out.value = out.error ? 0 : r;
 }
 
-bool FormulaParser::Comparison(unsigned h, Operand& out) {
-  if (!Sum(h, out)) return false;
-  while (IsComparison(scan_.token)) {
-    const Token op = scan_.token;
-    if (!Shift(h + 1) || !Next()) return false;
-    Operand right;
-    if (!Sum(h + 2, right)) return false;
-    Combine(compiled::ExtendedOp::Compare, op, out, right);
-    Form(compiled::ExtendedOp::Compare, &op, 1);
+// The binary operators by how tightly they bind: the comparisons loosest, then + and -, then
+// * and /, then ^ (which alone groups right to left); 0 for any other token.
+constexpr std::array<uint8_t, 32> MakeLevels() {
+  std::array<uint8_t, 32> levels{};
+  levels[static_cast<int>(Token::Plus)] = 2;
+  levels[static_cast<int>(Token::Minus)] = 2;
+  levels[static_cast<int>(Token::Times)] = 3;
+  levels[static_cast<int>(Token::Divide)] = 3;
+  levels[static_cast<int>(Token::Power)] = 4;
+  for (int t = static_cast<int>(Token::Equal); t <= static_cast<int>(Token::GreaterEqual); ++t) {
+    levels[t] = 1;
   }
-  return true;
+  return levels;
+}
+constexpr std::array<uint8_t, 32> kLevels = MakeLevels();
+constexpr uint8_t PowerLevel = 4;
+
+// The operator of a binary token.
+constexpr compiled::ExtendedOp OperatorOf(Token token) {
+  switch (token) {
+    case Token::Plus:
+      return compiled::ExtendedOp::Add;
+    case Token::Minus:
+      return compiled::ExtendedOp::Sub;
+    case Token::Times:
+      return compiled::ExtendedOp::Mul;
+    case Token::Divide:
+      return compiled::ExtendedOp::Div;
+    case Token::Power:
+      return compiled::ExtendedOp::Pow;
+    default:
+      return compiled::ExtendedOp::Compare;
+  }
+}
+constexpr Rule RuleOf(Token token) {
+  switch (token) {
+    case Token::Plus:
+      return Rule::Add;
+    case Token::Minus:
+      return Rule::Subtract;
+    case Token::Times:
+      return Rule::Multiply;
+    case Token::Divide:
+      return Rule::Divide;
+    default:
+      return Rule::Power;
+  }
 }
 
-bool FormulaParser::Sum(unsigned h, Operand& out) {
-  if (!Term(h, out)) return false;
-  while (scan_.token == Token::Plus || scan_.token == Token::Minus) {
-    const bool minus = scan_.token == Token::Minus;
-    if (!Shift(h + 1) || !Next()) return false;
-    Operand right;
-    if (!Term(h + 2, right)) return false;
-    const auto op = minus ? compiled::ExtendedOp::Sub : compiled::ExtendedOp::Add;
-    Combine(op, Token::End, out, right);
-    Tell(minus ? Rule::Subtract : Rule::Add);
-    Form(op);
-  }
-  return true;
-}
-
-bool FormulaParser::Term(unsigned h, Operand& out) {
-  if (!Factor(h, out)) return false;
-  while (scan_.token == Token::Times || scan_.token == Token::Divide) {
-    const bool divide = scan_.token == Token::Divide;
-    if (!Shift(h + 1) || !Next()) return false;
-    Operand right;
-    if (!Factor(h + 2, right)) return false;
-    const auto op = divide ? compiled::ExtendedOp::Div : compiled::ExtendedOp::Mul;
-    Combine(op, Token::End, out, right);
-    Tell(divide ? Rule::Divide : Rule::Multiply);
-    Form(op);
-  }
-  return true;
-}
-
-bool FormulaParser::Factor(unsigned h, Operand& out) {
+// An operand and the operators binding at least as tightly as minLevel after it (precedence
+// climbing): the left operand stands as one entry at h, the operator is pushed at h + 1 and the
+// right operand read from h + 2, the heights the grammar's rules E -> E + T, T -> T * F and
+// F -> G ^ F give.
+bool FormulaParser::Expression(unsigned h, unsigned minLevel, Operand& out) {
   if (!Signed(h, out)) return false;
-  if (scan_.token != Token::Power) return true;
-  if (!Shift(h + 1) || !Next()) return false;
-  Operand right;
-  if (!Factor(h + 2, right)) return false;
-  Combine(compiled::ExtendedOp::Pow, Token::End, out, right);
-  Tell(Rule::Power);
-  Form(compiled::ExtendedOp::Pow);
-  return true;
+  for (;;) {
+    const Token token = scan_.token;
+    const unsigned level = kLevels[static_cast<std::size_t>(token)];
+    if (level < minLevel || level == 0) return true;
+    if (!Shift(h + 1) || !Next()) return false;
+    Operand right;
+    if (!Expression(h + 2, level == PowerLevel ? level : level + 1, right)) return false;
+    const compiled::ExtendedOp op = OperatorOf(token);
+    Combine(op, token, out, right);
+    if (op == compiled::ExtendedOp::Compare) {
+      Form(op, &token, 1);
+    } else {
+      Tell(RuleOf(token));
+      Form(op);
+    }
+  }
 }
 
 bool FormulaParser::Signed(unsigned h, Operand& out) {
@@ -263,12 +279,14 @@ bool FormulaParser::Primary(unsigned h, bool afterMinus, Operand& out) {
       const bool converted = scan_.converted;
       if (!Shift(h)) return false;
       if (compiler_ != nullptr && !wide_) compiler_->Number(value, converted);
-      if (converted) {
-        uint8_t operand[10];
-        EncodeReal(value, operand);
-        Form(compiled::ExtendedOp::Number, operand, sizeof operand, 1);
-      } else {
-        Form(compiled::ExtendedOp::Fail, nullptr, 0, 1);
+      if (compiler_ != nullptr && wide_) {
+        if (converted) {
+          uint8_t operand[10];
+          EncodeReal(value, operand);
+          Form(compiled::ExtendedOp::Number, operand, sizeof operand, 1);
+        } else {
+          Form(compiled::ExtendedOp::Fail, nullptr, 0, 1);
+        }
       }
       if (!Next()) return false;
       out = Operand{};
@@ -309,7 +327,7 @@ bool FormulaParser::Primary(unsigned h, bool afterMinus, Operand& out) {
       return true;
     }
     case Token::OpenParen:
-      if (!Shift(h) || !Next() || !Comparison(h + 1, out)) return false;
+      if (!Shift(h) || !Next() || !Expression(h + 1, 1, out)) return false;
       if (scan_.token != Token::CloseParen) {
         return Fail(SyntaxError::ExpectedOperatorOrCloseParen, false);
       }
@@ -347,7 +365,7 @@ bool FormulaParser::Call(unsigned h, Operand& out) {
   for (;;) {
     if (argTop_ == ArgumentRoom) return Fail(SyntaxError::StackOverflow, false);
     Operand& arg = args_[argTop_++];
-    if (!Comparison(count == 0 ? h + 2 : h + 4, arg)) return false;
+    if (!Expression(count == 0 ? h + 2 : h + 4, 1, arg)) return false;
     ++count;
     if (scan_.token != Token::Comma) break;
     if (count >= entry.maxArguments) return Fail(SyntaxError::ArgumentCount, true);

@@ -84,21 +84,18 @@ class FormulaParser {
   // its value as an operand, or a block not yet summed.
   struct Operand {
     enum class Shape : uint8_t { Value, Reference, Block };
-    Shape shape = Shape::Value;
-    bool error = false;
     Real value = 0;
     CellPos first;   // the reference, or the block's first corner
     CellPos second;  // the block's second corner (in order)
+    Shape shape = Shape::Value;
+    bool error = false;
   };
 
  private:
   // One reading of the text: false when it stopped (a syntax error, or the extended language
   // found while reading the arithmetic one: `restart`).
   bool ParseAll(Operand& result);
-  bool Comparison(unsigned h, Operand& out);
-  bool Sum(unsigned h, Operand& out);
-  bool Term(unsigned h, Operand& out);
-  bool Factor(unsigned h, Operand& out);
+  bool Expression(unsigned h, unsigned minLevel, Operand& out);
   bool Signed(unsigned h, Operand& out);
   bool Primary(unsigned h, bool afterMinus, Operand& out);
   bool Call(unsigned h, Operand& out);

@@ -9,65 +9,10 @@
 namespace quorex {
 namespace {
 
-// The tokens of one character; Bad for every other character.
-constexpr std::array<Token, 256> MakeSingleCharTokens() {
-  std::array<Token, 256> table{};
-  for (auto& kind : table) kind = Token::Bad;
-  table['+'] = Token::Plus;
-  table['-'] = Token::Minus;
-  table['*'] = Token::Times;
-  table['/'] = Token::Divide;
-  table['^'] = Token::Power;
-  table[':'] = Token::Range;
-  table['('] = Token::OpenParen;
-  table[')'] = Token::CloseParen;
-  table[','] = Token::Comma;
-  table['='] = Token::Equal;
-  return table;
-}
-constexpr std::array<Token, 256> kSingleCharTokens = MakeSingleCharTokens();
-
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
-
-void FormulaScanner::Scan() {
-  std::size_t i = position - 1u;  // 0-based index into chars
-  while (i < length_ && chars_[i] == ' ') ++i;
-  if (i >= length_) {
-    position = static_cast<uint16_t>(i + 1);
-    token = Token::End;
-    tokenLength = 0;
-    return;
-  }
-  const Token single = kSingleCharTokens[static_cast<unsigned char>(chars_[i])];
-  if (single != Token::Bad) {
-    token = single;
-    position = static_cast<uint16_t>(i + 2);
-    tokenLength = 1;
-    return;
-  }
-  // Most numbers are short whole numbers: read those at once.
-  if (IsDigit(chars_[i])) {
-    uint64_t whole = 0;
-    std::size_t k = i;
-    while (k < length_ && k - i < 18 && IsDigit(chars_[k])) {
-      whole = whole * 10 + static_cast<uint64_t>(chars_[k] - '0');
-      ++k;
-    }
-    const char next = k < length_ ? chars_[k] : ' ';
-    if (!IsDigit(next) && next != '.' && next != 'E' && next != 'e') {
-      token = Token::Number;
-      number = static_cast<Real>(static_cast<int64_t>(whole));  // below 10^18: exact
-      converted = true;
-      position = static_cast<uint16_t>(k + 1);
-      tokenLength = static_cast<uint16_t>(k - i);
-      return;
-    }
-  }
-  ScanOperand(i);
-}
 
 void FormulaScanner::ScanOperand(std::size_t i) {
   const std::size_t start = i;

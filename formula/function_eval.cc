@@ -99,6 +99,13 @@ bool FormulaParser::EachCell(const Operand& arg, Visit visit) {
 }
 
 void FormulaParser::Evaluate(FunctionId id, Operand* args, int count, Operand& out) {
+  // The ten functions of the arithmetic language, the most common calls, straight away.
+  if (IsArithmeticFunction(id) && count == 1) {
+    Resolve(args[0]);
+    Real r = 0;
+    const bool ok = !args[0].error && ApplyFunction(static_cast<Function>(id), args[0].value, r);
+    return SetValue(out, ok, r);
+  }
   const FunctionEntry& entry = FunctionOf(id);
   if (entry.style == ArgumentStyle::Aggregate) return Aggregate(id, args, count, out);
   if (entry.style == ArgumentStyle::Lookup) return Lookup(id, args, count, out);
@@ -132,7 +139,7 @@ void FormulaParser::Evaluate(FunctionId id, Operand* args, int count, Operand& o
     default:
       break;
   }
-  Real x[MaxArguments] = {};
+  Real x[MaxArguments];
   for (int i = 0; i < count; ++i) {
     Resolve(args[i]);
     if (args[i].error) return SetError(out);

@@ -245,6 +245,37 @@ TEST_F(FunctionLibraryTest, DatesAcrossLeapYearsAndTheEpoch) {
   Check(cases, std::size(cases));
 }
 
+// An extended form lists every cell and block it reads, and says so when it is volatile.
+TEST_F(FunctionLibraryTest, ExtendedFormsListTheirReads) {
+  const auto reads = [&](const char* entry, std::string& listed) {
+    TextBuffer formula;
+    EXPECT_TRUE(formula.Assign(entry));
+    FormulaCompiler compiler(cells);
+    parser.Init(cells, formula, MaxColumns, MaxRows);
+    EXPECT_TRUE(parser.ParseCompiling(compiler).ok());
+    const SmallBlock form = compiler.Finish();
+    EXPECT_TRUE(compiled::IsExtendedForm(form));
+    listed.clear();
+    return compiled::ListExtendedReads(
+        form,
+        [&](CellPos p) {
+          listed += "c" + std::to_string(p.col) + "," + std::to_string(p.row) + " ";
+          return true;
+        },
+        [&](CellPos a, CellPos b) {
+          listed += "b" + std::to_string(a.col) + "," + std::to_string(a.row) + ":" +
+                    std::to_string(b.col) + "," + std::to_string(b.row) + " ";
+          return true;
+        });
+  };
+  std::string listed;
+  EXPECT_EQ(reads("@IF(A1>2,@SUM(B1..C3),@VLOOKUP(D1,E1..F9,2))", listed),
+            compiled::ExtendedReads::Listed);
+  EXPECT_EQ(listed, "c1,1 b2,1:3,3 c4,1 b5,1:6,9 ");
+  EXPECT_EQ(reads("@RAND*A2", listed), compiled::ExtendedReads::Volatile);
+  EXPECT_EQ(listed, "c1,2 ");
+}
+
 TEST_F(FunctionLibraryTest, SyntaxOfCalls) {
   struct Bad {
     const char* text;

@@ -91,14 +91,39 @@ static_assert(InIdOrder());
 
 constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-}  // namespace
+// The functions by the first letter of their names: kByLetter[l] lists the indices into
+// kFunctions of the names whose letter after the '@' is 'A' + l, ended by 0xFF.
+constexpr std::size_t LetterRoom = 12;
+using LetterTable = std::array<std::array<uint8_t, LetterRoom>, 26>;
+constexpr LetterTable MakeByLetter() {
+  LetterTable table{};
+  for (auto& row : table) row.fill(0xFF);
+  for (std::size_t i = 0; i < std::size(kFunctions); ++i) {
+    auto& row = table[static_cast<std::size_t>(kFunctions[i].name[1] - 'A')];
+    std::size_t n = 0;
+    while (row[n] != 0xFF) ++n;
+    row[n] = static_cast<uint8_t>(i);
+  }
+  return table;
+}
+constexpr LetterTable kByLetter = MakeByLetter();
+static_assert([] {
+  for (const auto& row : kByLetter) {
+    if (row[LetterRoom - 1] != 0xFF) return false;  // room for the end mark
+  }
+  return true;
+}());
 
-const FunctionEntry& FunctionOf(FunctionId id) { return kFunctions[static_cast<std::size_t>(id)]; }
+}  // namespace
 
 const FunctionEntry* FunctionNameAt(std::string_view text, std::size_t at) {
   const FunctionEntry* best = nullptr;
-  if (at >= text.size() || text[at] != '@') return nullptr;
-  for (const FunctionEntry& entry : kFunctions) {
+  if (at + 1 >= text.size() || text[at] != '@') return nullptr;
+  const char letter = Upper(text[at + 1]);
+  if (letter < 'A' || letter > 'Z') return nullptr;
+  for (const uint8_t index : kByLetter[static_cast<std::size_t>(letter - 'A')]) {
+    if (index == 0xFF) break;
+    const FunctionEntry& entry = kFunctions[index];
     const std::string_view name = entry.name;
     if (text.size() - at < name.size()) continue;
     if (best != nullptr && name.size() <= best->name.size()) continue;
@@ -108,6 +133,8 @@ const FunctionEntry* FunctionNameAt(std::string_view text, std::size_t at) {
   }
   return best;
 }
+
+const FunctionEntry& FunctionOf(FunctionId id) { return kFunctions[static_cast<std::size_t>(id)]; }
 
 std::string_view FunctionName(Function function) {
   return kFunctions[static_cast<std::size_t>(function)].name;

@@ -89,3 +89,15 @@ TEST_F(SheetInfoTest, AFileThatIsNoSheet) {
 
 }  // namespace
 }  // namespace quorex
+
+namespace quorex {
+namespace {
+
+TEST(DescribeFormatTest, DateFormatsByStyle) {
+  EXPECT_EQ(DescribeFormat(CellFormat(0x30)), "30h: date yyyy-mm-dd");
+  EXPECT_EQ(DescribeFormat(CellFormat(0x35)), "35h: date yyyy-mm-dd hh:mm");
+  EXPECT_EQ(DescribeFormat(CellFormat(0x3F)), "3Fh: 15 decimals, left (3)");  // no style
+}
+
+}  // namespace
+}  // namespace quorex
