@@ -1,7 +1,7 @@
 // Program entry. The subsystems start in order, each relying on the ones before it: the
 // keyboard and utilities (the quiet allocation-failure handler and the hook that prints a
 // fatal message), the terminal backend (curses on standard input and output), the screen
-// (handed the backend; screenInfo and colourSet filled, the hook that restores the terminal),
+// (handed the backend; screenInfo filled, the hook that restores the terminal),
 // then the application's own handlers. The cell model needs no start-up of its own: its shared
 // empty cell is a program-wide constant. End-of-program hooks run in the reverse order of
 // installation, so the terminal is restored before a fatal message is printed.
