@@ -7,10 +7,10 @@
 
 #include "app/application.h"
 #include "app/commands.h"
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "base/memory.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {

@@ -12,7 +12,7 @@
 #include "cells/text_buffer.h"
 #include "sheet/block_sort.h"
 #include "sheet/cell_find.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {
@@ -21,7 +21,7 @@ constexpr uint16_t SortRows = SheetMaxRow;
 
 void BM_SortBlock(benchmark::State& state) {
   ScriptedConsole console;
-  Spreadsheet sheet;
+  SheetWindow sheet;
   sheet.Init();
   sheet.SetWindow(1, 1, 2, 80, 23);
   std::mt19937 random(7);

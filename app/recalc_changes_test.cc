@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/test_recalc_differential.h"
+#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "console/test_console.h"
 #include "sheet/dependency_index.h"
-#include "sheet/recalc_differential.h"
-#include "sheet/test_sheet.h"
 
 namespace quorex {
 namespace {
@@ -45,8 +45,8 @@ class RecalcChangesTest : public ::testing::Test {
   ScriptedConsole console;
   std::unique_ptr<RecalcDifferential> differential_ =
       std::make_unique<RecalcDifferential>(ScratchName());
-  Spreadsheet& sheet() { return differential_->sheet; }
-  Spreadsheet& reference() { return differential_->reference; }
+  SheetWindow& sheet() { return differential_->sheet; }
+  SheetWindow& reference() { return differential_->reference; }
 };
 
 TEST_F(RecalcChangesTest, RandomSheetsAndEditsGiveThePassOverEveryFormula) {
@@ -118,7 +118,7 @@ TEST_F(RecalcChangesTest, LackOfMemoryFallsBackToThePassOverEveryFormula) {
 
 // A result left of the window that ran into it and no longer does: the positions it covered
 // are drawn again, by both passes.
-class ShrinkingSpanTest : public SheetFixture {};
+class ShrinkingSpanTest : public WindowFixture {};
 
 TEST_F(ShrinkingSpanTest, ACellLeftOfTheWindowLeavesNoStaleTextInIt) {
   for (const bool everything : {false, true}) {
@@ -154,7 +154,7 @@ TEST_F(ShrinkingSpanTest, ASheetKeepingNoSpansComputesTheSameResults) {
                             ("quorex-spans-" + std::to_string(::getpid()) + ".qxs"))
                                .string();
   ASSERT_TRUE(sheet.WriteFile(path).ok());
-  Spreadsheet loaded;
+  SheetWindow loaded;
   loaded.keepsSpans = false;
   ASSERT_EQ(loaded.ReadFile(path).status, LoadStatus::Loaded);
   std::filesystem::remove(path);
