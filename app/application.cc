@@ -21,7 +21,7 @@
 #include "console/screen.h"
 #include "console/terminal_gone.h"
 #include "console/virtual_screen.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -108,7 +108,7 @@ void Application::Dispatch(KeyCode key) {
 bool Application::Done() {
   if (currentSheet != nullptr) currentSheet->Deactivate();
   while (firstSheet != nullptr) {
-    Spreadsheet* sheet = firstSheet;
+    SheetWindow* sheet = firstSheet;
     currentSheet = sheet;
     sheet->Activate();
     sheet->DrawCell(sheet->cursor);
@@ -147,13 +147,13 @@ void Application::RedrawScreen() {
   WriteAt(TitleText, 1, 1, Colour(ColourEntry::Title));
   DrawLegend(LegendText);
   WriteAt("Memory: ", screenInfo.columns - 13, 1, Colour(ColourEntry::Prompt));
-  for (Spreadsheet* sheet = firstSheet; sheet != nullptr; sheet = sheet->next) sheet->Redraw();
+  for (SheetWindow* sheet = firstSheet; sheet != nullptr; sheet = sheet->next) sheet->Redraw();
 }
 
 void Application::Reset() {
   entryEditor.reset();
   while (firstSheet != nullptr) {
-    Spreadsheet* sheet = firstSheet;
+    SheetWindow* sheet = firstSheet;
     firstSheet = sheet->next;
     sheet->Done();
     Delete(sheet);

@@ -1,5 +1,5 @@
 // Application: the one top-level object of the program. It owns the list of open sheets
-// (linked through Spreadsheet::next, built and changed only by app/sheet_windows.h and at
+// (linked through SheetWindow::next, built and changed only by app/sheet_windows.h and at
 // shutdown), the seven menus of the menu tree (built by BuildMenus, app/menu.h) and the cell
 // entry editor (live only during one cell entry). Every command is handed the application
 // (app/commands.h) and reaches the current sheet through it.
@@ -24,7 +24,7 @@
 namespace quorex {
 
 class LineEditor;
-class Spreadsheet;
+class SheetWindow;
 
 // The most sheets open at once.
 inline constexpr uint8_t MaxOpenSheets = 5;
@@ -73,8 +73,8 @@ struct Application {
   // returns to the state before Init. Used by the destructor and by test fixtures.
   void Reset();
 
-  Spreadsheet* firstSheet = nullptr;    // head of the list; null only during start-up
-  Spreadsheet* currentSheet = nullptr;  // receives keys and commands; a member of the list
+  SheetWindow* firstSheet = nullptr;    // head of the list; null only during start-up
+  SheetWindow* currentSheet = nullptr;  // receives keys and commands; a member of the list
   uint8_t sheetCount = 0;               // 1 to MaxOpenSheets after start-up
   Owned<LineEditor> entryEditor;        // made at the start of a cell entry, null between
   // The menu tree, in MenuId order.

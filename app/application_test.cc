@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "base/memory.h"
 #include "console/keyboard.h"
 #include "console/keys.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -38,7 +38,7 @@ TEST(StartUpTest, DrawsTheTitleTheMemoryLabelTheLegendAndOneWindow) {
     EXPECT_EQ(app.AttrAt(columns, size.rows), Colour(ColourEntry::LegendText));
     // One empty sheet from row 2 to rows - 2, current, with its cursor on A1.
     ASSERT_EQ(application.sheetCount, 1);
-    const Spreadsheet& s = app.sheet();
+    const SheetWindow& s = app.sheet();
     EXPECT_EQ(s.headerArea.y1, 2);
     EXPECT_EQ(s.contentsArea.y2, size.rows - 2);
     EXPECT_EQ(s.gridArea.x2, columns);

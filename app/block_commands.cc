@@ -10,12 +10,12 @@
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "sheet/history.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
 void DeleteMarkedBlock(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   bool deleted = false;
   {
@@ -35,7 +35,7 @@ void DeleteMarkedBlock(Application& app) {
 }
 
 void CopyBlock(Application& app) {
-  Spreadsheet* source = app.currentSheet;
+  SheetWindow* source = app.currentSheet;
   if (source == nullptr || !source->blockMarked) return;
 
   int32_t number = 0;
@@ -54,7 +54,7 @@ void CopyBlock(Application& app) {
   if (rows.cancelled) return;
 
   ShowProgress("Copying block");
-  Spreadsheet* dest = number == 0 ? source : SheetNumber(app, static_cast<uint8_t>(number));
+  SheetWindow* dest = number == 0 ? source : SheetNumber(app, static_cast<uint8_t>(number));
   if (dest == nullptr) dest = source;
   bool changed;
   {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/test_one_sheet.h"
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {

@@ -12,7 +12,7 @@
 #include "console/line_editor.h"
 #include "console/message_line.h"
 #include "sheet/history.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 // The cell-entry procedure shared by typing, a pasted line and Edit. The editor starts with
 // `typed` or, for Edit (no text), with the text that re-creates the cursor cell.
 void RunCellEntry(Application& app, std::optional<std::string_view> typed) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   app.entryEditor = MakeOwned<LineEditor>(1, 0, -1, 0, false);
   LineEditor* editor = app.entryEditor.get();
@@ -72,7 +72,7 @@ void RunCellEntry(Application& app, std::optional<std::string_view> typed) {
 
 }  // namespace
 
-void RedrawCursorRow(const Spreadsheet& sheet) {
+void RedrawCursorRow(const SheetWindow& sheet) {
   const CellPos from = sheet.cursor;
   sheet.DrawBlock(Block(from, CellPos{sheet.visible.bottomRight.col, from.row}));
 }
@@ -89,7 +89,7 @@ void EnterCellText(Application& app, std::string_view text) {
 void EditCell(Application& app) { RunCellEntry(app, std::nullopt); }
 
 void DeleteCurrentCell(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   bool deleted = false;
   {
@@ -105,7 +105,7 @@ void DeleteCurrentCell(Application& app) {
 }
 
 void GotoCell(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const CellAnswer answer = AskCell("Go to cell", sheet->maxColumn, sheet->maxRow,
                                     sheet->columnLetters, sheet->rowNumberWidth);
@@ -113,7 +113,7 @@ void GotoCell(Application& app) {
   JumpCursor(*sheet, answer.pos);
 }
 
-void JumpCursor(Spreadsheet& sheet, CellPos pos) {
+void JumpCursor(SheetWindow& sheet, CellPos pos) {
   const CellPos old = sheet.cursor;
   sheet.cursor = pos;
   if (sheet.visible.Contains(pos)) {

@@ -14,7 +14,7 @@
 namespace quorex {
 
 struct Application;
-class Spreadsheet;
+class SheetWindow;
 
 // Cell entry started by typing a character 20h-7Eh other than "/": the editor starts with
 // that character. Enter stores what the text makes (number, label, formula or repeat cell) at
@@ -46,11 +46,11 @@ void GotoCell(Application& app);
 // GotoCell's move, for every command that takes the cursor to a cell (Find, a mouse click): a
 // cell inside the window gets the cursor with the old and the new cursor cell redrawn; a cell
 // outside is put at the window's top left and the window redrawn. The block is left alone.
-void JumpCursor(Spreadsheet& sheet, CellPos pos);
+void JumpCursor(SheetWindow& sheet, CellPos pos);
 
 // Redraws the sheet's cursor row from the cursor column to the window's right column: what a
 // change of the cursor cell (entry, deletion, format) can alter, its text running over its
 // right neighbours included.
-void RedrawCursorRow(const Spreadsheet& sheet);
+void RedrawCursorRow(const SheetWindow& sheet);
 
 }  // namespace quorex

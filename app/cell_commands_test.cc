@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/test_one_sheet.h"
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/spreadsheet_test_peer.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
@@ -203,7 +203,7 @@ TEST_F(CellCommandsTest, GotoOutsideTheWindowPutsTheCellTopLeft) {
   ASSERT_TRUE(SpreadsheetTestPeer(app.sheet()).widths().SetWidth(27, 15));  // AA
   app.Push({Key::F5});
   app.Type("Z100\r");
-  const Spreadsheet& sheet = app.sheet();
+  const SheetWindow& sheet = app.sheet();
   EXPECT_EQ(sheet.cursor, (CellPos{26, 100}));
   EXPECT_EQ(sheet.visible, (Block{{26, 100}, {31, 118}}));
   EXPECT_EQ(app.TextAt(1, 3, 6), "100   ");

@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/cell_commands.h"
+#include "app/sheet_window.h"
 #include "base/cp437_text.h"
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
@@ -18,7 +19,6 @@
 #include "io/paste_grid.h"
 #include "sheet/cell_find.h"
 #include "sheet/history.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -26,7 +26,7 @@ namespace {
 
 // Enters one field (code page 437) at pos: what cell entry makes of it, or, when entry would
 // refuse it, a label of the whole field. False when memory ran out.
-bool EnterField(Spreadsheet& sheet, CellPos pos, std::string_view field) {
+bool EnterField(SheetWindow& sheet, CellPos pos, std::string_view field) {
   TextBuffer text;
   if (!text.Assign(field.substr(0, TextBuffer::MaxLength))) return false;
   const Spreadsheet::EntryResult entry = sheet.EnterText(pos, text);
@@ -40,7 +40,7 @@ bool EnterField(Spreadsheet& sheet, CellPos pos, std::string_view field) {
 }  // namespace
 
 void PasteIntoSheet(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const std::string pasted = TakePastedText();
   if (pasted.empty()) return;
@@ -78,7 +78,7 @@ void PasteIntoSheet(Application& app) {
   sheet->ShowMemory();
 }
 
-std::string BlockText(const Spreadsheet& sheet, const Block& block) {
+std::string BlockText(const SheetWindow& sheet, const Block& block) {
   std::string text;
   const uint16_t right = std::min(block.bottomRight.col, sheet.lastUsed.col);
   const uint16_t bottom = std::min(block.bottomRight.row, sheet.lastUsed.row);
@@ -95,7 +95,7 @@ std::string BlockText(const Spreadsheet& sheet, const Block& block) {
 }
 
 void CopyBlockOut(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   Terminal* terminal = ActiveTerminal();
   if (sheet == nullptr || terminal == nullptr || !sheet->blockMarked) return;
   const std::string text = BlockText(*sheet, sheet->block);

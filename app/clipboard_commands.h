@@ -8,7 +8,7 @@
 namespace quorex {
 
 struct Application;
-class Spreadsheet;
+class SheetWindow;
 struct Block;
 
 // The largest block text CopyBlockOut sends; terminals take no more in one sequence.
@@ -25,7 +25,7 @@ void PasteIntoSheet(Application& app);
 
 // The marked block's used cells as tab-separated text, as the cells show (FindText,
 // sheet/cell_find.h), rows ended by line ends, in UTF-8.
-std::string BlockText(const Spreadsheet& sheet, const Block& block);
+std::string BlockText(const SheetWindow& sheet, const Block& block);
 
 // Alt-C: with a block marked, sends BlockText to the terminal's clipboard (OSC 52); the block
 // stays marked. A text past MaxClipboardBytes is refused with "The block is too large for the

@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "console/message_line.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -10,18 +10,18 @@ namespace {
 
 // Runs one operation of the current sheet, if there is one, telling problems on the error
 // line.
-void OnCurrentSheet(Application& app, void (Spreadsheet::*operation)(ShowErrorAndWait)) {
+void OnCurrentSheet(Application& app, void (SheetWindow::*operation)(ShowErrorAndWait)) {
   if (app.currentSheet != nullptr) (app.currentSheet->*operation)(ShowError);
 }
 
 }  // namespace
 
-void InsertColumnCommand(Application& app) { OnCurrentSheet(app, &Spreadsheet::InsertColumn); }
-void DeleteColumnCommand(Application& app) { OnCurrentSheet(app, &Spreadsheet::DeleteColumn); }
+void InsertColumnCommand(Application& app) { OnCurrentSheet(app, &SheetWindow::InsertColumn); }
+void DeleteColumnCommand(Application& app) { OnCurrentSheet(app, &SheetWindow::DeleteColumn); }
 void ChangeWidthCommand(Application& app) {
   if (app.currentSheet != nullptr) app.currentSheet->ChangeWidth();
 }
-void InsertRowCommand(Application& app) { OnCurrentSheet(app, &Spreadsheet::InsertRow); }
-void DeleteRowCommand(Application& app) { OnCurrentSheet(app, &Spreadsheet::DeleteRow); }
+void InsertRowCommand(Application& app) { OnCurrentSheet(app, &SheetWindow::InsertRow); }
+void DeleteRowCommand(Application& app) { OnCurrentSheet(app, &SheetWindow::DeleteRow); }
 
 }  // namespace quorex

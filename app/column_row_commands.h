@@ -1,5 +1,5 @@
 // The Column and Row menu commands: each hands the current sheet's column or row operation
-// its turn (sheet/spreadsheet.h, InsertColumn ... ChangeWidth), which asks its own questions.
+// its turn (app/sheet_window.h, InsertColumn ... ChangeWidth), which asks its own questions.
 #pragma once
 
 namespace quorex {

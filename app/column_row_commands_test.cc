@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/sheet_window.h"
 #include "app/test_one_sheet.h"
 #include "cells/cell.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -149,7 +149,7 @@ TEST_F(ColumnRowCommandsTest, OutOfMemoryIsToldAndTheSheetStaysAsItWas) {
       fresh.RunLoop();
       completed = failing.failures() == 0;
     }
-    const Spreadsheet& sheet = fresh.sheet();
+    const SheetWindow& sheet = fresh.sheet();
     const auto* formula = dynamic_cast<const FormulaCell*>(sheet.cells().CellAt({3, 2}));
     if (formula != nullptr && !sheet.changed) {
       // Refused: everything as it was, and the user was told.

@@ -15,7 +15,7 @@
 #include "app/text_viewer.h"
 #include "console/key_names.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {

@@ -13,24 +13,24 @@
 #include "app/application.h"
 #include "cells/cell_pos.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
 namespace {
 
 // The column number of the left and right column, the top and bottom row of the window.
-uint16_t LeftColumn(const Spreadsheet& s) { return s.visible.topLeft.col; }
-uint16_t RightColumn(const Spreadsheet& s) { return s.visible.bottomRight.col; }
-uint16_t TopRow(const Spreadsheet& s) { return s.visible.topLeft.row; }
-uint16_t BottomRow(const Spreadsheet& s) { return s.visible.bottomRight.row; }
+uint16_t LeftColumn(const SheetWindow& s) { return s.visible.topLeft.col; }
+uint16_t RightColumn(const SheetWindow& s) { return s.visible.bottomRight.col; }
+uint16_t TopRow(const SheetWindow& s) { return s.visible.topLeft.row; }
+uint16_t BottomRow(const SheetWindow& s) { return s.visible.bottomRight.row; }
 
 // True when pos lies inside the window's visible range.
-bool IsVisible(const Spreadsheet& s, CellPos pos) { return s.visible.Contains(pos); }
+bool IsVisible(const SheetWindow& s, CellPos pos) { return s.visible.Contains(pos); }
 
 // The move that stays inside the window: the block follows and the old and the new cursor
 // cell are drawn again.
-void MoveInside(Spreadsheet& s, CellPos old) {
+void MoveInside(SheetWindow& s, CellPos old) {
   BlockFollow(s, true);
   s.DrawCell(old);
   s.DrawCell(s.cursor);
@@ -41,21 +41,21 @@ void MoveInside(Spreadsheet& s, CellPos old) {
 // (the cells that join it all lie in the exposed row or column). When it was elsewhere (Goto
 // moves the cursor without the block), the cells whose membership changes are drawn before
 // the scroll, which then moves them with the rest.
-bool FollowNeedsRedraw(const Spreadsheet& s, CellPos old) {
+bool FollowNeedsRedraw(const SheetWindow& s, CellPos old) {
   return s.blockMarked && !(s.block.bottomRight == old);
 }
 
 // Width of the grid in screen columns.
-int GridWidth(const Spreadsheet& s) { return s.gridArea.x2 - s.gridArea.x1 + 1; }
+int GridWidth(const SheetWindow& s) { return s.gridArea.x2 - s.gridArea.x1 + 1; }
 
 // Clears the blank strip right of the last visible column, when there is one.
-void ClearStrip(const Spreadsheet& s) {
+void ClearStrip(const SheetWindow& s) {
   if (!s.noStrip) s.stripArea.Clear();
 }
 
 }  // namespace
 
-void BlockFollow(Spreadsheet& s, bool redraw) {
+void BlockFollow(SheetWindow& s, bool redraw) {
   if (!s.blockMarked) return;
   const Block before = s.block;
   if (s.block.ExtendTo(s.cursor)) {
@@ -65,14 +65,14 @@ void BlockFollow(Spreadsheet& s, bool redraw) {
   }
 }
 
-void CancelBlockMark(Spreadsheet& s) {
+void CancelBlockMark(SheetWindow& s) {
   if (!s.blockMarked) return;
   s.blockMarked = false;
   s.DrawBlock(s.block);
 }
 
 void ToggleBlockMark(Application& app) {
-  Spreadsheet& s = *app.currentSheet;
+  SheetWindow& s = *app.currentSheet;
   if (s.blockMarked) {
     CancelBlockMark(s);
   } else {
@@ -88,17 +88,17 @@ using Target = std::optional<CellPos>;
 // One move.
 struct MoveRule {
   // Where the cursor goes from where it is; nothing when the move does nothing there.
-  Target (*target)(const Spreadsheet& s);
+  Target (*target)(const SheetWindow& s);
   // True when the window stays as it is for a cursor at `to`.
-  bool (*stays)(const Spreadsheet& s, CellPos to);
+  bool (*stays)(const SheetWindow& s, CellPos to);
   // With the cursor already moved from `old`: lets the block follow, re-bases the window and
   // draws what the move exposed.
-  void (*turn)(Spreadsheet& s, CellPos old);
+  void (*turn)(SheetWindow& s, CellPos old);
 };
 
 // The one skeleton of every move.
 void RunMove(Application& app, const MoveRule& rule) {
-  Spreadsheet& s = *app.currentSheet;
+  SheetWindow& s = *app.currentSheet;
   const Target to = rule.target(s);
   if (!to) return;
   const CellPos old = s.cursor;
@@ -113,16 +113,16 @@ void RunMove(Application& app, const MoveRule& rule) {
 uint16_t Line(int n) { return static_cast<uint16_t>(n); }
 
 // Where the window stays.
-bool BelowTop(const Spreadsheet& s, CellPos to) { return to.row >= TopRow(s); }
-bool AboveBottom(const Spreadsheet& s, CellPos to) { return to.row <= BottomRow(s); }
-bool RightOfLeft(const Spreadsheet& s, CellPos to) { return to.col >= LeftColumn(s); }
-bool LeftOfRight(const Spreadsheet& s, CellPos to) { return to.col <= RightColumn(s); }
+bool BelowTop(const SheetWindow& s, CellPos to) { return to.row >= TopRow(s); }
+bool AboveBottom(const SheetWindow& s, CellPos to) { return to.row <= BottomRow(s); }
+bool RightOfLeft(const SheetWindow& s, CellPos to) { return to.col >= LeftColumn(s); }
+bool LeftOfRight(const SheetWindow& s, CellPos to) { return to.col <= RightColumn(s); }
 // Ctrl-Right turns a page unless the window already starts at the new column.
-bool AtLeft(const Spreadsheet& s, CellPos to) { return to.col <= LeftColumn(s); }
-bool Visible(const Spreadsheet& s, CellPos to) { return IsVisible(s, to); }
+bool AtLeft(const SheetWindow& s, CellPos to) { return to.col <= LeftColumn(s); }
+bool Visible(const SheetWindow& s, CellPos to) { return IsVisible(s, to); }
 
 // One row up past the window: the grid scrolls down and the new top row is drawn.
-void ScrollRowIn(Spreadsheet& s, CellPos old) {
+void ScrollRowIn(SheetWindow& s, CellPos old) {
   BlockFollow(s, true);
   s.DrawCell(old);
   s.SetTopRow(s.cursor.row);
@@ -132,7 +132,7 @@ void ScrollRowIn(Spreadsheet& s, CellPos old) {
 }
 
 // One row down past the window: the grid scrolls up and the new bottom row is drawn.
-void ScrollRowOut(Spreadsheet& s, CellPos old) {
+void ScrollRowOut(SheetWindow& s, CellPos old) {
   BlockFollow(s, FollowNeedsRedraw(s, old));
   s.DrawCell(old);
   s.SetBottomRow(s.cursor.row);
@@ -142,7 +142,7 @@ void ScrollRowOut(Spreadsheet& s, CellPos old) {
 }
 
 // One column left past the window.
-void ScrollColumnIn(Spreadsheet& s, CellPos old) {
+void ScrollColumnIn(SheetWindow& s, CellPos old) {
   BlockFollow(s, true);
   s.DrawCell(old);
   const uint16_t previousLeft = LeftColumn(s);
@@ -161,11 +161,12 @@ void ScrollColumnIn(Spreadsheet& s, CellPos old) {
 }
 
 // One column right past the window.
-void ScrollColumnOut(Spreadsheet& s, CellPos old) {
+void ScrollColumnOut(SheetWindow& s, CellPos old) {
   BlockFollow(s, FollowNeedsRedraw(s, old));
   const uint16_t previousLeft = LeftColumn(s);
   const uint16_t previousRight = RightColumn(s);
-  const std::vector<uint8_t> previousX(s.columnX, s.columnX + (previousRight - previousLeft + 1));
+  const std::vector<uint8_t> previousX(s.columnX.begin(),
+                                       s.columnX.begin() + (previousRight - previousLeft + 1));
   s.DrawCell(old);
   s.SetRightColumn(s.cursor.col);
   s.UpdateRightEdge();
@@ -182,7 +183,7 @@ void ScrollColumnOut(Spreadsheet& s, CellPos old) {
 }
 
 // A page of rows: the window starts at the cursor's row; the grid is drawn again.
-void TurnRows(Spreadsheet& s, CellPos) {
+void TurnRows(SheetWindow& s, CellPos) {
   BlockFollow(s, false);
   s.SetTopRow(s.cursor.row);
   s.DrawRowNumbers();
@@ -191,7 +192,7 @@ void TurnRows(Spreadsheet& s, CellPos) {
 
 // A page of columns: the window ends (Ctrl-Left) or starts (Ctrl-Right) at the cursor's
 // column; the headers and the grid are drawn again.
-void TurnColumns(Spreadsheet& s, bool endsAtCursor) {
+void TurnColumns(SheetWindow& s, bool endsAtCursor) {
   BlockFollow(s, false);
   if (endsAtCursor) {
     s.SetRightColumn(s.cursor.col);
@@ -203,11 +204,11 @@ void TurnColumns(Spreadsheet& s, bool endsAtCursor) {
   ClearStrip(s);
   s.DrawGrid();
 }
-void TurnColumnsLeft(Spreadsheet& s, CellPos) { TurnColumns(s, true); }
-void TurnColumnsRight(Spreadsheet& s, CellPos) { TurnColumns(s, false); }
+void TurnColumnsLeft(SheetWindow& s, CellPos) { TurnColumns(s, true); }
+void TurnColumnsRight(SheetWindow& s, CellPos) { TurnColumns(s, false); }
 
 // A jump: the window starts (Home) or ends (End) at the cursor cell; all of it is drawn again.
-void Jump(Spreadsheet& s, bool startsAtCursor) {
+void Jump(SheetWindow& s, bool startsAtCursor) {
   BlockFollow(s, false);
   if (startsAtCursor) {
     s.SetLeftColumn(s.cursor.col);
@@ -219,46 +220,46 @@ void Jump(Spreadsheet& s, bool startsAtCursor) {
   s.UpdateRightEdge();
   s.Redraw();
 }
-void JumpHome(Spreadsheet& s, CellPos) { Jump(s, true); }
-void JumpEnd(Spreadsheet& s, CellPos) { Jump(s, false); }
+void JumpHome(SheetWindow& s, CellPos) { Jump(s, true); }
+void JumpEnd(SheetWindow& s, CellPos) { Jump(s, false); }
 
 // Where each move takes the cursor.
-Target OneUp(const Spreadsheet& s) {
+Target OneUp(const SheetWindow& s) {
   if (s.cursor.row <= 1) return {};
   return CellPos{s.cursor.col, Line(s.cursor.row - 1)};
 }
-Target OneDown(const Spreadsheet& s) {
+Target OneDown(const SheetWindow& s) {
   if (s.cursor.row >= s.maxRow) return {};
   return CellPos{s.cursor.col, Line(s.cursor.row + 1)};
 }
-Target OneLeft(const Spreadsheet& s) {
+Target OneLeft(const SheetWindow& s) {
   if (s.cursor.col <= 1) return {};
   return CellPos{Line(s.cursor.col - 1), s.cursor.row};
 }
-Target OneRight(const Spreadsheet& s) {
+Target OneRight(const SheetWindow& s) {
   if (s.cursor.col >= s.maxColumn) return {};
   return CellPos{Line(s.cursor.col + 1), s.cursor.row};
 }
 // A window of rows: the cursor moves by gridRows rows.
-Target PageOfRowsUp(const Spreadsheet& s) {
+Target PageOfRowsUp(const SheetWindow& s) {
   if (s.cursor.row <= 1) return {};
   return CellPos{s.cursor.col, Line(std::max(1, s.cursor.row - s.gridRows))};
 }
-Target PageOfRowsDown(const Spreadsheet& s) {
+Target PageOfRowsDown(const SheetWindow& s) {
   if (s.cursor.row >= s.maxRow) return {};
   return CellPos{s.cursor.col, Line(std::min<int>(s.maxRow, s.cursor.row + s.gridRows))};
 }
 // The column before the window's left column, the one after its right column.
-Target BeforeWindow(const Spreadsheet& s) {
+Target BeforeWindow(const SheetWindow& s) {
   if (s.cursor.col <= 1) return {};
   return CellPos{Line(std::max(1, LeftColumn(s) - 1)), s.cursor.row};
 }
-Target AfterWindow(const Spreadsheet& s) {
+Target AfterWindow(const SheetWindow& s) {
   if (s.cursor.col >= s.maxColumn) return {};
   return CellPos{Line(std::min<int>(s.maxColumn, RightColumn(s) + 1)), s.cursor.row};
 }
-Target FirstCell(const Spreadsheet&) { return CellPos{1, 1}; }
-Target LastUsedCell(const Spreadsheet& s) { return s.lastUsed; }
+Target FirstCell(const SheetWindow&) { return CellPos{1, 1}; }
+Target LastUsedCell(const SheetWindow& s) { return s.lastUsed; }
 
 // The moves: where the cursor goes, where the window stays, how it turns.
 constexpr MoveRule Up{OneUp, BelowTop, ScrollRowIn};

@@ -12,7 +12,7 @@
 namespace quorex {
 
 struct Application;
-class Spreadsheet;
+class SheetWindow;
 
 // Cursor to (1, 1).
 void MoveHome(Application& app);
@@ -40,9 +40,9 @@ void ToggleBlockMark(Application& app);
 // After a move has set the new cursor: the block's second corner follows the cursor when it
 // is not left of or above the first corner (redrawing the cells whose membership changed when
 // `redraw` is true); otherwise the block is cancelled. Nothing without a marked block.
-void BlockFollow(Spreadsheet& sheet, bool redraw);
+void BlockFollow(SheetWindow& sheet, bool redraw);
 // Unmarks the block and redraws its visible cells without the highlight; nothing when no
 // block is marked.
-void CancelBlockMark(Spreadsheet& sheet);
+void CancelBlockMark(SheetWindow& sheet);
 
 }  // namespace quorex

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "console/keys.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/spreadsheet_test_peer.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
@@ -28,7 +28,7 @@ int Y(int r, int top = 1) { return GridTop + r - top; }
 class CursorMovesTest : public ::testing::Test {
  protected:
   explicit CursorMovesTest(ColourMode mode = ColourMode::Colour) : app_(25, 80, mode) {}
-  Spreadsheet& s() { return app_.sheet(); }
+  SheetWindow& s() { return app_.sheet(); }
 
   // Puts the cursor at (col, row) with the window re-based on it and redrawn, as a jump does.
   void Place(uint16_t col, uint16_t row, uint16_t left, uint16_t top) {

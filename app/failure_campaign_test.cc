@@ -5,7 +5,7 @@
 // width, write, save, print to a file, load, zap, open new, next, close) is run again and
 // again, the n-th allocation failing for n = 1, 2, ... until a run meets no failure; then
 // again with the n-th operator new throwing. After every command of every run the invariants
-// of every sheet hold (sheet/sheet_invariants.h); the command that met the failure left the
+// of every sheet hold (sheet/test_sheet_invariants.h); the command that met the failure left the
 // sheets as they were before it, as they are after it in a run without failure, or (for the
 // commands that work position by position) with every position in one of those two states;
 // "Out of memory" was shown; and the program went on to the end of the script and took one
@@ -23,15 +23,15 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/sheet_windows.h"
 #include "app/test_app.h"
 #include "base/memory.h"
-#include "base/text_conv.h"
 #include "base/test_new_failure.h"
+#include "base/text_conv.h"
 #include "cells/cell.h"
 #include "console/keys.h"
-#include "sheet/sheet_invariants.h"
-#include "sheet/spreadsheet.h"
+#include "sheet/test_sheet_invariants.h"
 
 namespace quorex {
 namespace {
@@ -150,7 +150,7 @@ using AppState = std::vector<SheetState>;
 // The place of the current sheet in the list, from 0.
 std::size_t CurrentSheetIndex() {
   std::size_t i = 0;
-  for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next, ++i) {
+  for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next, ++i) {
     if (sheet == application.currentSheet) return i;
   }
   return i;
@@ -159,7 +159,7 @@ std::size_t CurrentSheetIndex() {
 AppState Snapshot() {
   const NewFailurePause unfailed;
   AppState state;
-  for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+  for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
     SheetState one;
     one.file = sheet->fileName.substr(sheet->fileName.find_last_of('/') + 1);
     if (sheet->initialised()) {
@@ -292,7 +292,7 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
                              " keys left, " + std::to_string(12 - terminal.dryEscapesLeft()) +
                              " questions unanswered)");
     }
-    for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+    for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
       const std::string broken =
           SheetInvariantViolation(*sheet, {.shortSpansAllowed = failuresSoFar() != 0});
       if (!broken.empty()) problem(step.name, "sheet " + std::to_string(sheet->number) + ": " + broken);
@@ -329,7 +329,7 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
   }
   const bool returned = app.console().Run([] { application.RunOnce(); });
   const NewFailurePause unfailed;
-  Spreadsheet* sheet = application.currentSheet;
+  SheetWindow* sheet = application.currentSheet;
   const Cell* cell = sheet != nullptr ? sheet->cells().CellAt(sheet->cursor) : nullptr;
   if (!returned || cell == nullptr || cell->ContentsText(8, false, 255).view().find("went on") ==
                                           std::string::npos) {

@@ -11,7 +11,7 @@
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "sheet/history.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 constexpr uint16_t MaxTypedName = 79;
 
 // Shows a re-created sheet, now current, from its first cell.
-void ShowFromStart(Spreadsheet* fresh) {
+void ShowFromStart(SheetWindow* fresh) {
   fresh->SetLeftColumn(1);
   fresh->SetTopRow(1);
   fresh->Redraw();
@@ -31,18 +31,18 @@ void ShowFromStart(Spreadsheet* fresh) {
 }  // namespace
 
 void LoadFile(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const std::string name = AskString("File to load", MaxTypedName).text;
   if (name.empty()) return;
   if (SaveKeepsSheet(AskSaveSheet(*sheet))) return;
   // Owned until it is in the list: a load stopped by a library container's lack of memory
   // takes the half-read sheet along.
-  Owned<Spreadsheet> loaded = MakeOwned<Spreadsheet>();
+  Owned<SheetWindow> loaded = MakeOwned<SheetWindow>();
   if (loaded == nullptr) return;
   const LoadResult result = LoadSheetFile(*loaded, name);
   if (!result.constructed()) return;
-  Spreadsheet* fresh = loaded.release();
+  SheetWindow* fresh = loaded.release();
   ReplaceCurrentSheet(app, fresh);
   fresh->SetChanged(false);
   if (result.damaged()) {
@@ -54,7 +54,7 @@ void LoadFile(Application& app) {
 }
 
 void SaveFile(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   if (sheet->fileName.empty()) {
     WriteFile(app);
@@ -64,7 +64,7 @@ void SaveFile(Application& app) {
 }
 
 void WriteFile(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const std::string name = AskString("File to save", MaxTypedName).text;
   if (name.empty()) return;
@@ -74,7 +74,7 @@ void WriteFile(Application& app) {
 }
 
 void ZapSheet(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   if (SaveKeepsSheet(AskSaveSheet(*sheet))) return;
   {

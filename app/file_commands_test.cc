@@ -11,13 +11,13 @@
 
 #include "app/application.h"
 #include "app/commands.h"
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "base/memory.h"
 #include "base/test_files.h"
 #include "cells/cell.h"
 #include "cells/sheet_file.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -38,7 +38,7 @@ class FileCommandsTest : public ::testing::Test {
 
   // Writes a sheet holding `a1` (as typed into a cell) in A1 to `name`.
   static void MakeSheetFile(const std::string& name, std::string_view a1) {
-    Spreadsheet sheet;
+    SheetWindow sheet;
     ASSERT_TRUE(sheet.Init());
     TextBuffer text;
     ASSERT_TRUE(text.Assign(a1));
@@ -51,7 +51,7 @@ class FileCommandsTest : public ::testing::Test {
   static std::string Get(const std::string& name) { return ReadFile(name); }
   // The value in A1 of a sheet file, read back by the program (NAN when there is no A1).
   static Real A1Of(const std::string& name) {
-    Spreadsheet sheet;
+    SheetWindow sheet;
     EXPECT_EQ(sheet.ReadFile(name).status, LoadStatus::Loaded) << name;
     const Cell* cell = sheet.cells().CellAt({1, 1});
     return cell->Kind() == CellKind::Empty ? Real(-999) : cell->Value();
@@ -62,14 +62,14 @@ class FileCommandsTest : public ::testing::Test {
   std::vector<std::string> AskedSince(std::size_t mark) { return app.terminal().Asked(mark); }
   // The file-name field of the current window's status row.
   std::string StatusName() {
-    const Spreadsheet& s = app.sheet();
+    const SheetWindow& s = app.sheet();
     return app.TextAt(s.statusArea.x1 + 21, s.statusArea.y1, 59);
   }
   bool ShowsName(const std::string& name) {
     return StatusName().starts_with(fs::absolute(name).string());
   }
   char ChangedMark() {
-    const Spreadsheet& s = app.sheet();
+    const SheetWindow& s = app.sheet();
     return app.CharAt(s.statusArea.x1 + 19, s.statusArea.y1);
   }
 
@@ -202,7 +202,7 @@ TEST_F(FileCommandsTest, ADamagedFileLoadsUnnamedAndChanged) {
         << name;
     EXPECT_TRUE(fresh.sheet().fileName.empty()) << name;
     EXPECT_TRUE(fresh.sheet().changed) << name;
-    const Spreadsheet& s = fresh.sheet();
+    const SheetWindow& s = fresh.sheet();
     EXPECT_EQ(fresh.CharAt(s.statusArea.x1 + 19, s.statusArea.y1), '*') << name;
     // F2 must ask for a name: the fuller original is never replaced silently.
     const std::size_t save = fresh.terminal().reads().size();
@@ -434,14 +434,14 @@ TEST_F(FileCommandsTest, LackOfMemoryNeverLeavesAHalfBuiltSheet) {
     for (std::size_t n = 1; n < 200 && !completed; ++n) {
       TestApp fresh(25, 80, ColourMode::Colour, false);
       ASSERT_TRUE(fresh.Start({"old"}));
-      Spreadsheet* before = &fresh.sheet();
+      SheetWindow* before = &fresh.sheet();
       c.run(fresh);
       for (int i = 0; i < 6; ++i) fresh.Push({Key::Esc});  // for "Out of memory" and more
       AllocFailureScope failing;
       failing.FailRequest(n);
       fresh.RunLoop();
       completed = failing.failures() == 0;
-      const Spreadsheet& now = fresh.sheet();
+      const SheetWindow& now = fresh.sheet();
       ASSERT_TRUE(now.initialised()) << c.what << " " << n;
       // Zap empties the sheet in place (its history keeps the old contents).
       const bool zapped = std::string(c.what) == "Zap" && now.cells().Count() == 0;

@@ -9,7 +9,7 @@
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "sheet/cell_find.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -17,7 +17,7 @@ namespace {
 
 // Looks for app.findText from the cursor on and moves the cursor there.
 void FindFromCursor(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   const std::optional<CellPos> found = FindNext(*sheet, sheet->cursor, app.findText);
   if (!found.has_value()) {
     ShowError("Not found");

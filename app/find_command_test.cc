@@ -8,7 +8,7 @@
 
 #include "app/test_one_sheet.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {

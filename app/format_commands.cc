@@ -5,7 +5,7 @@
 #include "app/cell_commands.h"
 #include "console/prompts.h"
 #include "sheet/history.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // What the block commands share: the formats of the block were changed (perhaps only part-way,
 // when memory ran out, which changes the table all the same), so the sheet is marked changed
 // and the grid is redrawn.
-void ShowBlockFormats(Spreadsheet& sheet) {
+void ShowBlockFormats(SheetWindow& sheet) {
   sheet.SetChanged(true);
   sheet.DrawGrid();
   sheet.ShowMemory();
@@ -58,7 +58,7 @@ bool AskFormat(uint8_t maxDecimals, CellFormat& format) {
 }
 
 void FormatCurrentCell(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   CellFormat format;
   if (!AskFormat(sheet->maxDecimals, format)) return;
@@ -77,7 +77,7 @@ void FormatCurrentCell(Application& app) {
 }
 
 void FormatBlock(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   CellFormat format;
   if (!AskFormat(sheet->maxDecimals, format)) return;
@@ -89,7 +89,7 @@ void FormatBlock(Application& app) {
 }
 
 void RestoreBlockFormat(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   {
     ChangeStep step(*sheet, StepDrawing::Grid, sheet->block.topLeft);

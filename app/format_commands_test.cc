@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/test_one_sheet.h"
 #include "cells/cell_format.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "app/text_viewer.h"
 #include "base/test_files.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {

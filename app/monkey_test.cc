@@ -1,6 +1,6 @@
 // The random-key test: keys made up as the program runs, weighted towards cell entries,
 // formulas, menus, blocks and size changes, fed through the scripted terminal. Before every key
-// the program reads, every sheet keeps its invariants (sheet/sheet_invariants.h); at the end
+// the program reads, every sheet keeps its invariants (sheet/test_sheet_invariants.h); at the end
 // every sheet is saved and loaded again and the copy holds the same cells. It runs in a scratch
 // directory with a stand-in print spooler on PATH, so its saves and prints touch nothing else.
 //
@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "base/test_files.h"
 #include "base/test_spooler.h"
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "console/keys.h"
-#include "sheet/sheet_invariants.h"
-#include "sheet/spreadsheet.h"
+#include "sheet/test_sheet_invariants.h"
 
 namespace quorex {
 namespace {
@@ -162,7 +162,7 @@ class Monkey {
 
 // Kind, text, format and (but for formulas, whose results a load computes again) value of
 // every cell by position.
-std::map<uint32_t, std::string> Contents(const Spreadsheet& sheet) {
+std::map<uint32_t, std::string> Contents(const SheetWindow& sheet) {
   std::map<uint32_t, std::string> cells;
   sheet.cells().VisitCells([&](const Cell* cell) {
     CellContents contents;
@@ -186,7 +186,7 @@ std::string RunMonkey(uint64_t seed, uint64_t keys) {
   std::string problem;
   const auto check = [&](const char* when) {
     if (!problem.empty()) return;
-    for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+    for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
       const std::string broken = SheetInvariantViolation(*sheet);
       if (!broken.empty()) {
         problem = std::string(when) + " key " + std::to_string(monkey.given()) + ", sheet " +
@@ -213,10 +213,10 @@ std::string RunMonkey(uint64_t seed, uint64_t keys) {
   check("at the end,");
   if (!problem.empty()) return problem;
   int n = 0;
-  for (Spreadsheet* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+  for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
     const std::string name = "final-" + std::to_string(++n) + ".qxs";
     if (!sheet->WriteFile(name).ok()) return "sheet " + std::to_string(n) + " could not be saved";
-    Spreadsheet copy;
+    SheetWindow copy;
     const LoadResult loaded = copy.ReadFile(name);
     if (loaded.status != LoadStatus::Loaded || loaded.damaged()) {
       return "the saved sheet " + name + " does not load whole";

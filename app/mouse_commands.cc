@@ -10,23 +10,23 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/keyboard.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
 namespace {
 
 // The sheet whose window holds screen row y, or null.
-Spreadsheet* SheetAtRow(Application& app, int y) {
-  for (Spreadsheet* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
+SheetWindow* SheetAtRow(Application& app, int y) {
+  for (SheetWindow* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
     if (y >= sheet->headerArea.y1 && y <= sheet->contentsArea.y2) return sheet;
   }
   return nullptr;
 }
 
 // Makes `sheet` the current one, as F6 does.
-void MakeCurrent(Application& app, Spreadsheet& sheet) {
-  Spreadsheet* old = app.currentSheet;
+void MakeCurrent(Application& app, SheetWindow& sheet) {
+  SheetWindow* old = app.currentSheet;
   if (old == &sheet) return;
   old->Deactivate();
   old->DrawCell(old->cursor);
@@ -35,7 +35,7 @@ void MakeCurrent(Application& app, Spreadsheet& sheet) {
   sheet.DrawCell(sheet.cursor);
 }
 
-void Scroll(Spreadsheet& sheet, int rows) {
+void Scroll(SheetWindow& sheet, int rows) {
   const int top = std::clamp(int{sheet.visible.topLeft.row} + rows, 1, int{sheet.maxRow});
   if (top == sheet.visible.topLeft.row) return;
   sheet.SetTopRow(static_cast<uint16_t>(top));
@@ -50,7 +50,7 @@ void Scroll(Spreadsheet& sheet, int rows) {
 
 }  // namespace
 
-std::optional<CellPos> CellAtScreen(const Spreadsheet& sheet, int x, int y) {
+std::optional<CellPos> CellAtScreen(const SheetWindow& sheet, int x, int y) {
   if (y < sheet.gridArea.y1 || y > sheet.gridArea.y2) return std::nullopt;
   const int row = sheet.visible.topLeft.row + (y - sheet.gridArea.y1);
   if (row > sheet.visible.bottomRight.row) return std::nullopt;
@@ -84,7 +84,7 @@ std::size_t MenuItemClicked(std::string_view itemText, const MouseEvent& event) 
 void HandleMouse(Application& app) {
   if (app.currentSheet == nullptr) return;
   const MouseEvent event = LastMouseEvent();
-  Spreadsheet* under = SheetAtRow(app, event.y);
+  SheetWindow* under = SheetAtRow(app, event.y);
   switch (event.action) {
     case MouseAction::WheelUp:
     case MouseAction::WheelDown:
@@ -103,7 +103,7 @@ void HandleMouse(Application& app) {
       return;
     }
     case MouseAction::Drag: {
-      Spreadsheet& sheet = *app.currentSheet;
+      SheetWindow& sheet = *app.currentSheet;
       if (event.button != MouseButton::Left || !app.mouseDrag.has_value() || under != &sheet) {
         return;
       }

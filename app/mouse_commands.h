@@ -14,14 +14,14 @@
 namespace quorex {
 
 struct Application;
-class Spreadsheet;
+class SheetWindow;
 
 // Rows the wheel scrolls at a time.
 inline constexpr int WheelRows = 3;
 
 // The sheet position shown at screen cell (x, y) of the sheet's grid, or nothing when the
 // cell is outside the grid's visible columns and rows.
-std::optional<CellPos> CellAtScreen(const Spreadsheet& sheet, int x, int y);
+std::optional<CellPos> CellAtScreen(const SheetWindow& sheet, int x, int y);
 
 // The item (from 1) of a menu line showing `itemText` from column 1 whose word stands at screen
 // column x; 0 on a comma, a blank between items, or past the text.

@@ -8,7 +8,7 @@
 #include "app/test_one_sheet.h"
 #include "app/test_app.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {
@@ -89,8 +89,8 @@ TEST(MouseWindowsTest, AClickInAnotherWindowMakesItCurrent) {
   TestApp app;
   app.Keys({Key::F10, 'S', 'O', 'N'});  // a second, empty sheet below the first
   ASSERT_EQ(application.sheetCount, 2);
-  Spreadsheet& second = app.sheet();
-  Spreadsheet& first = app.sheet(1);
+  SheetWindow& second = app.sheet();
+  SheetWindow& first = app.sheet(1);
   ASSERT_NE(&first, &second);
   app.terminal().PushMouse({A::Press, B::Left, ScreenX(2), first.gridArea.y1 + 1});
   app.RunLoop();

@@ -4,7 +4,7 @@
 #include "app/application.h"
 #include "console/message_line.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -31,7 +31,7 @@ void FormulaDisplay(Application& app) {
 }
 
 void ToggleAutocalc(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   sheet->autoCalc = !sheet->autoCalc;
   sheet->DrawTitle();

@@ -1,8 +1,8 @@
 #include "app/print_command.h"
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "console/message_line.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 

@@ -7,7 +7,7 @@
 #include "app/test_one_sheet.h"
 #include "base/test_files.h"
 #include "console/keys.h"
-#include "sheet/print.h"
+#include "io/print.h"
 
 namespace quorex {
 namespace {

@@ -15,7 +15,7 @@
 #include "base/safe_file.h"
 #include "console/program_end.h"
 #include "console/terminal_gone.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {
@@ -25,7 +25,7 @@ constexpr int MaxRescueNames = 99;
 
 // The permission bits of a sheet's rescue file: those of its own file, so that the copy of a
 // private sheet is as private; 0600 for a sheet without a file (or one that cannot be read).
-unsigned RescueMode(const Spreadsheet& sheet) {
+unsigned RescueMode(const SheetWindow& sheet) {
   struct stat info {};
   if (!sheet.fileName.empty() && ::stat(sheet.fileName.c_str(), &info) == 0) {
     return info.st_mode & 0777;
@@ -35,7 +35,7 @@ unsigned RescueMode(const Spreadsheet& sheet) {
 
 // Writes the sheet to a new file `name` with the given bits: true when it was written; else
 // `taken` says whether the name was in use.
-bool WriteNew(Spreadsheet& sheet, const std::string& name, unsigned mode, bool& taken) {
+bool WriteNew(SheetWindow& sheet, const std::string& name, unsigned mode, bool& taken) {
   taken = false;
   SafeFile file;
   file.SetNewFileMode(mode);
@@ -52,7 +52,7 @@ bool WriteNew(Spreadsheet& sheet, const std::string& name, unsigned mode, bool& 
 
 // Writes the sheet to base.rescue, base-2.rescue, ...: the name written, or empty when the
 // directory takes none (anything but a name that is taken ends the search there).
-std::string WriteNumbered(Spreadsheet& sheet, const std::string& base, unsigned mode) {
+std::string WriteNumbered(SheetWindow& sheet, const std::string& base, unsigned mode) {
   for (int n = 1; n <= MaxRescueNames; ++n) {
     const std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".rescue";
     bool taken = false;
@@ -100,7 +100,7 @@ std::string ComposeMessage(const RescueReport& report, std::string_view why) {
 
 RescueReport RescueChangedSheets(Application& app) {
   RescueReport report;
-  for (Spreadsheet* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
+  for (SheetWindow* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
     if (!sheet->changed || !sheet->initialised()) continue;
     const std::string base =
         sheet->fileName.empty() ? "unnamed-" + std::to_string(sheet->number) : sheet->fileName;

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "base/test_files.h"
 #include "cells/cell.h"
 #include "console/keys.h"
 #include "console/terminal_gone.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The contents text of the cell at pos, "" when there is none.
-std::string Contents(const Spreadsheet& sheet, CellPos pos) {
+std::string Contents(const SheetWindow& sheet, CellPos pos) {
   const Cell* cell = sheet.cells().CellAt(pos);
   if (cell == sharedEmptyCell) return {};
   CellContents contents;
@@ -46,7 +46,7 @@ class HangUpTest : public ::testing::Test {
     app.Type("'kept\r");
   }
   // The sheet holds what was typed.
-  void ExpectKept(const Spreadsheet& sheet) {
+  void ExpectKept(const SheetWindow& sheet) {
     EXPECT_EQ(sheet.cells().CellAt(CellPos{1, 1})->Value(), 42);
     EXPECT_EQ(Contents(sheet, CellPos{2, 1}), "'kept");
   }
@@ -110,7 +110,7 @@ TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
   // Name and changed flag stay; the file loads with the cells.
   EXPECT_TRUE(app.sheet().fileName.empty());
   EXPECT_TRUE(app.sheet().changed);
-  Spreadsheet copy;
+  SheetWindow copy;
   ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
   ExpectKept(copy);
   // A name that is taken is never replaced: the next rescue gets -2.
@@ -136,7 +136,7 @@ TEST_F(HangUpTest, TwoWindowsOnOneFileGetTwoFilesAndAnUnwritablePlaceTheHome) {
   ASSERT_EQ(application.sheetCount, 2);
   app.Type("'other\r");
   app.sheet().fileName = "work.qxs";
-  Spreadsheet& third = app.sheet();
+  SheetWindow& third = app.sheet();
   app.Keys({Key::F10, 'S', 'O', 'N'});
   app.Type("'far\r");
   app.sheet().fileName = "/no/such/folder/far.qxs";
@@ -213,7 +213,7 @@ TEST_F(HangUpTest, AFatalEndWritesTheRescueFilesFirst) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
-  Spreadsheet copy;
+  SheetWindow copy;
   ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
   ExpectKept(copy);
 }

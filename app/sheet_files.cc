@@ -5,7 +5,7 @@
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "io/sheet_formats.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {
@@ -20,7 +20,7 @@ void ShowLoadTrouble(const FileLoad& load) {
   if (!load.lost.empty() && load.result.constructed()) ShowError(load.lost);
 }
 
-LoadResult Finish(Spreadsheet& sheet, const FileLoad& load) {
+LoadResult Finish(SheetWindow& sheet, const FileLoad& load) {
   ClearProgress();
   if (load.result.constructed()) sheet.fileFormat = load.format;
   ShowLoadTrouble(load);
@@ -29,12 +29,12 @@ LoadResult Finish(Spreadsheet& sheet, const FileLoad& load) {
 
 }  // namespace
 
-LoadResult LoadSheetFile(Spreadsheet& sheet, std::string_view name) {
+LoadResult LoadSheetFile(SheetWindow& sheet, std::string_view name) {
   ShowProgress("Loading spreadsheet");
   return Finish(sheet, ReadSheetFile(sheet, name));
 }
 
-LoadResult LoadSheetBytes(Spreadsheet& sheet, std::string_view bytes) {
+LoadResult LoadSheetBytes(SheetWindow& sheet, std::string_view bytes) {
   ShowProgress("Loading spreadsheet");
   const FileLoad load = ReadSheetBytes(sheet, bytes, "");
   const LoadResult result = Finish(sheet, load);
@@ -45,12 +45,12 @@ LoadResult LoadSheetBytes(Spreadsheet& sheet, std::string_view bytes) {
   return result;
 }
 
-FileFormat SaveFormatFor(const Spreadsheet& sheet, std::string_view name) {
+FileFormat SaveFormatFor(const SheetWindow& sheet, std::string_view name) {
   if (!sheet.fileName.empty() && name == sheet.fileName) return sheet.fileFormat;
   return FormatForName(name);
 }
 
-bool SaveSheetAs(Spreadsheet& sheet, std::string_view name, FileFormat format) {
+bool SaveSheetAs(SheetWindow& sheet, std::string_view name, FileFormat format) {
   if (!FormatKeepsWholeSheet(format) && !sheet.valuesOnlyAgreed) {
     const std::string question = std::string(FormatName(format)) + " keeps values only: save anyway";
     if (!AskYesNo(question).yes) return false;
@@ -71,7 +71,7 @@ bool SaveSheetAs(Spreadsheet& sheet, std::string_view name, FileFormat format) {
   return true;
 }
 
-SaveAnswer AskSaveSheet(Spreadsheet& sheet) {
+SaveAnswer AskSaveSheet(SheetWindow& sheet) {
   return sheet.AskSave(ShowError, [&](std::string_view name) {
     return SaveSheetAs(sheet, name, SaveFormatFor(sheet, name));
   });

@@ -11,19 +11,19 @@
 
 namespace quorex {
 
-class Spreadsheet;
+class SheetWindow;
 
 // Loads the sheet (new, or emptied with Done) from the named file, recognised by its content,
 // with "Loading spreadsheet" shown meanwhile; afterwards the load's trouble ("Cannot open
 // file", "Not a Quorex v2.0 spreadsheet file", the damage message) and what could not be
 // carried over go to the error line. The sheet remembers the format it was read in, so that
 // F2 writes that format back.
-LoadResult LoadSheetFile(Spreadsheet& sheet, std::string_view name);
+LoadResult LoadSheetFile(SheetWindow& sheet, std::string_view name);
 
 // LoadSheetFile over bytes already read (the data piped into the program). The sheet is left
 // unnamed, and changed unless the bytes were none, so that the data are not given up
 // without the save question.
-LoadResult LoadSheetBytes(Spreadsheet& sheet, std::string_view bytes);
+LoadResult LoadSheetBytes(SheetWindow& sheet, std::string_view bytes);
 
 // Writes the sheet to the named file in `format`, with "Saving spreadsheet" shown
 // meanwhile. A format that keeps values only (CSV, TSV) asks "CSV keeps values only: save
@@ -31,14 +31,14 @@ LoadResult LoadSheetBytes(Spreadsheet& sheet, std::string_view bytes);
 // sheet and the file untouched. On success the sheet takes the name and the format and is
 // marked unchanged; on failure "Cannot open file" or "Disk full" is shown and the name, the
 // format and the changed flag stay. True when saved.
-bool SaveSheetAs(Spreadsheet& sheet, std::string_view name, FileFormat format);
+bool SaveSheetAs(SheetWindow& sheet, std::string_view name, FileFormat format);
 
 // The format a save of the sheet under `name` writes: the sheet's own for its own file name,
 // otherwise the one the name's extension asks for.
-FileFormat SaveFormatFor(const Spreadsheet& sheet, std::string_view name);
+FileFormat SaveFormatFor(const SheetWindow& sheet, std::string_view name);
 
 // The save question (Spreadsheet::AskSave) with the save through SaveSheetAs in the format
 // SaveFormatFor gives.
-SaveAnswer AskSaveSheet(Spreadsheet& sheet);
+SaveAnswer AskSaveSheet(SheetWindow& sheet);
 
 }  // namespace quorex

@@ -14,7 +14,7 @@
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {
@@ -29,7 +29,7 @@ const std::string FileToLoad = "File to load:";
 
 // The bytes of a sheet file holding 12 in A1 and the label Hi in B1.
 std::string SheetBytes(const std::string& path) {
-  Spreadsheet sheet;
+  SheetWindow sheet;
   EXPECT_TRUE(sheet.Init());
   for (const auto& [pos, text] : {std::pair{CellPos{1, 1}, "12"}, std::pair{CellPos{2, 1}, "'Hi"}}) {
     TextBuffer buffer;
@@ -65,7 +65,7 @@ TEST_F(SheetFilesTest, PipedDataOpenUnnamedAndChangedWhereTheDashStands) {
   const std::vector<std::string> names = {"other.qxs", "-"};
   EXPECT_TRUE(Start(names, &bytes));
   ASSERT_EQ(application.sheetCount, 2);
-  Spreadsheet& piped = app.sheet(2);
+  SheetWindow& piped = app.sheet(2);
   EXPECT_EQ(application.currentSheet, &piped);
   EXPECT_EQ(piped.cells().CellAt({1, 1})->Value(), 12);
   EXPECT_EQ(piped.cells().CellAt({2, 1})->Kind(), CellKind::Text);

@@ -11,7 +11,7 @@
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -23,17 +23,17 @@ constexpr int MaxFileName = 79;
 // Constructs a new sheet's contents for AddSheet: loaded from the named file (its trouble
 // shown; an empty sheet when it cannot be read), or empty when there is no name. False only
 // when memory ran out.
-bool ConstructSheet(Spreadsheet& sheet, std::string_view name) {
+bool ConstructSheet(SheetWindow& sheet, std::string_view name) {
   if (name.empty()) return sheet.Init();
   return LoadSheetFile(sheet, name).constructed();
 }
 
 // Takes `sheet` out of the list; the list then starts at its successor if it was the first.
-void Unlink(Application& app, Spreadsheet* sheet) {
+void Unlink(Application& app, SheetWindow* sheet) {
   if (app.firstSheet == sheet) {
     app.firstSheet = sheet->next;
   } else {
-    for (Spreadsheet* s = app.firstSheet; s != nullptr; s = s->next) {
+    for (SheetWindow* s = app.firstSheet; s != nullptr; s = s->next) {
       if (s->next == sheet) {
         s->next = sheet->next;
         break;
@@ -47,14 +47,14 @@ void Unlink(Application& app, Spreadsheet* sheet) {
 template <typename Construct>
 bool AddConstructedSheet(Application& app, Construct construct) {
   if (app.sheetCount >= MaxOpenSheets) return false;
-  Spreadsheet* sheet = New<Spreadsheet>();
+  SheetWindow* sheet = New<SheetWindow>();
   if (sheet == nullptr) return false;
   if (!construct(*sheet)) {
     Delete(sheet);
     return false;
   }
   sheet->next = nullptr;
-  if (Spreadsheet* last = LastSheet(app)) {
+  if (SheetWindow* last = LastSheet(app)) {
     last->next = sheet;
   } else {
     app.firstSheet = sheet;
@@ -69,11 +69,11 @@ bool AddConstructedSheet(Application& app, Construct construct) {
 }  // namespace
 
 bool AddSheet(Application& app, std::string_view name) {
-  return AddConstructedSheet(app, [&](Spreadsheet& sheet) { return ConstructSheet(sheet, name); });
+  return AddConstructedSheet(app, [&](SheetWindow& sheet) { return ConstructSheet(sheet, name); });
 }
 
 bool AddSheetFromBytes(Application& app, std::string_view bytes) {
-  return AddConstructedSheet(app, [&](Spreadsheet& sheet) {
+  return AddConstructedSheet(app, [&](SheetWindow& sheet) {
     return LoadSheetBytes(sheet, bytes).constructed();
   });
 }
@@ -88,7 +88,7 @@ void LayoutWindows(Application& app) {
   const int standard = (rows - 3) / app.sheetCount;
   int top = 2;
   uint8_t number = 1;
-  for (Spreadsheet* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
+  for (SheetWindow* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
     const int height = sheet->next != nullptr ? standard : rows - 1 - top;
     sheet->SetWindow(number, 1, static_cast<uint8_t>(top), screenInfo.columns,
                      static_cast<uint8_t>(top + height - 1));
@@ -105,7 +105,7 @@ void ShowWindows(Application& app) {
 }
 
 void CloseSheet(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   // A save that was wanted and failed keeps the sheet, with its changes.
   if (SaveKeepsSheet(AskSaveSheet(*sheet))) return;
@@ -118,7 +118,7 @@ void CloseSheet(Application& app) {
   } else {
     // The only sheet is emptied. The empty contents are made before the old ones go, so that
     // without memory for them the sheet stays as it was ("Out of memory" was shown).
-    Spreadsheet* fresh = New<Spreadsheet>();
+    SheetWindow* fresh = New<SheetWindow>();
     if (fresh == nullptr) return;
     if (!fresh->Init()) {
       Delete(fresh);
@@ -129,14 +129,14 @@ void CloseSheet(Application& app) {
   ShowWindows(app);
 }
 
-void ReplaceCurrentSheet(Application& app, Spreadsheet* fresh) {
-  Spreadsheet* old = app.currentSheet;
+void ReplaceCurrentSheet(Application& app, SheetWindow* fresh) {
+  SheetWindow* old = app.currentSheet;
   fresh->block = old->block;
   fresh->next = old->next;
   if (app.firstSheet == old) {
     app.firstSheet = fresh;
   } else {
-    for (Spreadsheet* s = app.firstSheet; s != nullptr; s = s->next) {
+    for (SheetWindow* s = app.firstSheet; s != nullptr; s = s->next) {
       if (s->next == old) {
         s->next = fresh;
         break;
@@ -152,7 +152,7 @@ void ReplaceCurrentSheet(Application& app, Spreadsheet* fresh) {
 
 void NextSheet(Application& app) {
   if (app.sheetCount <= 1) return;
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   sheet->Deactivate();
   sheet->DrawCell(sheet->cursor);
   sheet = sheet->next != nullptr ? sheet->next : app.firstSheet;
@@ -177,15 +177,15 @@ void CloseFromMenu(Application& app) {
   if (app.sheetCount > 1) CloseSheet(app);
 }
 
-Spreadsheet* SheetNumber(Application& app, uint8_t n) {
+SheetWindow* SheetNumber(Application& app, uint8_t n) {
   if (n == 0) return nullptr;
-  Spreadsheet* sheet = app.firstSheet;
+  SheetWindow* sheet = app.firstSheet;
   for (uint8_t k = 1; sheet != nullptr && k < n; ++k) sheet = sheet->next;
   return sheet;
 }
 
-Spreadsheet* LastSheet(Application& app) {
-  Spreadsheet* sheet = app.firstSheet;
+SheetWindow* LastSheet(Application& app) {
+  SheetWindow* sheet = app.firstSheet;
   while (sheet != nullptr && sheet->next != nullptr) sheet = sheet->next;
   return sheet;
 }

@@ -10,7 +10,7 @@
 namespace quorex {
 
 struct Application;
-class Spreadsheet;
+class SheetWindow;
 
 // Appends a sheet and makes it current without laying out or drawing. An empty name gives
 // an empty sheet; a name (used whole, as given) gives the sheet loaded from that file (an
@@ -44,7 +44,7 @@ void CloseSheet(Application& app);
 // windows out again (without drawing). `fresh` becomes current. The sheets a command
 // re-creates are built beside the old one and swapped in only once complete, so that a lack
 // of memory leaves the old one as it was.
-void ReplaceCurrentSheet(Application& app, Spreadsheet* fresh);
+void ReplaceCurrentSheet(Application& app, SheetWindow* fresh);
 
 // Makes the next sheet of the list current (after the last comes the first). Only when more
 // than one sheet is open.
@@ -61,9 +61,9 @@ void OpenNew(Application& app);
 void CloseFromMenu(Application& app);
 
 // The n-th sheet of the list (1 = firstSheet), or null when there is none.
-Spreadsheet* SheetNumber(Application& app, uint8_t n);
+SheetWindow* SheetNumber(Application& app, uint8_t n);
 
 // The last sheet of the list, or null when the list is empty.
-Spreadsheet* LastSheet(Application& app);
+SheetWindow* LastSheet(Application& app);
 
 }  // namespace quorex

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "base/memory.h"
 #include "cells/text_buffer.h"
 #include "console/keys.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -23,7 +23,7 @@ using Window = std::pair<int, int>;  // first and last screen row
 std::vector<Window> Windows() {
   std::vector<Window> windows;
   int number = 1;
-  for (Spreadsheet* s = application.firstSheet; s != nullptr; s = s->next, ++number) {
+  for (SheetWindow* s = application.firstSheet; s != nullptr; s = s->next, ++number) {
     EXPECT_EQ(s->number, number);
     windows.emplace_back(s->headerArea.y1, s->contentsArea.y2);
   }
@@ -31,7 +31,7 @@ std::vector<Window> Windows() {
 }
 
 // Stores a label in a sheet directly.
-void StoreLabel(Spreadsheet& s, CellPos pos, std::string_view text) {
+void StoreLabel(SheetWindow& s, CellPos pos, std::string_view text) {
   TextBuffer buffer;
   ASSERT_TRUE(buffer.Assign(text));
   ASSERT_TRUE(s.StoreCell(CellKind::Text, pos, false, 0, buffer));
@@ -97,7 +97,7 @@ TEST(AddSheetTest, OpenLoadAsksNothingWithFiveSheetsOpen) {
 
 TEST(AddSheetTest, WithoutMemoryTheListStaysAsItWas) {
   TestApp app;
-  Spreadsheet* const first = &app.sheet();
+  SheetWindow* const first = &app.sheet();
   app.Push({'x', Key::Esc});
   bool added = true;
   {
@@ -121,8 +121,8 @@ TEST(AddSheetTest, WithoutMemoryTheListStaysAsItWas) {
 TEST(CloseSheetTest, ClosingTheSecondOfThreeMakesTheFirstCurrent) {
   TestApp app(25, 80, ColourMode::Colour, false);
   ASSERT_TRUE(app.Start(app.SheetFiles(3)));
-  Spreadsheet* const first = &app.sheet(1);
-  Spreadsheet* const third = &app.sheet(3);
+  SheetWindow* const first = &app.sheet(1);
+  SheetWindow* const third = &app.sheet(3);
   EXPECT_FALSE(app.Keys({Key::F6, Key::F6}));
   ASSERT_EQ(application.currentSheet, &app.sheet(2));
   EXPECT_FALSE(app.Keys({Key::F4}));
@@ -138,7 +138,7 @@ TEST(CloseSheetTest, ClosingTheSecondOfThreeMakesTheFirstCurrent) {
 TEST(CloseSheetTest, ClosingTheFirstRenumbersTheOthers) {
   TestApp app(25, 80, ColourMode::Colour, false);
   ASSERT_TRUE(app.Start(app.SheetFiles(3)));
-  Spreadsheet* const second = &app.sheet(2);
+  SheetWindow* const second = &app.sheet(2);
   EXPECT_FALSE(app.Keys({Key::F6, Key::F4}));
   EXPECT_EQ(application.firstSheet, second);
   EXPECT_EQ(application.currentSheet, second);
@@ -153,7 +153,7 @@ TEST(CloseSheetTest, F4OnTheOnlySheetEmptiesIt) {
   app.sheet().fileName = "budget";
   EXPECT_FALSE(app.Keys({Key::F4}));
   EXPECT_EQ(application.sheetCount, 1);
-  Spreadsheet& s = app.sheet();
+  SheetWindow& s = app.sheet();
   EXPECT_EQ(s.cells().CellAt(CellPos{2, 3}), sharedEmptyCell);
   EXPECT_EQ(s.cursor, (CellPos{1, 1}));
   EXPECT_TRUE(s.fileName.empty());
@@ -166,7 +166,7 @@ TEST(CloseSheetTest, F4OnTheOnlySheetEmptiesIt) {
 TEST(CloseSheetTest, WithoutMemoryTheOnlySheetKeepsItsCells) {
   TestApp app;
   StoreLabel(app.sheet(), CellPos{1, 1}, "kept");
-  Spreadsheet* const sheet = &app.sheet();
+  SheetWindow* const sheet = &app.sheet();
   app.Push({Key::Esc});
   {
     AllocFailureScope failure;
@@ -233,7 +233,7 @@ TEST_F(CursorAfterLayoutTest, OpenNewScrollsTheShrunkWindowToItsCursor) {
   Put("A19", "'CURSOR HERE");
   MenuOpenNew();
   EXPECT_FALSE(app.Keys({Key::F6}));
-  Spreadsheet& first = app.sheet(1);
+  SheetWindow& first = app.sheet(1);
   ASSERT_EQ(application.currentSheet, &first);
   // Window 1 is rows 2-12 with 8 cell rows: A19 on the last of them, screen row 10.
   EXPECT_EQ(first.visible, Block({1, 12}, {7, 19}));

@@ -10,7 +10,7 @@
 #include "console/line_editor.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -21,7 +21,7 @@ constexpr char SortOrderPrompt[] = "Order - (A)scending, (D)escending";
 
 }  // namespace
 
-uint16_t AskSortColumn(const Spreadsheet& sheet, uint16_t first, uint16_t last) {
+uint16_t AskSortColumn(const SheetWindow& sheet, uint16_t first, uint16_t last) {
   Owned<LineEditor> editor = MakePromptEditor(SortColumnPrompt, sheet.columnLetters, true);
   if (!editor) {
     BlankMessageLine();
@@ -47,7 +47,7 @@ uint16_t AskSortColumn(const Spreadsheet& sheet, uint16_t first, uint16_t last) 
 }
 
 void SortMarkedBlock(Application& app) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   const Block block = sheet->block;
   const uint16_t column = AskSortColumn(*sheet, block.topLeft.col, block.bottomRight.col);

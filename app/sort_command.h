@@ -9,12 +9,12 @@
 namespace quorex {
 
 struct Application;
-class Spreadsheet;
+class SheetWindow;
 
 // The key column question: "Sort by column" with the letters of `first` already typed; the
 // answer must name a column from first to last ("You must enter a column from <first> to
 // <last>" on the error line, edited again). 0 when cancelled (ESC or an empty answer).
-uint16_t AskSortColumn(const Spreadsheet& sheet, uint16_t first, uint16_t last);
+uint16_t AskSortColumn(const SheetWindow& sheet, uint16_t first, uint16_t last);
 
 // Block Sort: with a block marked, asks the key column (AskSortColumn, the block's first
 // column offered) and "Order - (A)scending, (D)escending"; ESC at either ends the command with

@@ -64,7 +64,7 @@ bool TestApp::Shutdown() {
   return console_.Run([] { application.Done(); });
 }
 
-Spreadsheet& TestApp::sheet(int n) const {
+SheetWindow& TestApp::sheet(int n) const {
   return *SheetNumber(application, static_cast<uint8_t>(n));
 }
 

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "base/memory.h"
 #include "base/test_files.h"
 #include "console/test_console.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -54,8 +54,8 @@ class TestApp {
   void PushText(std::string_view text) { console_.PushText(text); }
 
   // The current sheet and the n-th sheet of the list (1 = first).
-  Spreadsheet& sheet() const { return *application.currentSheet; }
-  Spreadsheet& sheet(int n) const;
+  SheetWindow& sheet() const { return *application.currentSheet; }
+  SheetWindow& sheet(int n) const;
 
   // The screen as the program drew it.
   std::string RowText(int y) const { return console_.RowText(y); }

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "cells/cell.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -25,7 +25,7 @@ class OneSheetTest : public ::testing::Test {
  protected:
   // The cell at (col, row) of the current sheet, or of the sheet-th sheet of the list.
   const Cell* At(uint16_t col, uint16_t row, int sheet = 0) const {
-    const Spreadsheet& s = sheet == 0 ? app.sheet() : app.sheet(sheet);
+    const SheetWindow& s = sheet == 0 ? app.sheet() : app.sheet(sheet);
     return s.cells().CellAt({col, row});
   }
   // What the grid shows from the start of a cell in column 1 to 7, `width` characters.

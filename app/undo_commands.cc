@@ -3,7 +3,7 @@
 #include "app/application.h"
 #include "app/cursor_moves.h"
 #include "console/message_line.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -11,7 +11,7 @@ namespace {
 
 // Undo or redo on the current sheet, when its history has a step for it.
 void ExchangeStep(Application& app, bool undo) {
-  Spreadsheet* sheet = app.currentSheet;
+  SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
   const SheetHistory& history = sheet->history();
   if (undo ? !history.CanUndo() : !history.CanRedo()) {

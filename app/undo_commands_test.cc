@@ -8,10 +8,10 @@
 #include <iterator>
 #include <string>
 
-#include "app/test_one_sheet.h"
+#include "app/sheet_window.h"
 #include "app/test_app.h"
+#include "app/test_one_sheet.h"
 #include "console/keys.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {

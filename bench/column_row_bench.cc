@@ -5,8 +5,8 @@
 // recalculated. Each operation is undone outside the timing.
 #include <benchmark/benchmark.h>
 
+#include "app/sheet_window.h"
 #include "bench/goal_sheet.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -28,7 +28,7 @@ void TimeOperation(benchmark::State& state, Operation operation, Restore restore
 
 void BM_InsertColumn(benchmark::State& state) {
   TimeOperation(
-      state, [](Spreadsheet& sheet) { return sheet.InsertLine(LineAxis::Column, 2, NoMessage); },
+      state, [](SheetWindow& sheet) { return sheet.InsertLine(LineAxis::Column, 2, NoMessage); },
       [&](GoalSheet& goal) {
         goal.Check(state, goal.sheet.DeleteLine(LineAxis::Column, 2, NoMessage));
       });
@@ -38,7 +38,7 @@ BENCHMARK(BM_InsertColumn)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_DeleteColumn(benchmark::State& state) {
   // Column B: its formulas go, C and D move left and D's formulas follow C.
   TimeOperation(
-      state, [](Spreadsheet& sheet) { return sheet.DeleteLine(LineAxis::Column, 2, NoMessage); },
+      state, [](SheetWindow& sheet) { return sheet.DeleteLine(LineAxis::Column, 2, NoMessage); },
       [&](GoalSheet& goal) {
         goal.Check(state, goal.sheet.InsertLine(LineAxis::Column, 2, NoMessage));
         for (int row = 1; row <= GoalRows; ++row) goal.Formula(2, row);
@@ -50,7 +50,7 @@ BENCHMARK(BM_DeleteColumn)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_InsertRow(benchmark::State& state) {
   // Before row 1: every cell moves and every formula is shifted.
   TimeOperation(
-      state, [](Spreadsheet& sheet) { return sheet.InsertLine(LineAxis::Row, 1, NoMessage); },
+      state, [](SheetWindow& sheet) { return sheet.InsertLine(LineAxis::Row, 1, NoMessage); },
       [&](GoalSheet& goal) {
         goal.Check(state, goal.sheet.DeleteLine(LineAxis::Row, 1, NoMessage));
       });
@@ -59,7 +59,7 @@ BENCHMARK(BM_InsertRow)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_DeleteRow(benchmark::State& state) {
   TimeOperation(
-      state, [](Spreadsheet& sheet) { return sheet.DeleteLine(LineAxis::Row, 1, NoMessage); },
+      state, [](SheetWindow& sheet) { return sheet.DeleteLine(LineAxis::Row, 1, NoMessage); },
       [&](GoalSheet& goal) {
         goal.Check(state, goal.sheet.InsertLine(LineAxis::Row, 1, NoMessage));
         goal.Row(1, 1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/sheet_window.h"
 #include "base/text_conv.h"
 #include "bench/drained_pty.h"
 #include "cells/cell.h"
@@ -17,7 +18,6 @@
 #include "console/curses_terminal.h"
 #include "console/screen.h"
 #include "console/test_console.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -61,12 +61,12 @@ struct GoalSheet {
     if (terminal != nullptr) terminal->Present(ScreenBuffer());
     console.terminal().Present(ScreenBuffer());
   }
-  void Check(benchmark::State& state, Spreadsheet::LineResult result) {
-    if (result != Spreadsheet::LineResult::Done) state.SkipWithError("the operation failed");
+  void Check(benchmark::State& state, SheetWindow::LineResult result) {
+    if (result != SheetWindow::LineResult::Done) state.SkipWithError("the operation failed");
   }
 
   ScriptedConsole console;
-  Spreadsheet sheet;
+  SheetWindow sheet;
   DrainedPty pty;
   std::unique_ptr<CursesTerminal> terminal;
 };

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/sheet_window.h"
 #include "base/text_conv.h"
 #include "bench/drained_pty.h"
 #include "cells/cell.h"
@@ -21,7 +22,6 @@
 #include "console/screen.h"
 #include "console/test_console.h"
 #include "formula/formula_parser.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -54,12 +54,12 @@ struct BenchSheet {
   }
 
   ScriptedConsole console;
-  Spreadsheet sheet;
+  SheetWindow sheet;
 };
 
 // The memory the compiled forms take per formula cell: the pointer in the cell and the form's
 // block from the quiet pool (its size rounded up to 8; the pool adds nothing else).
-double CompiledBytesPerFormula(const Spreadsheet& sheet) {
+double CompiledBytesPerFormula(const SheetWindow& sheet) {
   std::size_t bytes = 0;
   std::size_t formulas = 0;
   sheet.cells().VisitCells([&](const Cell* cell) {
@@ -278,7 +278,7 @@ struct DrawSetup {
 void BM_RedrawFullWindow(benchmark::State& state) {
   DrawSetup setup;
   if (setup.terminal == nullptr) return state.SkipWithError("no terminal");
-  Spreadsheet& sheet = setup.bench.sheet;
+  SheetWindow& sheet = setup.bench.sheet;
   uint16_t top = 1;
   for (auto _ : state) {
     const uint64_t drawnBefore = sheet.drawnCells;
@@ -295,7 +295,7 @@ BENCHMARK(BM_RedrawFullWindow)->Unit(benchmark::kMicrosecond);
 void BM_ScrollOneRow(benchmark::State& state) {
   DrawSetup setup;
   if (setup.terminal == nullptr) return state.SkipWithError("no terminal");
-  Spreadsheet& sheet = setup.bench.sheet;
+  SheetWindow& sheet = setup.bench.sheet;
   for (auto _ : state) {
     // What the cursor going down past the window's bottom row draws.
     uint16_t next = static_cast<uint16_t>(sheet.visible.bottomRight.row + 1);

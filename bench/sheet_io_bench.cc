@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "app/sheet_window.h"
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
 #include "console/test_console.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -45,8 +45,8 @@ class BenchDir {
 };
 
 // The goal sheet, built through StoreCell and computed once.
-std::unique_ptr<Spreadsheet> GoalSheet() {
-  auto sheet = std::make_unique<Spreadsheet>();
+std::unique_ptr<SheetWindow> GoalSheet() {
+  auto sheet = std::make_unique<SheetWindow>();
   if (!sheet->Init()) std::abort();
   for (uint16_t pair = 0; pair < 2; ++pair) {
     const auto numbers = static_cast<uint16_t>(1 + 2 * pair);
@@ -80,7 +80,7 @@ void LoadBench(benchmark::State& state, bool show) {
   const std::string name = fixture.dir.File();
   int32_t cells = 0;
   for (auto _ : state) {
-    auto sheet = std::make_unique<Spreadsheet>();
+    auto sheet = std::make_unique<SheetWindow>();
     if (sheet->ReadFile(name).damaged()) std::abort();
     if (show) {
       sheet->SetWindow(1, 1, 2, 80, 23);
@@ -104,7 +104,7 @@ void BM_LoadAndShow(benchmark::State& state) { LoadBench(state, true); }
 void BM_SaveWithSync(benchmark::State& state) {
   Fixture fixture;
   const std::string name = fixture.dir.File();
-  const std::unique_ptr<Spreadsheet> sheet = GoalSheet();
+  const std::unique_ptr<SheetWindow> sheet = GoalSheet();
   for (auto _ : state) {
     if (!sheet->WriteFile(name).ok()) std::abort();
   }

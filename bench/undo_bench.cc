@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "app/sheet_window.h"
 #include "bench/goal_sheet.h"
 #include "cells/text_buffer.h"
 #include "sheet/history.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
@@ -37,13 +37,13 @@ void UndoRedo(benchmark::State& state, bool undo, Change change) {
   state.counters["step_bytes"] = static_cast<double>(goal.sheet.history().Bytes());
 }
 
-void DeleteBlock(Spreadsheet& sheet) {
+void DeleteBlock(SheetWindow& sheet) {
   bool deleted = false;
   sheet.DeleteBlock(Block(CellPos{1, 1}, CellPos{2, GoalRows}), deleted);
   sheet.UpdateExtent(sheet.lastUsed);
 }
 
-void InsertColumn(Spreadsheet& sheet) { sheet.InsertLine(LineAxis::Column, 2, NoMessage); }
+void InsertColumn(SheetWindow& sheet) { sheet.InsertLine(LineAxis::Column, 2, NoMessage); }
 
 void BM_UndoBlockDelete(benchmark::State& state) { UndoRedo(state, true, DeleteBlock); }
 void BM_RedoBlockDelete(benchmark::State& state) { UndoRedo(state, false, DeleteBlock); }

@@ -24,8 +24,7 @@ constexpr std::array<FolderUses, 8> layers = {{
     {"cells", {"base"}},
     {"console", {"cells", "base"}},
     {"formula", {"cells", "base"}},
-    // The sheet still draws and asks through the console until its window moves up to app/.
-    {"sheet", {"formula", "console", "cells", "base"}},
+    {"sheet", {"formula", "cells", "base"}},
     {"io", {"sheet", "formula", "cells", "base"}},
     {"tool", {"io", "sheet", "formula", "cells", "base"}},
     {"app", {"io", "sheet", "formula", "console", "cells", "base"}},

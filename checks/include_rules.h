@@ -2,7 +2,7 @@
 //   app     -> io, sheet, formula, console, cells, base
 //   tool    -> io, sheet, formula, cells, base
 //   io      -> sheet, formula, cells, base
-//   sheet   -> formula, cells, base (and console, until the sheet's window moves to app/)
+//   sheet   -> formula, cells, base
 //   formula -> cells, base        console -> cells, base        cells -> base
 // A folder may include its own headers and those of the folders it uses, never others.
 // bench/, fuzz/, e2e/ and checks/ may include anything. Only the curses backend files

@@ -35,6 +35,8 @@ TEST(IncludeRules, FoldersIncludeTheirOwnAndLowerLayersOnly) {
       {"io/sheet_csv.cc", "#include \"tool/tool_io.h\"", false},
       {"io/sheet_csv.cc", "#include \"app/application.h\"", false},
       {"sheet/sheet_io.cc", "#include \"io/csv_reader.h\"", false},
+      {"sheet/recalc.cc", "#include \"console/message_line.h\"", false},  // the model has no screen
+      {"app/sheet_window.cc", "#include \"console/message_line.h\"", true},
       {"app/file_commands.cc", "#include \"io/sheet_csv.h\"", true},
       {"app/file_commands.cc", "#include \"tool/tool_io.h\"", false},
       {"tool/tool_commands.cc", "#include \"io/sheet_csv.h\"", true},

@@ -5,18 +5,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/show_error.h"
+
 namespace quorex {
 
 // Shows message + ". " + "Press ESC." centred in columns - 1 positions on the bottom row in
 // ColourEntry::ErrorLine, beeps, discards keys until ESC, then puts the bottom row back
 // exactly as it was. A size change meanwhile (RedrawOverlays) shows the error again on the new bottom row, and
-// ESC then puts back the row the redraw drew there.
+// ESC then puts back the row the redraw drew there. It is the ShowErrorAndWait
+// (base/show_error.h) the application hands down to code that tells of errors as it meets them.
 void ShowError(std::string_view message);
-
-// A procedure that shows an error message and waits until the user has acknowledged it, as
-// ShowError does. Code below the application that must tell the user of errors as it meets
-// them takes one from its caller, so that its signature says it may wait for a key.
-using ShowErrorAndWait = void (*)(std::string_view message);
 
 // How long a command works before its progress message is sent to the terminal, so that
 // fast commands never flicker.

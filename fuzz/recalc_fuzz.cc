@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/test_recalc_differential.h"
 #include "console/test_console.h"
-#include "sheet/recalc_differential.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace quorex;

@@ -9,7 +9,6 @@
 #include "base/memory.h"
 #include "base/stop_request.h"
 #include "cells/cell.h"
-#include "console/message_line.h"
 #include "formula/reference_shift.h"
 #include "sheet/spreadsheet.h"
 
@@ -120,7 +119,7 @@ bool Spreadsheet::CopyCells(const Spreadsheet& source, const Block& from, CellPo
     }
     if (key == previous) continue;  // keys come in order, so a repeat follows at once
     previous = key;
-    ProgressTick();
+    observer_->ProgressTick();
     // A stop request (the terminal gone) ends the copy here, as lack of memory does: the
     // cells copied so far stay, each one whole.
     if (StopRequested()) break;

@@ -19,7 +19,6 @@
 
 #include "base/memory.h"
 #include "cells/cell.h"
-#include "console/message_line.h"
 #include "formula/reference_shift.h"
 #include "sheet/history.h"
 #include "sheet/spreadsheet.h"
@@ -291,7 +290,7 @@ SortResult Spreadsheet::SortRows(const Block& block, uint16_t keyColumn, SortOrd
   // The old cells and their spans go; what they did to the spans of cells left of the block
   // is set right below, once per row.
   for (MovingCell& entry : cells) {
-    ProgressTick();
+    observer_->ProgressTick();
     if (overflow_.Count() > 0) overflow_.RemoveOverflow(entry.from);
     history_.KeepCell(entry.from, cells_.RemoveCell(entry.from));
   }
@@ -299,7 +298,7 @@ SortResult Spreadsheet::SortRows(const Block& block, uint16_t keyColumn, SortOrd
   // Phase 3: the copies filed (with the formats already in place), then their spans. The
   // block's used rows and columns lie within lastUsed, which they therefore keep.
   for (MovingCell& entry : cells) {
-    ProgressTick();
+    observer_->ProgressTick();
     const CellPos pos = entry.copy->pos;
     history_.KeepCell(pos, nullptr);
     // A position the index cannot take makes recalculation scan the used area instead.

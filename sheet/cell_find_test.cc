@@ -92,11 +92,13 @@ TEST_F(FindTest, TheNextMatchRowByRowAfterTheCursorRoundToTheStart) {
 }
 
 TEST_F(FindTest, FormulaDisplayAndFormatsChangeWhatIsShown) {
-  sheet.ToggleFormulaDisplay();
+  sheet.formulaDisplay = !sheet.formulaDisplay;
+  sheet.RefreshFormulaSpans();
   EXPECT_EQ(Next("A1", "a2*2"), "C2");
   EXPECT_EQ(Next("A1", "2469"), "none");
   EXPECT_EQ(Next("A1", "error"), "E5");  // 1/0 without a reference is a number: an error value
-  sheet.ToggleFormulaDisplay();
+  sheet.formulaDisplay = !sheet.formulaDisplay;
+  sheet.RefreshFormulaSpans();
   ASSERT_TRUE(sheet.SetFormat(Block{At("A2"), At("A2")}, CellFormat{0x80 | 0x20 | 1}));
   EXPECT_EQ(Next("A1", "1,234.5"), "A2");
   EXPECT_EQ(Next("A1", "1234.5000"), "none");

@@ -13,7 +13,6 @@
 #include "base/memory.h"
 #include "base/stop_request.h"
 #include "cells/cell.h"
-#include "console/message_line.h"
 #include "formula/formula_parser.h"
 #include "sheet/number_width.h"
 #include "sheet/storage_check.h"
@@ -129,7 +128,7 @@ void Spreadsheet::DeleteCell(CellPos pos, bool& deleted) {
 }
 
 void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
-  ShowProgress("Deleting block");
+  observer_->ShowProgress("Deleting block");
   deleted = false;
   // The table's iteration does not survive the removal of its current cell, but it does the
   // removal of a cell already passed: each cell found in the block is deleted once the
@@ -148,7 +147,7 @@ void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
     history_.ReserveCells(inside);
   }
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
-    ProgressTick();
+    observer_->ProgressTick();
     // A stop request (the terminal gone) ends the deletion: the cells passed are deleted.
     if (StopRequested()) break;
     if (!block.Contains(cell->pos)) continue;
@@ -157,7 +156,7 @@ void Spreadsheet::DeleteBlock(const Block& block, bool& deleted) {
     pendingPos = cell->pos;
   }
   if (pending) deletePending();
-  ClearProgress();
+  observer_->ClearProgress();
 }
 
 void Spreadsheet::UpdateExtent(CellPos pos) {
@@ -204,7 +203,7 @@ uint16_t Spreadsheet::SpanOf(const Cell* cell) const {
 
 Cell* Spreadsheet::AddAllSpans(bool formulas) {
   for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
-    ProgressTick();
+    observer_->ProgressTick();
     if (!formulas && cell->IsFormula()) continue;
     const uint16_t n = SpanOf(cell);
     if (!overflow_.AddOverflow(cell, n)) return cell;

@@ -1,27 +1,16 @@
-// The column and row commands of a sheet: their questions, the checks that may refuse them,
-// and the end they share; and the width change, which needs no move.
+// The column and row operations of a sheet: the checks that may refuse them and the step and
+// progress they share; and the width change, which needs no move.
 #include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "base/memory.h"
 #include "cells/cell.h"
-#include "console/cell_prompts.h"
-#include "console/message_line.h"
-#include "console/prompts.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
 
-namespace {
-
-// The message of an insert refused because the last column (row) holds a cell.
-constexpr std::string_view LastColumnInUse = "The last column is in use: nothing was inserted";
-constexpr std::string_view LastRowInUse = "The last row is in use: nothing was inserted";
-
-}  // namespace
-
-Spreadsheet::LineResult Spreadsheet::InsertLine(LineAxis axis, uint16_t line,
+Spreadsheet::LineResult Spreadsheet::InsertLine(LineAxis axis, uint16_t line, CellPos cursor,
                                                 ShowErrorAndWait showError) {
   const bool columns = axis == LineAxis::Column;
   const uint16_t last = columns ? maxColumn : maxRow;
@@ -33,16 +22,18 @@ Spreadsheet::LineResult Spreadsheet::InsertLine(LineAxis axis, uint16_t line,
   if ((columns ? lastUsed.col : lastUsed.row) == last && cells_.Count() > 0) {
     return LineResult::LastLineInUse;
   }
-  return MoveAndFinish(LineShift{axis, LineChange::Insert, line, last}, showError);
+  const LineShift shift{axis, LineChange::Insert, line, last};
+  return MoveAndFinish(shift, shift.With(cursor, line), showError);
 }
 
-Spreadsheet::LineResult Spreadsheet::DeleteLine(LineAxis axis, uint16_t line,
+Spreadsheet::LineResult Spreadsheet::DeleteLine(LineAxis axis, uint16_t line, CellPos cursor,
                                                 ShowErrorAndWait showError) {
   const bool columns = axis == LineAxis::Column;
   const uint16_t last = columns ? maxColumn : maxRow;
   if (line < 1 || line > last) return LineResult::NothingToMove;
   if (!columns && line > lastUsed.row) return LineResult::NothingToMove;
-  return MoveAndFinish(LineShift{axis, LineChange::Delete, line, last}, showError);
+  const LineShift shift{axis, LineChange::Delete, line, last};
+  return MoveAndFinish(shift, shift.With(cursor, line), showError);
 }
 
 std::string_view LineProgressText(const LineShift& shift) {
@@ -51,64 +42,21 @@ std::string_view LineProgressText(const LineShift& shift) {
   return insert ? "Inserting row" : "Deleting row";
 }
 
-Spreadsheet::LineResult Spreadsheet::MoveAndFinish(const LineShift& shift,
+Spreadsheet::LineResult Spreadsheet::MoveAndFinish(const LineShift& shift, CellPos focus,
                                                    ShowErrorAndWait showError) {
   // One step of the history; its first changed cell is the line's in the cursor's row
   // (column).
-  const ChangeStep step(*this, StepDrawing::Window, shift.With(cursor, shift.line));
-  const uint16_t left = visible.topLeft.col;
-  const uint16_t top = visible.topLeft.row;
+  const ChangeStep step(*this, StepDrawing::Window, focus);
   // The rebuild is in memory: its progress says what it does, not the load it once was.
-  ShowProgress(LineProgressText(shift));
+  observer_->ShowProgress(LineProgressText(shift));
   const bool moved = MoveLines(shift, showError);
-  ClearProgress();
+  observer_->ClearProgress();
   if (!moved) return LineResult::OutOfMemory;
-  Activate();
-  SetChanged(true);
-  SetLeftColumn(left);
-  SetTopRow(top);
-  // Widths move with the columns, so the kept cursor may now lie outside the kept window.
-  BringCursorIntoView();
-  UpdateRightEdge();
-  Redraw();
+  MarkChanged(true);
   return LineResult::Done;
 }
 
-void Spreadsheet::InsertColumn(ShowErrorAndWait showError) {
-  const uint16_t column = AskColumn("Insert new column before column", maxColumn, columnLetters);
-  if (column == 0) return;
-  if (InsertLine(LineAxis::Column, column, showError) == LineResult::LastLineInUse) {
-    showError(LastColumnInUse);
-  }
-}
-
-void Spreadsheet::DeleteColumn(ShowErrorAndWait showError) {
-  const uint16_t column = AskColumn("Column to delete", maxColumn, columnLetters);
-  if (column != 0) DeleteLine(LineAxis::Column, column, showError);
-}
-
-void Spreadsheet::InsertRow(ShowErrorAndWait showError) {
-  const uint16_t row = AskRow("Insert new row before row", maxRow);
-  if (row == 0) return;
-  if (InsertLine(LineAxis::Row, row, showError) == LineResult::LastLineInUse) {
-    showError(LastRowInUse);
-  }
-}
-
-void Spreadsheet::DeleteRow(ShowErrorAndWait showError) {
-  const uint16_t row = AskRow("Row to delete", maxRow);
-  if (row != 0) DeleteLine(LineAxis::Row, row, showError);
-}
-
-void Spreadsheet::ChangeWidth() {
-  const uint16_t column = AskColumn("Column to change", maxColumn, columnLetters);
-  if (column == 0) return;
-  const NumberAnswer width = AskNumber("New width", WidthTable::MinWidth, gridWidth);
-  if (!width.ok) return;
-  SetColumnWidth(column, static_cast<uint8_t>(width.number));
-}
-
-bool Spreadsheet::SetColumnWidth(uint16_t column, uint8_t width) {
+bool Spreadsheet::SetColumnWidth(uint16_t column, uint8_t width, uint16_t cursorRow) {
   // The new width table and the new, empty span table are made beside the old ones; a
   // column at the default width has no entry.
   WidthTable newWidths(10, defaultWidth);
@@ -119,7 +67,7 @@ bool Spreadsheet::SetColumnWidth(uint16_t column, uint8_t width) {
   if (width != defaultWidth && !newWidths.SetWidth(column, width)) return false;
   OverflowTable newOverflow(OverflowChains);
   if (!newOverflow.Valid()) return false;
-  const ChangeStep step(*this, StepDrawing::Window, CellPos{column, cursor.row});
+  const ChangeStep step(*this, StepDrawing::Window, CellPos{column, cursorRow});
   std::swap(widths_, newWidths);
   std::swap(overflow_, newOverflow);
   if (AddAllSpans(true) != nullptr) {
@@ -128,13 +76,7 @@ bool Spreadsheet::SetColumnWidth(uint16_t column, uint8_t width) {
     return false;
   }
   history_.KeepWidths(std::move(newWidths));  // the old widths: the step's before-image
-
-  SetLeftColumn(visible.topLeft.col);
-  SetChanged(true);
-  if (cursor.col > visible.bottomRight.col) SetLeftColumn(cursor.col);
-  BringCursorIntoView();
-  UpdateRightEdge();
-  Redraw();
+  MarkChanged(true);
   return true;
 }
 

@@ -21,7 +21,6 @@
 #include "base/memory.h"
 #include "base/stop_request.h"
 #include "cells/cell.h"
-#include "console/message_line.h"
 #include "formula/compiled_line_shift.h"
 #include "formula/reference_shift.h"
 #include "sheet/formula_moves.h"
@@ -52,7 +51,7 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   const bool keepSpans = !columns && !formulaDisplay;
   const bool spansKept = keepSpans && listed && formulaIndex_.SpansMarked(LayoutMark());
   const auto take = [&](Cell* cell, const FormulaIndex::Entry* record) {
-    ProgressTick();
+    observer_->ProgressTick();
     // A stop request (the terminal gone) abandons the operation before anything moved, as
     // lack of memory does: the sheet stays as it was for the rescue file.
     if (StopRequested()) return false;
@@ -182,7 +181,6 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   // operation).
   if ((keepSpans || AddAllSpans(false) == nullptr) && Recalc(false, showError)) {
     const bool oldAutoCalc = std::exchange(autoCalc, false);
-    blockMarked = false;
     if (history_.Recording()) {
       // The old tables, texts and results, and the deleted line's cells, are the step's
       // before-image; otherwise they go with the locals.

@@ -47,7 +47,7 @@ TEST_F(LongWorkStopTest, ARecalculationStopsAtItsNextTick) {
 
 TEST_F(LongWorkStopTest, AColumnOperationIsAbandonedWithTheSheetAsItWas) {
   NoteStopRequest();
-  EXPECT_EQ(sheet.InsertLine(LineAxis::Column, 1, RecordMessage),
+  EXPECT_EQ(sheet.InsertLine(LineAxis::Column, 1, CellPos{1, 1}, RecordMessage),
             Spreadsheet::LineResult::OutOfMemory);
   EXPECT_EQ(CellAt("A1")->Value(), 2);
   EXPECT_TRUE(CellAt("A2")->IsFormula());

@@ -21,7 +21,6 @@
 
 #include "base/stop_request.h"
 #include "cells/cell.h"
-#include "console/message_line.h"
 #include "formula/formula_parser.h"
 #include "sheet/number_width.h"
 #include "sheet/spreadsheet.h"
@@ -95,6 +94,8 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
   if (!keepsSpans && !display) return true;
   Cell* const cell = formula;
   const CellPos pos = cell->pos;
+  // The positions the sheet's window shows, when the pass shows its results.
+  const Block visible = display ? observer_->ShownBlock() : Block{};
   // A cell left of the window whose old span ran into it is drawn as well: its text may have
   // become shorter, and the positions it covered show what covers them now.
   const bool reachedWindow = display && pos.col < visible.topLeft.col &&
@@ -143,14 +144,14 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
     // The cell and every position to the right of it in the window: its new text may be
     // wider or narrower than the old one.
     for (uint32_t x = std::max(pos.col, visible.topLeft.col); x <= visible.bottomRight.col; ++x) {
-      DrawCell(CellPos{static_cast<uint16_t>(x), pos.row});
+      observer_->RedrawCell(CellPos{static_cast<uint16_t>(x), pos.row});
     }
   }
   return true;
 }
 
 bool Spreadsheet::RecalcEverything(bool display, ShowErrorAndWait showError) {
-  ShowProgress("Recalculating cell values");
+  observer_->ShowProgress("Recalculating cell values");
   syntaxShown_ = false;
   bool spansStored = true;
   // Every formula is computed: what was noted for a pass after a change is done with, and the
@@ -199,7 +200,7 @@ bool Spreadsheet::RecalcEverything(bool display, ShowErrorAndWait showError) {
         if (!entry.cell->IsFormula()) return false;
       }
       if (++ticks % 16 == 0) {
-        ProgressTick();
+        observer_->ProgressTick();
         stopped = StopRequested();
       }
       if (stopped) return true;
@@ -252,7 +253,7 @@ bool Spreadsheet::RecalcEverything(bool display, ShowErrorAndWait showError) {
     // No memory for the index: every position of the used area is looked at.
     for (uint32_t r = 1; r <= lastUsed.row && !StopRequested(); ++r) {
       for (uint32_t c = 1; c <= lastUsed.col; ++c) {
-        ProgressTick();
+        observer_->ProgressTick();
         Cell* cell = cells_.CellAt(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
         if (cell->IsFormula()) spansStored = RecalcCell(cell, display, showError) && spansStored;
       }
@@ -260,8 +261,8 @@ bool Spreadsheet::RecalcEverything(bool display, ShowErrorAndWait showError) {
     // Formulas outside the used area were not reached: their forms stay to be resolved again.
     compiled_.EndPass(cells_, false);
   }
-  if (display) ShowMemory();
-  ClearProgress();
+  if (display) observer_->RecalcShown();
+  observer_->ClearProgress();
   return spansStored;
 }
 

@@ -22,7 +22,6 @@
 #include <functional>
 
 #include "cells/cell.h"
-#include "console/message_line.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -124,7 +123,7 @@ void Spreadsheet::ResolveFormulaAt(uint32_t key) {
 }
 
 bool Spreadsheet::RecalcChanges(bool display, ShowErrorAndWait showError) {
-  ShowProgress("Recalculating cell values");
+  observer_->ShowProgress("Recalculating cell values");
   syntaxShown_ = false;
   bool spansStored = true;
   if (!compiled_.ResolvedIn(cells_)) {
@@ -170,7 +169,7 @@ bool Spreadsheet::RecalcChanges(bool display, ShowErrorAndWait showError) {
     const CellPos pos = PosOf(key);
     Cell* const cell = cells_.CellAt(pos);
     if (!cell->IsFormula() || pos.col > lastUsed.col || pos.row > lastUsed.row) return;
-    if (++ticks % 16 == 0) ProgressTick();
+    if (++ticks % 16 == 0) observer_->ProgressTick();
     auto* formula = static_cast<FormulaCell*>(cell);
     const bool hadForm = static_cast<bool>(formula->Compiled());
     const CompiledFormulas::Outcome outcome =
@@ -185,13 +184,16 @@ bool Spreadsheet::RecalcChanges(bool display, ShowErrorAndWait showError) {
     // A cell left of the window whose old span ran into it: the window's part of its row is
     // drawn now (the new span may not reach the window, and the drawing after the pass draws
     // only what reaches it).
+    const Block visible = display ? observer_->ShownBlock() : Block{};
     const uint16_t left = visible.topLeft.col;
     const bool reachedWindow = display && pos.col < left && pos.row >= visible.topLeft.row &&
                                pos.row <= visible.bottomRight.row &&
                                overflow_.OverflowOwner(CellPos{left, pos.row}) == cell;
     spansStored = RefreshCell(formula, false, nullptr, false) && spansStored;
-    if (reachedWindow)
-      DrawBlock(Block(CellPos{left, pos.row}, CellPos{visible.bottomRight.col, pos.row}));
+    if (reachedWindow) {
+      observer_->RedrawBlock(
+          Block(CellPos{left, pos.row}, CellPos{visible.bottomRight.col, pos.row}));
+    }
     dependencies_.ForEachReader(pos, [&](uint32_t reader) {
       if (reader > key) {
         if (!sweeping) push(reader);
@@ -228,13 +230,14 @@ bool Spreadsheet::RecalcChanges(bool display, ShowErrorAndWait showError) {
   compiled_.MarkResolved(cells_);
   if (display) {
     DrawFormulaRows();
-    ShowMemory();
+    observer_->RecalcShown();
   }
-  ClearProgress();
+  observer_->ClearProgress();
   return spansStored;
 }
 
 void Spreadsheet::DrawFormulaRows() {
+  const Block visible = observer_->ShownBlock();
   const uint16_t left = visible.topLeft.col;
   formulaIndex_.ForEachInRows(visible.topLeft.row, visible.bottomRight.row, [&](CellPos pos) {
     if (pos.col > lastUsed.col || pos.row > lastUsed.row) return;
@@ -243,7 +246,7 @@ void Spreadsheet::DrawFormulaRows() {
     // A cell left of the window is drawn when its span runs into the window.
     if (pos.col < left && overflow_.OverflowOwner(CellPos{left, pos.row}) != cell) return;
     for (uint32_t x = std::max(pos.col, left); x <= visible.bottomRight.col; ++x) {
-      DrawCell(CellPos{static_cast<uint16_t>(x), pos.row});
+      observer_->RedrawCell(CellPos{static_cast<uint16_t>(x), pos.row});
     }
   });
 }

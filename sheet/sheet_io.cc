@@ -1,4 +1,4 @@
-// Loading a sheet from its file, writing it to one, and the save question. The bytes are
+// Reading a sheet from its file and writing it to one, without drawing or asking. The bytes are
 // cells/sheet_file.h's; every write goes through the never-harm writer, so a save that fails
 // leaves the old file as it was.
 #include <algorithm>
@@ -9,21 +9,13 @@
 #include "base/utility.h"
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
-#include "console/message_line.h"
-#include "console/prompts.h"
-#include "console/terminal_gone.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
 namespace {
 
-// File names typed at the prompts are at most 79 characters.
-constexpr uint16_t MaxTypedName = 79;
 // The smallest stored cell takes 7 bytes: a file cannot hold more cells than its rest / 7.
 constexpr std::size_t SmallestCell = 7;
-
-// Stands in for the error line where a load must not wait for a key.
-void NoMessage(std::string_view) {}
 
 // The damage a stream's status after the sections tells.
 LoadDamage DamageOf(StreamStatus status) {
@@ -90,10 +82,13 @@ std::string_view SaveStatusMessage(SaveStatus status) {
   return "";
 }
 
-LoadResult Spreadsheet::ReadFile(std::string_view name) { return ReadContents(name, NoMessage); }
+LoadResult Spreadsheet::ReadFile(std::string_view name, ShowErrorAndWait showSyntax) {
+  return ReadContents(name, showSyntax);
+}
 
-LoadResult Spreadsheet::ReadStream(ObjectStream& stream, std::string_view name) {
-  return ReadContents(stream, name, NoMessage);
+LoadResult Spreadsheet::ReadStream(ObjectStream& stream, std::string_view name,
+                                   ShowErrorAndWait showSyntax) {
+  return ReadContents(stream, name, showSyntax);
 }
 
 LoadResult Spreadsheet::ReadContents(std::string_view name, ShowErrorAndWait showSyntax) {
@@ -184,62 +179,6 @@ SaveResult Spreadsheet::WriteFile(std::string_view name, WriteMode mode) {
         committed.error};
   }
   return {};
-}
-
-LoadResult Spreadsheet::Load(std::string_view name, ShowErrorAndWait showError) {
-  ShowProgress("Loading spreadsheet");
-  const LoadResult result = ReadContents(name, showError);
-  ClearProgress();
-  if (const std::string_view message = LoadStatusMessage(result.status); !message.empty()) {
-    showError(message);
-  }
-  if (result.damaged()) showError(LoadDamageMessage(result.damage));
-  return result;
-}
-
-bool Spreadsheet::SaveTo(std::string_view name, ShowErrorAndWait showError) {
-  ShowProgress("Saving spreadsheet");
-  const SaveResult result = WriteFile(name);
-  ClearProgress();
-  if (!result.ok()) {
-    if (const std::string_view message = SaveStatusMessage(result.status); !message.empty()) {
-      showError(message);
-    }
-    return false;
-  }
-  fileName = std::string(name);
-  SetChanged(false);
-  return true;
-}
-
-SaveAnswer Spreadsheet::AskSave(ShowErrorAndWait showError,
-                                 const std::function<bool(std::string_view name)>& saveAs) {
-  if (!changed) return SaveAnswer::Saved;
-  // A question that ended because the terminal went away is no answer: the sheet is kept
-  // (Failed) for the rescue file, never given up.
-  const bool save = AskYesNo("Save spreadsheet").yes;
-  if (TerminalGone()) return SaveAnswer::Failed;
-  if (!save) return SaveAnswer::Declined;
-  std::string name = fileName;
-  // After a yes, ESC at the name or at the overwrite question stops the save and cancels the
-  // command that asked, so that the work the user wanted saved is never thrown away.
-  for (;;) {
-    if (name.empty()) {
-      const StringAnswer answer = AskString("File to save", MaxTypedName);
-      if (TerminalGone()) return SaveAnswer::Failed;
-      if (answer.cancelled) return SaveAnswer::Cancelled;
-      name = answer.text;
-      if (name.empty()) return SaveAnswer::Declined;
-    }
-    if (!FileExists(name)) break;
-    const YesNoAnswer overwrite = AskYesNo("The file exists.  Overwrite it");
-    if (TerminalGone()) return SaveAnswer::Failed;
-    if (overwrite.cancelled) return SaveAnswer::Cancelled;
-    if (overwrite.yes) break;
-    name.clear();  // no: ask for another name
-  }
-  const bool saved = saveAs ? saveAs(name) : SaveTo(name, showError);
-  return saved ? SaveAnswer::Saved : SaveAnswer::Failed;
 }
 
 }  // namespace quorex

@@ -1,28 +1,27 @@
-// Spreadsheet: one open sheet. It owns its four tables (cells, column widths, overflow spans,
-// format ranges), its column-position array and the index of its formula positions; it holds
-// its cell cursor, the visible range of its window, its marked block, its file name and its
-// flags. Up to five sheets are open at once, linked through `next` in the application's list
-// (app/sheet_windows.h), each drawn in its own horizontal window.
+// Spreadsheet: one open sheet's contents, the sheet model. It owns its four tables (cells,
+// column widths, overflow spans, format ranges), the index of its formula positions and its
+// history, and holds its used extent, its file name and its flags. It draws nothing and waits
+// for no key: its operations return results, its long operations tell their progress to the
+// sheet's observer (sheet/sheet_observer.h), and errors met along the way go to the
+// ShowErrorAndWait its caller passes. The window that shows a sheet (layout, drawing, cursor,
+// block mark, the questions commands ask) is app/sheet_window.h, built on this class.
 //
-// A sheet is built in two steps: the object is made (New<Spreadsheet>()), then Init constructs
-// its contents and SetWindow gives it its window. Done followed by Init (or a load) rebuilds
-// the contents in place and keeps the window: `number`, `gridRows`, the screen areas, `block`
-// and `next` survive it. The operations are split by concept over several files:
-//   spreadsheet.cc   fields, Init/Done, window layout and visible range
-//   grid_display.cc  drawing of the grid, headers, title, status and contents rows
+// A sheet is built in two steps: the object is made, then Init constructs its contents. Done
+// followed by Init (or a load) rebuilds the contents in place; the observer and the history
+// survive it. The operations are split by concept over several files:
+//   spreadsheet.cc   Init/Done, column widths, the cell texts the grid and the printer show
 //   cell_storage.cc  storing and deleting cells, cell entry, formats, the used extent, the
 //                    overflow spans
 //   block_copy.cc    copying cells from a sheet, one position or a whole block
 //   recalc.cc        recalculation of every formula in row order
 //   recalc_changes.cc  the same pass computing only what changed, with the dependency index
-//   print_dialog.cc  the Print command's questions (the pages: sheet/print.h)
-//   sheet_io.cc      loading from a file, writing to one, the save question
-//   column_row_ops.cc  the column and row commands, width changes
+//   sheet_io.cc      reading from a file and writing to one
+//   column_row_ops.cc  the column and row operations, width changes
 //   line_rebuild.cc    moving everything for a column or row insertion or deletion
-//   undo_redo.cc       undo and redo of the history's steps (sheet/history.h), Zap
+//   undo_redo.cc       the exchange of the history's steps (sheet/history.h), Zap
 // The tables are the sheet's own: callers read them and change them through the storage
 // operations, which keep the spans, the extent and the formula index right. None of the
-// storage operations draws, sets `changed` or recalculates; their callers do.
+// storage operations sets `changed` or recalculates; their callers do.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +30,11 @@
 #include <string_view>
 
 #include "base/byte_sink.h"
+#include "base/colour_entry.h"
 #include "base/file_format.h"
 #include "base/real.h"
 #include "base/safe_file.h"
+#include "base/show_error.h"
 #include "cells/cell.h"
 #include "cells/cell_format.h"
 #include "cells/cell_pos.h"
@@ -43,8 +44,6 @@
 #include "cells/overflow_table.h"
 #include "cells/text_buffer.h"
 #include "cells/width_table.h"
-#include "console/message_line.h"
-#include "console/screen.h"
 #include "formula/compiled_formulas.h"
 #include "formula/syntax_error.h"
 #include "sheet/block_sort.h"
@@ -52,6 +51,7 @@
 #include "sheet/formula_index.h"
 #include "sheet/history.h"
 #include "sheet/sheet_io.h"
+#include "sheet/sheet_observer.h"
 
 namespace quorex {
 
@@ -74,97 +74,51 @@ class Spreadsheet {
   Spreadsheet(const Spreadsheet&) = delete;
   Spreadsheet& operator=(const Spreadsheet&) = delete;
 
-  // ---- Construction and window layout (spreadsheet.cc) ----
+  // ---- Construction (spreadsheet.cc) ----
 
   // Constructs the contents: the four tables (the cell table sized from cellCountHint, the
-  // number of cells a file declares, 0 for a new sheet), the column-position array, cursor
-  // and lastUsed at (1, 1), left column and top row 1, no block, no file name, all flags off.
-  // Every caller passes 65535, 65535, 8 and 10 for the limits. Returns false when memory ran
-  // out, with nothing allocated. The fields Init does not touch (number, gridRows, the screen
-  // areas, block, next) keep their values.
+  // number of cells a file declares, 0 for a new sheet), lastUsed at (1, 1), no file name,
+  // all flags off. Every caller passes 65535, 65535, 8 and 10 for the limits. Returns false
+  // when memory ran out, with nothing allocated.
   bool Init(uint32_t cellCountHint, uint16_t maxColumn, uint16_t maxRow, uint8_t maxDecimals,
             uint8_t defaultWidth);
   // Init with the standard limits.
   bool Init(uint32_t cellCountHint = 0) {
     return Init(cellCountHint, SheetMaxColumn, SheetMaxRow, SheetMaxDecimals, SheetDefaultWidth);
   }
-  // Releases the tables (and every cell), the column-position array and the formula index.
-  // Safe to call on a sheet that holds no contents.
+  // Releases the tables (and every cell) and the formula index. Safe to call on a sheet that
+  // holds no contents.
   void Done();
   // True between a successful Init and Done.
   bool initialised() const { return initialised_; }
 
-  // Gives the sheet its window number and its window rectangle (inclusive screen columns and
-  // rows from 1): the header row, gridRows = y2 - y1 - 2 cell rows, the status row and the
-  // contents row. Lays the visible range out again from the current left column and top row,
-  // then brings the cursor back into view (BringCursorIntoView) when the new size left it out.
-  void SetWindow(uint8_t number, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
+  // Who is told of the progress of long operations and of the results a shown recalculation
+  // computes; the quiet observer (nobody) until one is set. Not owned: it must outlive the
+  // sheet or be set back.
+  void SetObserver(SheetObserver& observer) { observer_ = &observer; }
 
-  // Re-base the visible range on one edge and compute the opposite one (columns: packed from
-  // the grid's left edge; rows: the window is always filled).
-  void SetLeftColumn(uint16_t column);
-  void SetRightColumn(uint16_t column);
-  void SetTopRow(uint16_t row);
-  void SetBottomRow(uint16_t row);
-  // Given the left column, finds the right column and fills columnX from index 0.
-  void LayoutFromLeft();
-  // Given the right column, finds the left column and fills columnX packed from the left.
-  void LayoutFromRight();
-  // Recomputes stripArea and noStrip after the visible columns changed.
-  void UpdateRightEdge();
-  // Drawing and the one-step moves rely on the cursor cell being visible. When a change of
-  // the window or of the columns (a width change, a column deleted) left it outside the
-  // visible range, the range is re-based on the cursor: right of the window its column
-  // becomes the right column, left of it the left column; below the window its row becomes
-  // the bottom row, above it the top row; then UpdateRightEdge. Draws nothing: true when the
-  // range moved, and the caller redraws the grid or the window.
-  bool BringCursorIntoView();
+  // Sets `changed`, and tells the history whether the present state is the one on disk (not
+  // changed) or not. Inside an open history step the history is left alone for true.
+  void MarkChanged(bool flag);
 
   // Width of a column: its width-table entry, or defaultWidth when it has none.
   uint8_t ColumnWidth(uint16_t column) const;
-  // Screen column at which a visible column starts.
-  uint8_t ColumnX(uint16_t column) const;
-  // Screen row of a visible row.
-  uint8_t RowY(uint16_t row) const;
 
-  // Set or clear isCurrent and redraw the title.
-  void Activate();
-  void Deactivate();
+  // One position as the grid and the printer show it: its text, exactly ColumnWidth(pos.col)
+  // characters wide, the colour entry of what it shows, and whether that is an error value.
+  struct ShownCell {
+    std::string text;
+    ColourEntry colour = ColourEntry::Normal;
+    bool error = false;
+  };
+  ShownCell ShowCell(CellPos pos) const;
+  // The text alone, as the printer writes it.
+  std::string CellText(CellPos pos) const { return ShowCell(pos).text; }
 
-  // ---- Drawing (grid_display.cc) ----
-
-  // The text of one cell position exactly ColumnWidth(pos.col) characters wide, as the grid
-  // and the printer show it, and its attribute byte in `colour`.
-  std::string CellText(CellPos pos, uint8_t& colour) const;
-  // One position; it must be visible.
-  void DrawCell(CellPos pos) const;
-  // Every visible position of a block, row by row from the top, each row left to right.
-  void DrawBlock(const Block& block) const;
-  // The visible positions of one column or one row.
-  void DrawColumn(uint16_t column) const;
-  void DrawRow(uint16_t row) const;
-  // The positions whose membership differs between two blocks that share their first corner.
-  void DrawBlockChange(const Block& oldBlock, const Block& newBlock) const;
-  // The whole grid (cleared first).
-  void DrawGrid() const;
-  // The column letters and the row numbers.
-  void DrawColumnHeaders() const;
-  void DrawRowNumbers() const;
-  // The corner: window number, current marker (character 4), "A" (autoCalc), "F" (formula
-  // display).
-  void DrawTitle() const;
-  // The status row's cell name and kind, and the contents row, for the cursor cell.
-  void ShowCellInfo() const;
-  // "No file" or the file name's absolute path on the status row.
-  void ShowFileName() const;
-  // Sets `changed` and shows the changed mark ('*' or a blank).
-  void SetChanged(bool flag);
-  // The free-memory figure on screen row 1.
-  void ShowMemory() const;
-  // The whole window.
-  void Redraw() const;
-  // Switches formulaDisplay, refreshes the formula cells' overflow spans, redraws the grid.
-  void ToggleFormulaDisplay();
+  // Brings the formula cells' overflow spans up to date after formulaDisplay changed (a
+  // formula's text is usually wider or narrower than its value). Stops at the first span that
+  // cannot be stored (memory).
+  void RefreshFormulaSpans();
 
   // ---- Storage (cell_storage.cc) ----
 
@@ -183,8 +137,8 @@ class Spreadsheet {
   // Removes and destroys the cell at pos; `deleted` tells whether there was one. A text to
   // the left that stopped at the cell may run on into its position afterwards.
   void DeleteCell(CellPos pos, bool& deleted);
-  // Deletes every cell inside the block, showing "Deleting block" meanwhile; `deleted` is true
-  // when at least one cell was deleted.
+  // Deletes every cell inside the block, with "Deleting block" as the progress meanwhile;
+  // `deleted` is true when at least one cell was deleted.
   void DeleteBlock(const Block& block, bool& deleted);
   // Brings lastUsed down after cells were removed. pos is an upper bound of the columns and
   // rows that may still hold cells (pass lastUsed to recompute both from all cells).
@@ -256,49 +210,30 @@ class Spreadsheet {
   bool CopyCells(const Spreadsheet& source, const Block& from, CellPos to, bool columnsLiterally,
                  bool rowsLiterally);
 
-  // ---- Loading and saving (sheet_io.cc, results in sheet_io.h) ----
+  // ---- Reading and writing (sheet_io.cc, results in sheet_io.h) ----
 
   // Constructs the contents (Init) and fills them from the named file (a POSIX path used as
   // given), without prompting or waiting for a key; the object must hold no contents (new,
   // or after Done). The cell table is sized from the header's cell count (bounded by what the
   // file can hold); then widths, formats and cells are read, lastUsed covers the header's
   // extent and every cell read, the overflow spans are rebuilt and every formula is computed
-  // (formula syntax messages are not shown). Afterwards changed is false and fileName the
-  // name, except that a damaged file leaves the sheet unnamed and changed, so that a save
-  // asks for a name. CannotOpen and NotSheet leave an empty, unnamed sheet; NoMemory leaves
-  // the object without contents.
-  LoadResult ReadFile(std::string_view name);
+  // (the first formula syntax message of the pass goes to showSyntax). Afterwards changed is
+  // false and fileName the name, except that a damaged file leaves the sheet unnamed and
+  // changed, so that a save asks for a name. CannotOpen and NotSheet leave an empty, unnamed
+  // sheet; NoMemory leaves the object without contents.
+  LoadResult ReadFile(std::string_view name, ShowErrorAndWait showSyntax = ShowNoError);
   // ReadFile over a stream the caller opened (a memory stream of bytes read from a pipe, for
   // the tool's standard input); `name` becomes fileName.
-  LoadResult ReadStream(ObjectStream& stream, std::string_view name);
+  LoadResult ReadStream(ObjectStream& stream, std::string_view name,
+                        ShowErrorAndWait showSyntax = ShowNoError);
   // Writes the sheet to the named file through the never-harm writer (base/safe_file.h) in
   // `mode`: with Replace the old file is replaced only once the whole new one is on disk;
   // CreateNew (the rescue files) never replaces a file. Changes neither fileName nor
-  // changed, and draws nothing.
+  // changed.
   SaveResult WriteFile(std::string_view name, WriteMode mode = WriteMode::Replace);
   // The sheet's bytes into a sink (the tool's standard output); DiskFull when a write
   // failed. The sink is not finished here: its owner commits it.
   SaveResult WriteTo(ByteSink& sink);
-  // ReadFile with "Loading spreadsheet" shown meanwhile, and through showError the
-  // recalculation's syntax message and afterwards the load's own: "Cannot open file", "Not a
-  // Quorex v2.0 spreadsheet file", or the damage message. Draws nothing of the window: the
-  // caller sets the visible range and draws.
-  LoadResult Load(std::string_view name, ShowErrorAndWait showError);
-  // WriteFile with "Saving spreadsheet" shown meanwhile. On success fileName becomes the name
-  // and the sheet is marked unchanged (SetChanged); on failure "Cannot open file" or "Disk
-  // full" goes to showError and the name and the changed flag stay as they were. True when
-  // saved.
-  bool SaveTo(std::string_view name, ShowErrorAndWait showError);
-  // The save question: nothing when the sheet has no changes; otherwise "Save spreadsheet",
-  // then the file name (the sheet's own, or "File to save" while there is none), "The file
-  // exists.  Overwrite it" for an existing file (no asks for another name, ESC stops), and
-  // SaveTo (its message through showError). Tells whether the sheet was saved, declined, or
-  // its save failed. With `save` given, that procedure writes the named file in SaveTo's
-  // place (the program's saves in the format the sheet or the name asks for) and tells
-  // whether it saved.
-  SaveAnswer AskSave(ShowErrorAndWait showError,
-                     const std::function<bool(std::string_view name)>& save = {});
-
   // ---- Sorting (block_sort.cc) ----
 
   // Sorts the rows of the block by the cells of keyColumn (inside the block), stably, as
@@ -313,13 +248,14 @@ class Spreadsheet {
   // ---- Recalculation (recalc.cc) ----
 
   // Evaluates every formula once, rows outer and columns inner, each seeing the results
-  // computed earlier in this pass, and refreshes its overflow span. With display true the
-  // recomputed cells (and their overflow into the window) are redrawn where visible and the
-  // free memory is shown. A formula whose text no longer parses becomes an error value; the
-  // first such formula of the pass has its syntax error's message given to showError at
-  // once (which waits for the user before the pass goes on), the others none. Shows
-  // "Recalculating cell values" meanwhile. False when some formula's span could not be
-  // stored (memory): that formula then shows its result in its own column only.
+  // computed earlier in this pass, and refreshes its overflow span. With display true every
+  // recomputed cell the observer shows is told to it (sheet/sheet_observer.h), and
+  // RecalcShown at the end, so that its window redraws them. A formula whose text no longer
+  // parses becomes an error value; the first such formula of the pass has its syntax error's
+  // message given to showError at once (which waits for the user before the pass goes on),
+  // the others none. Shows "Recalculating cell values" as the progress meanwhile. False when
+  // some formula's span could not be stored (memory): that formula then shows its result in
+  // its own column only.
   // The results, spans, redraws and messages are those of a pass over every formula; the
   // work is only that of the formulas whose inputs changed since the last pass (the
   // dependency index, sheet/recalc_changes.cc), or of every formula when the index cannot be
@@ -331,32 +267,11 @@ class Spreadsheet {
   // Bytes the dependency index and the recalculation's lists hold, for the measurements.
   std::size_t DependencyBytes() const;
 
-  // ---- Printing (print_dialog.cc) ----
-
-  // Asks "File to print to (ENTER = Printer)" (ESC ends; empty or "PRN" in any case is the
-  // printer; an existing file asks "The file exists.  Overwrite it", where N asks for a name
-  // again), "Compress the printing" and "Print the borders" (ESC ends), then prints with
-  // "Printing page N" on the message line; ESC stops after the current page. A problem is
-  // shown through showError when the print has ended. The sheet is not changed.
-  void Print(ShowErrorAndWait showError) const;
-
   // ---- Column and row operations (column_row_ops.cc) ----
-
-  // The Column and Row menu commands. Each asks its question on the message line ("Insert
-  // new column before column", "Column to delete", "Insert new row before row", "Row to
-  // delete"; "Column to change" and "New width" from 3 to gridWidth); a cancelled question
-  // changes nothing. Then InsertLine, DeleteLine or SetColumnWidth does the work; an insert
-  // refused because the last column (row) is in use, and the recalculation's syntax message,
-  // are told through showError.
-  void InsertColumn(ShowErrorAndWait showError);
-  void DeleteColumn(ShowErrorAndWait showError);
-  void InsertRow(ShowErrorAndWait showError);
-  void DeleteRow(ShowErrorAndWait showError);
-  void ChangeWidth();
 
   // What InsertLine and DeleteLine did.
   enum class LineResult {
-    Done,           // moved, rebuilt and redrawn
+    Done,           // moved and rebuilt
     NothingToMove,  // a row past the last used row: nothing changed
     LastLineInUse,  // an insert while the last column (row) holds a cell: nothing changed
     OutOfMemory,    // "Out of memory" has been shown; the sheet is exactly as before
@@ -367,18 +282,17 @@ class Spreadsheet {
   // into a deleted line becomes the off-sheet text, which makes its formula an error value
   // with a syntax message at the recalculation), and the tables, the spans and every formula
   // result are rebuilt in memory, the new state built beside the old one. Then the sheet is
-  // current, changed, has autoCalc, formulaDisplay and the block mark off, keeps its cursor,
-  // file name and window position (the cursor brought back into view) and is redrawn. A row
-  // past the last used row changes nothing.
-  // The recalculation's syntax message goes to showError.
-  // While the rebuild works, the progress message says "Inserting column", "Deleting column",
-  // "Inserting row" or "Deleting row" (LineProgressText).
-  LineResult InsertLine(LineAxis axis, uint16_t line, ShowErrorAndWait showError);
-  LineResult DeleteLine(LineAxis axis, uint16_t line, ShowErrorAndWait showError);
+  // changed and has autoCalc and formulaDisplay off. A row past the last used row changes
+  // nothing. `cursor` is where the caller's cursor stands: the history step's first changed
+  // cell is the line's in its row (column). The recalculation's syntax message goes to
+  // showError. While the rebuild works, the progress says "Inserting column", "Deleting
+  // column", "Inserting row" or "Deleting row" (LineProgressText).
+  LineResult InsertLine(LineAxis axis, uint16_t line, CellPos cursor, ShowErrorAndWait showError);
+  LineResult DeleteLine(LineAxis axis, uint16_t line, CellPos cursor, ShowErrorAndWait showError);
   // Gives a column the width (3 to gridWidth; the default width removes its entry), rebuilds
-  // the spans, lays the window out again keeping the cursor in view, marks the sheet changed
-  // and redraws it. False when memory ran out: the old width and spans stay, nothing drawn.
-  bool SetColumnWidth(uint16_t column, uint8_t width);
+  // the spans and marks the sheet changed, as one history step whose first changed cell is
+  // (column, cursorRow). False when memory ran out: the old width and spans stay.
+  bool SetColumnWidth(uint16_t column, uint8_t width, uint16_t cursorRow);
 
   // ---- Undo, redo and Zap (undo_redo.cc; the history: sheet/history.h) ----
 
@@ -388,65 +302,42 @@ class Spreadsheet {
   const SheetHistory& history() const { return history_; }
   // Undoes the last done step (redoes the first undone one): puts back exactly what the step
   // changed (cells with their values, formats, widths, lastUsed, the spans, and for a column
-  // or row operation or Zap every table with autoCalc and formulaDisplay), marks the sheet
-  // changed unless it is back in the state last saved, recalculates when autoCalc is on
-  // (syntax messages to showError), moves the cursor to the step's first changed cell (the
-  // window only when it must) and redraws what the step's command draws. The marked block
-  // is the caller's to cancel first. False, with nothing done, when there is no such step.
-  bool Undo(ShowErrorAndWait showError);
-  bool Redo(ShowErrorAndWait showError);
-  // Empties the sheet in place, keeping its file name, window and history: every table made
-  // anew (the old ones go to an open step of the history), the cursor and lastUsed at (1, 1),
-  // the block mark, autoCalc and formulaDisplay off. Draws nothing and leaves `changed` to the
-  // caller. False, with the sheet as it was, when memory ran out.
+  // or row operation or Zap every table with autoCalc and formulaDisplay) and sets changed
+  // unless the sheet is back in the state last saved. Returns the step, whose focus and
+  // drawing tell the window what to show (it recalculates when autoCalc is on); null, with
+  // nothing done, when there is no such step.
+  const HistoryStep* UndoStep();
+  const HistoryStep* RedoStep();
+  // Empties the sheet in place, keeping its file name and history: every table made anew
+  // (the old ones go to an open step of the history), lastUsed at (1, 1), autoCalc and
+  // formulaDisplay off. Leaves `changed` to the caller. False, with the sheet as it was, when
+  // memory ran out.
   bool Zap();
 
   // ---- Fields ----
 
-  uint8_t number = 0;  // window number (position in the list), not touched by Init
   uint16_t maxRow = SheetMaxRow;
   uint16_t maxColumn = SheetMaxColumn;
   uint8_t maxDecimals = SheetMaxDecimals;
-  uint8_t gridWidth = 74;    // 80 - rowNumberWidth: the widest a column may be
-  uint8_t columnSlots = 24;  // the most columns the window can show (at least gridWidth / 3)
+  uint8_t gridWidth = 74;  // 80 - rowNumberWidth: the widest a column may be
   uint8_t defaultWidth = SheetDefaultWidth;
   uint8_t rowNumberWidth = 6;  // digits of maxRow plus 1
   uint8_t columnLetters = 4;   // letters in the name of maxColumn
-  bool isCurrent = false;
   bool changed = false;
-  CellPos cursor{1, 1};
-  CellPos lastUsed{1, 1};         // largest column and largest row holding a cell; (1, 1) if none
-  Block visible{{1, 1}, {1, 1}};  // (left column, top row) to (right column, bottom row)
-  Block block{{1, 1}, {1, 1}};    // the marked block, not touched by Init
-  bool blockMarked = false;
-  std::string fileName;  // as the user gave it (a POSIX path); empty when none
+  CellPos lastUsed{1, 1};  // largest column and largest row holding a cell; (1, 1) if none
+  std::string fileName;    // as the user gave it (a POSIX path); empty when none
   FileFormat fileFormat = FileFormat::Native;  // the format fileName was read in: F2 writes it
   bool valuesOnlyAgreed = false;  // the user agreed once to a save that keeps values only
-  uint8_t gridRows = 1;  // cell rows of the window, not touched by Init
-  ScreenArea gridArea;
-  ScreenArea headerArea;
-  ScreenArea rowNumberArea;
-  ScreenArea cornerArea;
-  ScreenArea statusArea;
-  ScreenArea contentsArea;
-  ScreenArea stripArea;
-  bool noStrip = true;
-  uint8_t* columnX = nullptr;  // columnSlots start positions, index 0 the left column
   bool formulaDisplay = false;
   bool autoCalc = false;
   // False for a sheet whose cells are never shown (the tool's CSV output): a load and the
   // passes without display then work out no overflow spans, which stay empty. Not touched by
   // Init; set before the load.
   bool keepsSpans = true;
-  Spreadsheet* next = nullptr;  // the next sheet of the list, not touched by Init
-
-  // Positions drawn by DrawCell since the sheet was made; read by tests and measurements to
-  // see how much a change redraws.
-  mutable uint64_t drawnCells = 0;
 
  private:
   // Tests reach the tables directly to build states the operations never make
-  // (sheet/spreadsheet_test_peer.h).
+  // (sheet/test_spreadsheet_peer.h).
   friend class SpreadsheetTestPeer;
 
   // Chains of the overflow table. Its spans are filed by row and the table never grows, so it
@@ -463,10 +354,9 @@ class Spreadsheet {
   // The rebuild of InsertLine and DeleteLine: moves and rebuilds everything as they say, or,
   // when memory runs out anywhere, puts back exactly what was there and returns false.
   bool MoveLines(const LineShift& shift, ShowErrorAndWait showError);
-  // InsertLine's and DeleteLine's work once they took the line: MoveLines with its progress
-  // message, then the sheet current and changed, its window on the same left column and top
-  // row with the cursor brought into view, redrawn.
-  LineResult MoveAndFinish(const LineShift& shift, ShowErrorAndWait showError);
+  // InsertLine's and DeleteLine's work once they took the line: MoveLines as one history step
+  // (focus: the step's first changed cell) with its progress message, then the sheet changed.
+  LineResult MoveAndFinish(const LineShift& shift, CellPos focus, ShowErrorAndWait showError);
 
   // Brings the spans of the cells inside the block up to date.
   void RefreshSpans(const Block& block);
@@ -485,14 +375,9 @@ class Spreadsheet {
   void ExchangeCell(CellImage& image);
   // Exchanges the whole tables and flags (moving the cells by the line shift first).
   void ExchangeTables(TablesImage& image, bool undo);
-  // After an exchange: the changed mark, recalculation, cursor, layout and drawing.
-  void ShowStep(const HistoryStep& step, ShowErrorAndWait showError);
   // ReadFile's work; the recalculation's syntax message goes to showSyntax.
   LoadResult ReadContents(std::string_view name, ShowErrorAndWait showSyntax);
-  LoadResult ReadContents(ObjectStream& stream, std::string_view name,
-                          ShowErrorAndWait showSyntax);
-  // Makes room for `slots` column positions; false (old array kept) when memory ran out.
-  bool ReserveColumnSlots(uint8_t slots);
+  LoadResult ReadContents(ObjectStream& stream, std::string_view name, ShowErrorAndWait showSyntax);
   // The overflow width of a cell with this sheet's tables and flags.
   uint16_t OverflowOf(const Cell* cell) const;
   // Evaluates one formula cell, stores its result, refreshes its span and, with display,
@@ -536,8 +421,9 @@ class Spreadsheet {
   void ResolveFormulaAt(uint32_t key);
   // The pass over the formulas whose inputs changed (Recalc's contract), the index built.
   bool RecalcChanges(bool display, ShowErrorAndWait showError);
-  // What a pass over every formula draws with display: every formula of the visible rows from
-  // its column (or the window's left edge, when its span runs in) to the right edge.
+  // What a pass over every formula has redrawn with display: through the observer, every
+  // formula of the shown rows from its column (or the shown left edge, when its span runs in)
+  // to the right edge.
   void DrawFormulaRows();
 
   CellTable cells_;  // the cells, owned; not Valid before Init and after Done
@@ -553,6 +439,8 @@ class Spreadsheet {
   SheetHistory history_;
 
   bool initialised_ = false;
+  // Told of progress and of the results a shown recalculation computes; never null.
+  SheetObserver* observer_ = &QuietObserver();
   // True once a formula of the current recalculation pass has shown its syntax message.
   bool syntaxShown_ = false;
   // False after the formula index could not be built (memory): recalculation then scans the

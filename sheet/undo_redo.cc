@@ -1,7 +1,7 @@
-// Undo and redo of a sheet's history steps (sheet/history.h), and Zap, which empties a sheet
-// in place so that its history can keep what it held. An undo and a redo are the same
-// exchange of a step's contents with the sheet's, in opposite orders; none asks for memory
-// but the spans and index entries the restored cells need.
+// The exchange of a sheet's history steps for undo and redo (sheet/history.h), and Zap, which
+// empties a sheet in place so that its history can keep what it held. An undo and a redo are
+// the same exchange of a step's contents with the sheet's, in opposite orders; none asks for
+// memory but the spans and index entries the restored cells need.
 #include <algorithm>
 #include <cassert>
 #include <optional>
@@ -15,22 +15,22 @@
 
 namespace quorex {
 
-bool Spreadsheet::Undo(ShowErrorAndWait showError) {
+const HistoryStep* Spreadsheet::UndoStep() {
   HistoryStep* step = history_.UndoStep();
-  if (step == nullptr) return false;
+  if (step == nullptr) return nullptr;
   ExchangeStep(*step, true);
   history_.Undone();
-  ShowStep(*step, showError);
-  return true;
+  MarkChanged(!history_.AtSaved());
+  return step;
 }
 
-bool Spreadsheet::Redo(ShowErrorAndWait showError) {
+const HistoryStep* Spreadsheet::RedoStep() {
   HistoryStep* step = history_.RedoStep();
-  if (step == nullptr) return false;
+  if (step == nullptr) return nullptr;
   ExchangeStep(*step, false);
   history_.Redone();
-  ShowStep(*step, showError);
-  return true;
+  MarkChanged(!history_.AtSaved());
+  return step;
 }
 
 void Spreadsheet::ExchangeStep(HistoryStep& step, bool undo) {
@@ -94,33 +94,6 @@ void Spreadsheet::ExchangeTables(TablesImage& image, bool undo) {
   std::swap(autoCalc, image.autoCalc);
 }
 
-void Spreadsheet::ShowStep(const HistoryStep& step, ShowErrorAndWait showError) {
-  SetChanged(!history_.AtSaved());
-  const CellPos old = cursor;
-  cursor = CellPos{std::clamp<uint16_t>(step.focus.col, 1, maxColumn),
-                   std::clamp<uint16_t>(step.focus.row, 1, maxRow)};
-  const bool window = step.drawing == StepDrawing::Window;
-  if (window) {
-    // Widths may have changed: the same left column and top row, laid out again.
-    SetLeftColumn(visible.topLeft.col);
-    SetTopRow(visible.topLeft.row);
-    UpdateRightEdge();
-  }
-  const bool moved = BringCursorIntoView();
-  const bool cursorRow = step.drawing == StepDrawing::CursorRow && !moved;
-  if (autoCalc) Recalc(cursorRow, showError);
-  if (window || moved) {
-    Redraw();
-  } else if (step.drawing == StepDrawing::Grid) {
-    DrawGrid();
-  } else {
-    // The cursor bar leaves its old cell.
-    if (!(old == cursor) && visible.Contains(old)) DrawCell(old);
-    DrawBlock(Block(cursor, CellPos{visible.bottomRight.col, cursor.row}));
-  }
-  ShowMemory();
-}
-
 bool Spreadsheet::Zap() {
   // The empty tables are made before anything changes, by the construction every sheet has.
   Spreadsheet empty;
@@ -146,9 +119,7 @@ bool Spreadsheet::Zap() {
     history_.KeepTables(std::move(image));
   }
   formulaIndexComplete_ = true;
-  cursor = CellPos{1, 1};
   lastUsed = CellPos{1, 1};
-  blockMarked = false;
   formulaDisplay = false;
   autoCalc = false;
   return true;

@@ -11,8 +11,8 @@
 
 #include "base/test_files.h"
 #include "base/test_spooler.h"
-#include "sheet/print.h"
-#include "sheet/print_output.h"
+#include "io/print.h"
+#include "io/print_output.h"
 #include "sheet/test_sheet.h"
 
 namespace quorex {

@@ -7,14 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/sheet_window.h"
+#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "cells/real10.h"
+#include "console/message_line.h"
 #include "formula/reference_shift.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/spreadsheet_test_peer.h"
-#include "sheet/test_sheet.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
@@ -146,7 +147,7 @@ class FormulaMaker {
 };
 
 // The same cells in two sheets: one recalculates with compiled forms, the other from the texts.
-class CompiledRecalcTest : public SheetFixture {
+class CompiledRecalcTest : public WindowFixture {
  public:
   CompiledRecalcTest() {
     EXPECT_TRUE(textSheet.Init());
@@ -159,14 +160,14 @@ class CompiledRecalcTest : public SheetFixture {
     TextBuffer buffer;
     ASSERT_TRUE(buffer.Assign(text));
     const CellPos pos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)};
-    for (Spreadsheet* s : {&sheet, &textSheet}) {
+    for (SheetWindow* s : {&sheet, &textSheet}) {
       bool deleted = false;
       s->DeleteCell(pos, deleted);
       ASSERT_TRUE(s->StoreCell(kind, pos, error, value, buffer));
     }
   }
   void Delete(int col, int row) {
-    for (Spreadsheet* s : {&sheet, &textSheet}) {
+    for (SheetWindow* s : {&sheet, &textSheet}) {
       bool deleted = false;
       s->DeleteCell(CellPos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)}, deleted);
     }
@@ -234,9 +235,9 @@ class CompiledRecalcTest : public SheetFixture {
   }
 
   // Both sheets, for the changes made to each.
-  std::vector<Spreadsheet*> Both() { return {&sheet, &textSheet}; }
+  std::vector<SheetWindow*> Both() { return {&sheet, &textSheet}; }
 
-  Spreadsheet textSheet;
+  SheetWindow textSheet;
 };
 
 TEST_F(CompiledRecalcTest, RandomFormulasGiveTheTextsResultsPassAfterPass) {
@@ -282,7 +283,7 @@ TEST_F(CompiledRecalcTest, EveryChangeGivesTheResultsOfAFreshParse) {
       {"edit a formula", [](CompiledRecalcTest& t) { t.Formula(2, 2, "A1*3"); }},
       {"shift a formula's references in place",
        [](CompiledRecalcTest& t) {
-         for (Spreadsheet* s : t.Both()) {
+         for (SheetWindow* s : t.Both()) {
            Cell* cell = SpreadsheetTestPeer(*s).cells().CellAt(CellPos{2, 2});
            ASSERT_TRUE(ShiftRows(*static_cast<FormulaCell*>(cell), 1, MaxColumns, MaxRows));
          }
@@ -290,7 +291,7 @@ TEST_F(CompiledRecalcTest, EveryChangeGivesTheResultsOfAFreshParse) {
       {"copy a block of formulas",
        [](CompiledRecalcTest& t) {
          CellContents contents;
-         for (Spreadsheet* s : t.Both()) {
+         for (SheetWindow* s : t.Both()) {
            for (uint16_t row = 2; row <= 4; ++row) {
              s->CopyCellFrom(*s, CellPos{2, row}, CellPos{3, row}, false, false, contents);
            }
@@ -305,7 +306,7 @@ TEST_F(CompiledRecalcTest, EveryChangeGivesTheResultsOfAFreshParse) {
        [](CompiledRecalcTest& t) { t.Formula(4, 1, "A1+1"); }},
       {"load a sheet into the window",
        [](CompiledRecalcTest& t) {
-         for (Spreadsheet* s : t.Both()) {
+         for (SheetWindow* s : t.Both()) {
            s->Done();
            ASSERT_TRUE(s->Init());
            const char* const texts[] = {"A2+1", "B3*2", "A1..B3", "D1+A2"};
@@ -323,7 +324,7 @@ TEST_F(CompiledRecalcTest, EveryChangeGivesTheResultsOfAFreshParse) {
        }},
   };
   for (const Case& c : cases) {
-    for (Spreadsheet* s : {&sheet, &textSheet}) {
+    for (SheetWindow* s : {&sheet, &textSheet}) {
       s->Done();
       ASSERT_TRUE(s->Init());
     }

@@ -9,25 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "app/sheet_window.h"
+#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
 #include "console/message_line.h"
-#include "sheet/sheet_invariants.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/spreadsheet_test_peer.h"
-#include "sheet/test_sheet.h"
+#include "sheet/test_sheet_invariants.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
 
 constexpr LineAxis Columns = LineAxis::Column;
 constexpr LineAxis Rows = LineAxis::Row;
-using Result = Spreadsheet::LineResult;
+using Result = SheetWindow::LineResult;
 
-class ColumnRowTest : public SheetFixture {
+class ColumnRowTest : public WindowFixture {
  protected:
   ColumnRowTest() { RegisterCellKinds(); }
 

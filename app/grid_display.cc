@@ -7,11 +7,11 @@
 #include <string>
 #include <system_error>
 
+#include "app/sheet_window.h"
 #include "base/fixed_text.h"
 #include "base/memory.h"
 #include "base/text_conv.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -43,7 +43,7 @@ bool Clip(const Block& block, const Block& visible, Block& clipped) {
 
 }  // namespace
 
-std::string Spreadsheet::CellText(CellPos pos, uint8_t& colour) const {
+std::string SheetWindow::CellText(CellPos pos, uint8_t& colour) const {
   bool highlighted = true;
   if (isCurrent && pos == cursor) {
     colour = Colour(ColourEntry::CellCursor);
@@ -52,29 +52,23 @@ std::string Spreadsheet::CellText(CellPos pos, uint8_t& colour) const {
   } else {
     highlighted = false;
   }
-
-  const uint8_t width = ColumnWidth(pos.col);
-  const Cell* cell = cells_.CellAt(pos);
-  if (cell->HasError()) {
+  ShownCell shown = ShowCell(pos);
+  if (shown.error) {
     colour = highlighted ? Blinking(colour) : Colour(ColourEntry::ErrorValue);
-    return JustifyText("ERROR", width, ErrorFormat.justify());
+  } else if (!highlighted) {
+    colour = Colour(shown.colour);
   }
-  const CellDisplay shown =
-      cell->DisplayText(overflow_, formats_, widths_, pos, formulaDisplay, 1, width);
-  if (!highlighted) colour = Colour(shown.colour);
-  const int justify = cell->Format(formats_, formulaDisplay).justify();
-  const int rest = std::max(0, static_cast<int>(width) - static_cast<int>(shown.prefix.size()));
-  return CutText(shown.prefix, width) + JustifyText(shown.text, rest, justify);
+  return std::move(shown.text);
 }
 
-void Spreadsheet::DrawCell(CellPos pos) const {
+void SheetWindow::DrawCell(CellPos pos) const {
   uint8_t colour = 0;
   const std::string text = CellText(pos, colour);
   WriteAt(text, ColumnX(pos.col), RowY(pos.row), colour);
   ++drawnCells;
 }
 
-void Spreadsheet::DrawBlock(const Block& block) const {
+void SheetWindow::DrawBlock(const Block& block) const {
   Block clipped;
   if (!Clip(block, visible, clipped)) return;
   for (uint32_t row = clipped.topLeft.row; row <= clipped.bottomRight.row; ++row) {
@@ -84,15 +78,15 @@ void Spreadsheet::DrawBlock(const Block& block) const {
   }
 }
 
-void Spreadsheet::DrawColumn(uint16_t column) const {
+void SheetWindow::DrawColumn(uint16_t column) const {
   DrawBlock(Block({column, visible.topLeft.row}, {column, visible.bottomRight.row}));
 }
 
-void Spreadsheet::DrawRow(uint16_t row) const {
+void SheetWindow::DrawRow(uint16_t row) const {
   DrawBlock(Block({visible.topLeft.col, row}, {visible.bottomRight.col, row}));
 }
 
-void Spreadsheet::DrawBlockChange(const Block& oldBlock, const Block& newBlock) const {
+void SheetWindow::DrawBlockChange(const Block& oldBlock, const Block& newBlock) const {
   if (oldBlock == newBlock) return;
   const uint16_t c1 = newBlock.topLeft.col;
   const uint16_t r1 = newBlock.topLeft.row;
@@ -122,12 +116,12 @@ void Spreadsheet::DrawBlockChange(const Block& oldBlock, const Block& newBlock) 
   }
 }
 
-void Spreadsheet::DrawGrid() const {
+void SheetWindow::DrawGrid() const {
   gridArea.Clear();
   DrawBlock(visible);
 }
 
-void Spreadsheet::DrawColumnHeaders() const {
+void SheetWindow::DrawColumnHeaders() const {
   headerArea.Clear();
   for (uint32_t col = visible.topLeft.col; col <= visible.bottomRight.col; ++col) {
     const auto c = static_cast<uint16_t>(col);
@@ -136,7 +130,7 @@ void Spreadsheet::DrawColumnHeaders() const {
   }
 }
 
-void Spreadsheet::DrawRowNumbers() const {
+void SheetWindow::DrawRowNumbers() const {
   rowNumberArea.Clear();
   for (uint32_t row = visible.topLeft.row; row <= visible.bottomRight.row; ++row) {
     WriteAt(LeftText(RowText(static_cast<uint16_t>(row)), rowNumberWidth), rowNumberArea.x1,
@@ -145,7 +139,7 @@ void Spreadsheet::DrawRowNumbers() const {
   }
 }
 
-void Spreadsheet::DrawTitle() const {
+void SheetWindow::DrawTitle() const {
   cornerArea.Clear();
   WriteAt(NumberText(number), cornerArea.x1, cornerArea.y1, Colour(ColourEntry::WindowCorner));
   std::string flags;
@@ -157,8 +151,8 @@ void Spreadsheet::DrawTitle() const {
 
 // Shown at every turn of the main loop, also right after a lack of memory: built in fixed
 // storage, asking for none.
-void Spreadsheet::ShowCellInfo() const {
-  const Cell* cell = cells_.CellAt(cursor);
+void SheetWindow::ShowCellInfo() const {
+  const Cell* cell = cells().CellAt(cursor);
   FixedText name;
   name.Append(ColumnLetters(cursor.col)).Append(RowText(cursor.row)).Append(" ");
   name.Append(cell->TypeName());
@@ -169,18 +163,16 @@ void Spreadsheet::ShowCellInfo() const {
           contentsArea.x1, contentsArea.y1, Colour(ColourEntry::CellContents));
 }
 
-void Spreadsheet::SetChanged(bool flag) {
-  changed = flag;
-  // The history remembers which of its states is the one on disk.
-  if (flag) {
-    history_.MarkUnsaved();
-  } else {
-    history_.MarkSaved();
-  }
+void SheetWindow::SetChanged(bool flag) {
+  MarkChanged(flag);
+  ShowChangedMark();
+}
+
+void SheetWindow::ShowChangedMark() const {
   WriteAt(changed ? "*" : " ", statusArea.x1 + 19, statusArea.y1, Colour(ColourEntry::ChangedMark));
 }
 
-void Spreadsheet::ShowFileName() const {
+void SheetWindow::ShowFileName() const {
   const int field = std::max(0, static_cast<int>(statusArea.x2) - statusArea.x1 - 20);
   // The absolute path needs memory; without it the name is shown as typed.
   FixedText text;
@@ -193,12 +185,12 @@ void Spreadsheet::ShowFileName() const {
           Colour(ColourEntry::FileName));
 }
 
-void Spreadsheet::ShowMemory() const {
+void SheetWindow::ShowMemory() const {
   WriteAt(RightText(MemoryText(AvailableMemory()), 6), screenInfo.columns - 5, 1,
           Colour(ColourEntry::MemoryFigure));
 }
 
-void Spreadsheet::Redraw() const {
+void SheetWindow::Redraw() const {
   DrawColumnHeaders();
   DrawRowNumbers();
   DrawTitle();
@@ -210,20 +202,12 @@ void Spreadsheet::Redraw() const {
   WriteAt(changed ? "*" : " ", statusArea.x1 + 19, statusArea.y1, Colour(ColourEntry::ChangedMark));
 }
 
-void Spreadsheet::ToggleFormulaDisplay() {
+void SheetWindow::ToggleFormulaDisplay() {
   formulaDisplay = !formulaDisplay;
   DrawTitle();
-  // Formula texts are usually wider or narrower than their values: their spans change.
-  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
-    if (!cell->IsFormula()) continue;
-    if (!overflow_.SetOverflow(cell, OverflowOf(cell))) break;
-  }
+  RefreshFormulaSpans();
   DrawGrid();
   ShowMemory();
-}
-
-uint16_t Spreadsheet::OverflowOf(const Cell* cell) const {
-  return cell->OverflowColumns(cells_, formats_, widths_, lastUsed, maxColumn, formulaDisplay);
 }
 
 }  // namespace quorex

@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <string>
 
+#include "app/sheet_window.h"
+#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "console/screen.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/test_sheet.h"
 
 namespace quorex {
 namespace {
 
-class GridTest : public SheetFixture {};
+class GridTest : public WindowFixture {};
 
 TEST_F(GridTest, LongLabelRunsOverEmptyNeighboursAndIsCutByANumber) {
   ASSERT_TRUE(Enter("A1", "'Hello world, this is long"));

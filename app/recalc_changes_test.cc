@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/test_recalc_differential.h"
+#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "console/test_console.h"
 #include "sheet/dependency_index.h"
-#include "sheet/recalc_differential.h"
-#include "sheet/test_sheet.h"
 
 namespace quorex {
 namespace {
@@ -45,12 +45,25 @@ class RecalcChangesTest : public ::testing::Test {
   ScriptedConsole console;
   std::unique_ptr<RecalcDifferential> differential_ =
       std::make_unique<RecalcDifferential>(ScratchName());
-  Spreadsheet& sheet() { return differential_->sheet; }
-  Spreadsheet& reference() { return differential_->reference; }
+  SheetWindow& sheet() { return differential_->sheet; }
+  SheetWindow& reference() { return differential_->reference; }
 };
 
+// Sessions: fewer under the sanitizers, which make each one many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t Sessions = 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr uint32_t Sessions = 20;
+#else
+constexpr uint32_t Sessions = 100;
+#endif
+#else
+constexpr uint32_t Sessions = 100;
+#endif
+
 TEST_F(RecalcChangesTest, RandomSheetsAndEditsGiveThePassOverEveryFormula) {
-  for (uint32_t seed = 1; seed <= 100; ++seed) {
+  for (uint32_t seed = 1; seed <= Sessions; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RunSession(seed, 150);
     if (HasFatalFailure()) return;
@@ -118,7 +131,7 @@ TEST_F(RecalcChangesTest, LackOfMemoryFallsBackToThePassOverEveryFormula) {
 
 // A result left of the window that ran into it and no longer does: the positions it covered
 // are drawn again, by both passes.
-class ShrinkingSpanTest : public SheetFixture {};
+class ShrinkingSpanTest : public WindowFixture {};
 
 TEST_F(ShrinkingSpanTest, ACellLeftOfTheWindowLeavesNoStaleTextInIt) {
   for (const bool everything : {false, true}) {
@@ -142,6 +155,28 @@ TEST_F(ShrinkingSpanTest, ACellLeftOfTheWindowLeavesNoStaleTextInIt) {
   }
 }
 
+// A volatile function is computed at every pass, and its readers follow it, though nothing
+// was written.
+TEST_F(ShrinkingSpanTest, AVolatileFormulaIsComputedAtEveryPass) {
+  ASSERT_TRUE(Enter("C1", "0"));
+  ASSERT_TRUE(Enter("A1", "@RAND+C1"));  // a reference makes it a formula
+  ASSERT_TRUE(Enter("B1", "+A1*2"));
+  ASSERT_TRUE(CellAt("A1")->IsFormula());
+  sheet.Recalc(false, RecordMessage);
+  int changes = 0;
+  for (int pass = 0; pass < 20; ++pass) {
+    const Real before = CellAt("A1")->Value();
+    if (pass % 2 == 0) {
+      sheet.Recalc(false, RecordMessage);
+    } else {
+      sheet.RecalcEverything(false, RecordMessage);
+    }
+    changes += CellAt("A1")->Value() != before ? 1 : 0;
+    ASSERT_EQ(CellAt("B1")->Value(), CellAt("A1")->Value() * 2) << pass;
+  }
+  EXPECT_GE(changes, 18);
+}
+
 // A sheet that keeps no spans (the tool's CSV output) loads and computes the same cells and
 // results, with no span at all.
 TEST_F(ShrinkingSpanTest, ASheetKeepingNoSpansComputesTheSameResults) {
@@ -154,7 +189,7 @@ TEST_F(ShrinkingSpanTest, ASheetKeepingNoSpansComputesTheSameResults) {
                             ("quorex-spans-" + std::to_string(::getpid()) + ".qxs"))
                                .string();
   ASSERT_TRUE(sheet.WriteFile(path).ok());
-  Spreadsheet loaded;
+  SheetWindow loaded;
   loaded.keepsSpans = false;
   ASSERT_EQ(loaded.ReadFile(path).status, LoadStatus::Loaded);
   std::filesystem::remove(path);

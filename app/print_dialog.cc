@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "app/sheet_window.h"
 #include "base/utility.h"
 #include "console/keyboard.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
-#include "sheet/print_output.h"
-#include "sheet/spreadsheet.h"
+#include "io/print_output.h"
 
 namespace quorex {
 
@@ -29,13 +29,13 @@ bool EscapeTyped() {
 // Shows the page about to be printed; ESC typed during the page before stops the print.
 bool NextPage(uint32_t page) {
   if (page > 1 && EscapeTyped()) return false;
-  ShowProgress("Printing page " + std::to_string(page));
+  quorex::ShowProgress("Printing page " + std::to_string(page));
   return true;
 }
 
 }  // namespace
 
-void Spreadsheet::Print(ShowErrorAndWait showError) const {
+void SheetWindow::Print(ShowErrorAndWait showError) const {
   std::string name;
   for (;;) {
     const StringAnswer answer = AskString("File to print to (ENTER = Printer)", MaxOutputName);
@@ -52,7 +52,7 @@ void Spreadsheet::Print(ShowErrorAndWait showError) const {
   if (borders.cancelled) return;
 
   const PrintStatus status = PrintToOutput(*this, name, {compressed.yes, borders.yes}, NextPage);
-  ClearProgress();
+  quorex::ClearProgress();
   const std::string_view message = PrintStatusMessage(status);
   if (!message.empty()) showError(message);
 }

@@ -1,4 +1,4 @@
-#include "sheet/recalc_differential.h"
+#include "app/test_recalc_differential.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,7 +51,7 @@ std::string Bytes(const Cell* cell) {
   return bytes;
 }
 
-std::vector<std::pair<uint32_t, uint16_t>> Spans(const Spreadsheet& sheet) {
+std::vector<std::pair<uint32_t, uint16_t>> Spans(const SheetWindow& sheet) {
   std::vector<std::pair<uint32_t, uint16_t>> spans;
   sheet.overflow().VisitSpans([&](const OverflowSpan& span) {
     spans.emplace_back(uint32_t{span.owner->pos.row} << 16 | span.owner->pos.col, span.lastCol);
@@ -75,7 +75,7 @@ std::string WindowText() {
 
 RecalcDifferential::RecalcDifferential(std::string scratch) : scratch_(std::move(scratch)) {
   RegisterCellKinds();  // for the loads
-  for (Spreadsheet* s : {&sheet, &reference}) {
+  for (SheetWindow* s : {&sheet, &reference}) {
     s->Init();
     s->SetWindow(1, 1, 2, 80, 23);
   }
@@ -87,12 +87,12 @@ RecalcDifferential::~RecalcDifferential() {
   reference.Done();
 }
 
-long double RecalcDifferential::ValueAt(const Spreadsheet& sheet, std::string_view name) {
+long double RecalcDifferential::ValueAt(const SheetWindow& sheet, std::string_view name) {
   return sheet.cells().CellAt(PosOfName(name))->Value();
 }
 
 void RecalcDifferential::EnterBoth(std::string_view name, std::string_view text) {
-  for (Spreadsheet* s : {&sheet, &reference}) {
+  for (SheetWindow* s : {&sheet, &reference}) {
     TextBuffer buffer;
     buffer.Assign(text);
     const ChangeStep step(*s, StepDrawing::CursorRow, PosOfName(name));
@@ -195,7 +195,7 @@ void RecalcDifferential::Edit(uint64_t choice) {
     const std::string text = RandomText();
     EnterBoth(Name(pos.col, pos.row), text);
   } else if (kind < 58) {
-    both([&](Spreadsheet& s, ShowErrorAndWait) {
+    both([&](SheetWindow& s, ShowErrorAndWait) {
       const ChangeStep step(s, StepDrawing::CursorRow, pos);
       bool deleted = false;
       s.DeleteCell(pos, deleted);
@@ -205,7 +205,7 @@ void RecalcDifferential::Edit(uint64_t choice) {
     const CellPos other = RandomPos();
     const Block block({std::min(pos.col, other.col), std::min(pos.row, other.row)},
                       {std::max(pos.col, other.col), std::max(pos.row, other.row)});
-    both([&](Spreadsheet& s, ShowErrorAndWait) {
+    both([&](SheetWindow& s, ShowErrorAndWait) {
       const ChangeStep step(s, StepDrawing::Grid, block.topLeft);
       bool deleted = false;
       s.DeleteBlock(block, deleted);
@@ -217,7 +217,7 @@ void RecalcDifferential::Edit(uint64_t choice) {
     const Block block({std::min(pos.col, other.col), std::min(pos.row, other.row)},
                       {std::max(pos.col, other.col), std::max(pos.row, other.row)});
     const bool literally = Below(3) == 0;
-    both([&](Spreadsheet& s, ShowErrorAndWait) {
+    both([&](SheetWindow& s, ShowErrorAndWait) {
       const ChangeStep step(s, StepDrawing::Grid, to);
       s.CopyCells(s, block, to, literally, false);
       s.UpdateExtent(s.lastUsed);
@@ -227,7 +227,7 @@ void RecalcDifferential::Edit(uint64_t choice) {
     const LineAxis axis = Below(2) == 0 ? LineAxis::Column : LineAxis::Row;
     const uint16_t line =
         static_cast<uint16_t>(1 + Below(axis == LineAxis::Column ? Columns : Rows));
-    both([&](Spreadsheet& s, ShowErrorAndWait show) {
+    both([&](SheetWindow& s, ShowErrorAndWait show) {
       if (insert) {
         s.InsertLine(axis, line, show);
       } else {
@@ -236,7 +236,7 @@ void RecalcDifferential::Edit(uint64_t choice) {
     });
   } else if (kind < 84) {
     const bool undo = Below(3) != 0;
-    both([&](Spreadsheet& s, ShowErrorAndWait show) {
+    both([&](SheetWindow& s, ShowErrorAndWait show) {
       if (undo) {
         s.Undo(show);
       } else {
@@ -245,17 +245,17 @@ void RecalcDifferential::Edit(uint64_t choice) {
     });
   } else if (kind < 87) {
     const CellFormat format(static_cast<uint8_t>(Below(256)));
-    both([&](Spreadsheet& s, ShowErrorAndWait) {
+    both([&](SheetWindow& s, ShowErrorAndWait) {
       const ChangeStep step(s, StepDrawing::Grid, pos);
       s.SetFormat(Block(pos, CellPos{static_cast<uint16_t>(pos.col + 1), pos.row}), format);
     });
   } else if (kind < 89) {
     const auto width = static_cast<uint8_t>(3 + Below(20));
-    both([&](Spreadsheet& s, ShowErrorAndWait) { s.SetColumnWidth(pos.col, width); });
+    both([&](SheetWindow& s, ShowErrorAndWait) { s.SetColumnWidth(pos.col, width); });
   } else if (kind < 91) {
-    both([&](Spreadsheet& s, ShowErrorAndWait) { s.ToggleFormulaDisplay(); });
+    both([&](SheetWindow& s, ShowErrorAndWait) { s.ToggleFormulaDisplay(); });
   } else if (kind < 93) {
-    both([&](Spreadsheet& s, ShowErrorAndWait show) {
+    both([&](SheetWindow& s, ShowErrorAndWait show) {
       if (s.WriteFile(scratch_).ok()) {
         // As the Load command does it: a sheet of its own, with no history.
         s.history().Clear();
@@ -266,7 +266,7 @@ void RecalcDifferential::Edit(uint64_t choice) {
       (void)show;
     });
   } else if (kind < 94) {
-    both([&](Spreadsheet& s, ShowErrorAndWait) {
+    both([&](SheetWindow& s, ShowErrorAndWait) {
       const ChangeStep step(s, StepDrawing::Window, CellPos{1, 1});
       s.Zap();
     });

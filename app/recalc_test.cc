@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "app/sheet_window.h"
+#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "console/message_line.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/spreadsheet_test_peer.h"
-#include "sheet/test_sheet.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
 
-class RecalcTest : public SheetFixture {
+class RecalcTest : public WindowFixture {
  protected:
   Real ValueAt(std::string_view name) { return CellAt(name)->Value(); }
 };

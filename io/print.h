@@ -9,7 +9,7 @@
 // Three layers of entry:
 //   PrintSheet (here)           the pages into any byte sink; no drawing, no questions
 //   PrintToOutput (print_output.h)  the pages to a named output: the printer, a device, a file
-//   Spreadsheet::Print (print_dialog.cc)  the three questions, progress, ESC and the messages
+//   SheetWindow::Print (app/print_dialog.cc)  the three questions, progress, ESC, the messages
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sheet/print.h"
+#include "io/print.h"
 
 namespace quorex {
 

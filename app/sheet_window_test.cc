@@ -1,18 +1,18 @@
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "console/test_console.h"
-#include "sheet/spreadsheet_test_peer.h"
-#include "sheet/test_sheet.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
 
-std::vector<int> ColumnStarts(const Spreadsheet& sheet) {
+std::vector<int> ColumnStarts(const SheetWindow& sheet) {
   std::vector<int> starts;
   for (uint32_t c = sheet.visible.topLeft.col; c <= sheet.visible.bottomRight.col; ++c) {
     starts.push_back(sheet.ColumnX(static_cast<uint16_t>(c)));
@@ -22,7 +22,7 @@ std::vector<int> ColumnStarts(const Spreadsheet& sheet) {
 
 TEST(SpreadsheetInit, StandardLimitsGiveTheStandardGeometry) {
   ScriptedConsole console;
-  Spreadsheet sheet;
+  SheetWindow sheet;
   ASSERT_TRUE(sheet.Init());
   EXPECT_EQ(sheet.rowNumberWidth, 6);
   EXPECT_EQ(sheet.gridWidth, 74);
@@ -43,7 +43,7 @@ TEST(SpreadsheetInit, CellTableSizedFromTheDeclaredCellCount) {
     uint32_t chains;
   } cases[] = {{0, 100}, {999, 100}, {1500, 150}, {50000, 1000}};
   for (const auto& c : cases) {
-    Spreadsheet sheet;
+    SheetWindow sheet;
     ASSERT_TRUE(sheet.Init(c.hint));
     EXPECT_EQ(sheet.cells().BucketCount(), c.chains) << c.hint;
   }
@@ -57,7 +57,7 @@ TEST(SpreadsheetInit, SmallerLimitsGiveNarrowerRowNumbersAndFewerLetters) {
   } cases[] = {
       {9, 26, 2, 1}, {10, 27, 3, 2}, {100, 702, 4, 2}, {1000, 703, 5, 3}, {10000, 18279, 6, 4}};
   for (const auto& c : cases) {
-    Spreadsheet sheet;
+    SheetWindow sheet;
     ASSERT_TRUE(sheet.Init(0, c.maxColumn, c.maxRow, 8, 10));
     EXPECT_EQ(sheet.rowNumberWidth, c.rowNumberWidth) << c.maxRow;
     EXPECT_EQ(sheet.gridWidth, 80 - c.rowNumberWidth);
@@ -68,7 +68,7 @@ TEST(SpreadsheetInit, SmallerLimitsGiveNarrowerRowNumbersAndFewerLetters) {
 TEST(SpreadsheetInit, FailsCleanlyWheneverMemoryRunsOut) {
   ScriptedConsole console;
   for (std::size_t n = 1;; ++n) {
-    Spreadsheet sheet;
+    SheetWindow sheet;
     AllocFailureScope scope;
     scope.FailRequest(n);
     const bool ok = sheet.Init();
@@ -82,7 +82,7 @@ TEST(SpreadsheetInit, FailsCleanlyWheneverMemoryRunsOut) {
   }
 }
 
-class LayoutTest : public SheetFixture {};
+class LayoutTest : public WindowFixture {};
 
 TEST_F(LayoutTest, FullWindowOnTwentyFiveRows) {
   EXPECT_EQ(sheet.gridRows, 19);
@@ -170,7 +170,7 @@ TEST_F(LayoutTest, ColumnsEndingAtTheGridEdgeLeaveNoStrip) {
 TEST_F(LayoutTest, RebuildInPlaceKeepsTheWindow) {
   sheet.SetWindow(2, 1, 13, 80, 23);
   sheet.block = Block({2, 2}, {3, 3});
-  Spreadsheet other;
+  SheetWindow other;
   sheet.next = &other;
   const ScreenArea grid = sheet.gridArea;
   sheet.cursor = {5, 5};
@@ -194,7 +194,7 @@ TEST_F(LayoutTest, RebuildInPlaceKeepsTheWindow) {
 }
 
 TEST_F(LayoutTest, WindowNeverHasMoreRowsThanTheSheet) {
-  Spreadsheet small;
+  SheetWindow small;
   ASSERT_TRUE(small.Init(0, 10, 5, 8, 10));
   small.SetWindow(1, 1, 2, 80, 23);
   EXPECT_EQ(small.gridRows, 5);
@@ -247,9 +247,9 @@ TEST_F(LayoutTest, ActivateAndDeactivateRedrawTheTitle) {
   EXPECT_EQ(console.RowText(2).substr(0, 4), "1   ");
 }
 
-class WideLayoutTest : public SheetFixture {
+class WideLayoutTest : public WindowFixture {
  protected:
-  WideLayoutTest() : SheetFixture(40, 132) {}
+  WideLayoutTest() : WindowFixture(40, 132) {}
 };
 
 TEST_F(WideLayoutTest, SlotsFollowTheGridWidthAndTheWidestColumnStays) {

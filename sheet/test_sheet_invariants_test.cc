@@ -1,12 +1,12 @@
-#include "sheet/sheet_invariants.h"
+#include "sheet/test_sheet_invariants.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "cells/cell.h"
-#include "sheet/spreadsheet_test_peer.h"
 #include "sheet/test_sheet.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/sheet_window.h"
+#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/spreadsheet_test_peer.h"
-#include "sheet/test_sheet.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
@@ -25,7 +25,7 @@ constexpr uint16_t Rows = 12;
 
 // Everything undo must put back: the bytes the sheet writes to its file, every cell's value
 // and error flag, the span over every position of the area, and the flags.
-std::string Snapshot(Spreadsheet& sheet) {
+std::string Snapshot(SheetWindow& sheet) {
   SpreadsheetTestPeer peer(sheet);
   ObjectStream out;
   WriteSheet(out, sheet.lastUsed, peer.widths(), peer.formats(), peer.cells());
@@ -49,7 +49,7 @@ std::string Snapshot(Spreadsheet& sheet) {
   return s;
 }
 
-class HistoryTest : public SheetFixture {
+class HistoryTest : public WindowFixture {
  protected:
   // A command as the program runs one: a step of the history around the change.
   void Command(StepDrawing drawing, const std::function<void()>& change) {
@@ -170,7 +170,7 @@ void CountLoud(std::size_t) { ++loudFailures; }
 // requests, the change is made as it is without the history, and the history is empty; when
 // a quiet request of something else failed, whatever the history kept still undoes.
 TEST_F(HistoryTest, ARecordingThatRunsOutOfMemoryClearsTheHistoryQuietly) {
-  const auto fill = [&](Spreadsheet& s) {
+  const auto fill = [&](SheetWindow& s) {
     const char* const texts[] = {"1", "+A1*2", "'a label running over", "+A1..B1"};
     for (uint16_t col = 1; col <= 4; ++col) {
       TextBuffer buffer;
@@ -186,42 +186,42 @@ TEST_F(HistoryTest, ARecordingThatRunsOutOfMemoryClearsTheHistoryQuietly) {
   };
   struct Case {
     const char* what;
-    std::function<void(Spreadsheet&)> run;
+    std::function<void(SheetWindow&)> run;
   };
-  const auto step = [](Spreadsheet& s, const std::function<void()>& change) {
+  const auto step = [](SheetWindow& s, const std::function<void()>& change) {
     const ChangeStep recorded(s, StepDrawing::Grid, {1, 1});
     change();
   };
   const Case cases[] = {
-      {"entry", [&](Spreadsheet& s) {
+      {"entry", [&](SheetWindow& s) {
          step(s, [&] {
            TextBuffer t;
            t.Assign("+A2*3");
            s.EnterText({2, 2}, t);
          });
        }},
-      {"block delete", [&](Spreadsheet& s) {
+      {"block delete", [&](SheetWindow& s) {
          step(s, [&] {
            bool deleted;
            s.DeleteBlock(Block({1, 1}, {4, 5}), deleted);
          });
        }},
-      {"format", [&](Spreadsheet& s) {
+      {"format", [&](SheetWindow& s) {
          step(s, [&] { s.SetFormat(Block({2, 2}, {2, 2}), CellFormat::Of(0, 0, true, true)); });
        }},
-      {"copy", [&](Spreadsheet& s) {
+      {"copy", [&](SheetWindow& s) {
          step(s, [&] { s.CopyCells(s, Block({1, 2}, {4, 2}), {2, 3}, false, false); });
        }},
-      {"column insert", [&](Spreadsheet& s) { s.InsertLine(LineAxis::Column, 2, RecordMessage); }},
-      {"row delete", [&](Spreadsheet& s) { s.DeleteLine(LineAxis::Row, 2, RecordMessage); }},
-      {"width", [&](Spreadsheet& s) { s.SetColumnWidth(1, 4); }},
-      {"zap", [&](Spreadsheet& s) { step(s, [&] { s.Zap(); }); }},
+      {"column insert", [&](SheetWindow& s) { s.InsertLine(LineAxis::Column, 2, RecordMessage); }},
+      {"row delete", [&](SheetWindow& s) { s.DeleteLine(LineAxis::Row, 2, RecordMessage); }},
+      {"width", [&](SheetWindow& s) { s.SetColumnWidth(1, 4); }},
+      {"zap", [&](SheetWindow& s) { step(s, [&] { s.Zap(); }); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string before, after;
     {
-      Spreadsheet s;
+      SheetWindow s;
       ASSERT_TRUE(s.Init());
       s.SetWindow(1, 1, 2, 80, 23);
       fill(s);
@@ -232,7 +232,7 @@ TEST_F(HistoryTest, ARecordingThatRunsOutOfMemoryClearsTheHistoryQuietly) {
     }
     int quiet = 0;
     for (std::size_t n = 1;; ++n) {
-      Spreadsheet s;
+      SheetWindow s;
       ASSERT_TRUE(s.Init());
       s.SetWindow(1, 1, 2, 80, 23);
       fill(s);

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "app/sheet_window.h"
+#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "console/message_line.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/spreadsheet_test_peer.h"
-#include "sheet/test_sheet.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
 
-class StorageTest : public SheetFixture {
+class StorageTest : public WindowFixture {
  protected:
   // The owner of the span covering a position, by name ("" for none).
   std::string OwnerOf(std::string_view name) {

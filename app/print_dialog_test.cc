@@ -8,21 +8,21 @@
 #include <fstream>
 #include <string>
 
+#include "app/sheet_window.h"
+#include "app/test_sheet_window.h"
 #include "base/test_files.h"
 #include "base/test_spooler.h"
 #include "base/text_conv.h"
 #include "console/keys.h"
 #include "console/message_line.h"
-#include "sheet/print.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/test_sheet.h"
+#include "io/print.h"
 
 namespace quorex {
 namespace {
 
 // The Print command on a sheet whose last used cell is J70 (four pages without borders), in
 // a scratch directory that is also the current directory while the test runs.
-class PrintDialogTest : public SheetFixture {
+class PrintDialogTest : public WindowFixture {
  protected:
   PrintDialogTest() : scratch(ScratchDir::Enter), dir(scratch.path()) {
     EXPECT_TRUE(Enter("A1", "'First page"));

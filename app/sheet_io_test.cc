@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "app/sheet_window.h"
+#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
 #include "console/keys.h"
 #include "console/message_line.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/spreadsheet_test_peer.h"
-#include "sheet/test_sheet.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 using Bytes = std::string;
 
 // The sheet fixture with a directory of its own for files.
-class SheetIoTest : public SheetFixture {
+class SheetIoTest : public WindowFixture {
  protected:
   SheetIoTest() {
     RegisterCellKinds();
@@ -79,7 +79,7 @@ class SheetIoTest : public SheetFixture {
   }
 
   // The texts of A1..H12 as the grid shows them.
-  static std::vector<std::string> Screen(const Spreadsheet& s) {
+  static std::vector<std::string> Screen(const SheetWindow& s) {
     std::vector<std::string> texts;
     for (uint16_t row = 1; row <= 12; ++row) {
       for (uint16_t col = 1; col <= 8; ++col) {
@@ -134,7 +134,7 @@ TEST_F(SheetIoTest, ASavedSheetLoadsBackTheSame) {
   ASSERT_TRUE(sheet.WriteFile(name).ok());
   EXPECT_TRUE(sheet.fileName.empty());  // WriteFile names nothing
 
-  Spreadsheet loaded;
+  SheetWindow loaded;
   const LoadResult result = loaded.ReadFile(name);
   EXPECT_EQ(result.status, LoadStatus::Loaded);
   EXPECT_EQ(result.damage, LoadDamage::None);
@@ -160,7 +160,7 @@ TEST_F(SheetIoTest, TheProgramsFileIsTheTableWritersBytes) {
   // A file written by the table writers loads showing the same screen.
   const std::string written = Path("written");
   Put(written, TableBytes());
-  Spreadsheet loaded;
+  SheetWindow loaded;
   ASSERT_EQ(loaded.ReadFile(written).status, LoadStatus::Loaded);
   EXPECT_EQ(Screen(loaded), Screen(sheet));
 }
@@ -185,7 +185,7 @@ TEST_F(SheetIoTest, FilesThatAreNoSheetsGiveAnEmptyUnnamedSheet) {
   };
   for (const Case& c : cases) {
     Put(Path("file"), c.bytes);
-    Spreadsheet loaded;
+    SheetWindow loaded;
     const LoadResult result = loaded.ReadFile(Path("file"));
     EXPECT_EQ(result.status, LoadStatus::NotSheet) << c.what;
     EXPECT_TRUE(loaded.initialised()) << c.what;
@@ -201,7 +201,7 @@ TEST_F(SheetIoTest, NamesThatAreNoRegularFilesCannotBeOpened) {
   // The FIFO has no writer: reading it must not wait for one.
   for (const std::string& name :
        {Path("missing"), Path("folder"), Path("pipe"), std::string("/dev/zero")}) {
-    Spreadsheet loaded;
+    SheetWindow loaded;
     const LoadResult result = loaded.ReadFile(name);
     EXPECT_EQ(result.status, LoadStatus::CannotOpen) << name;
     EXPECT_TRUE(loaded.initialised()) << name;
@@ -219,7 +219,7 @@ TEST_F(SheetIoTest, AReadOnlyFileLoads) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
-    Spreadsheet loaded;
+    SheetWindow loaded;
     ::_exit(loaded.ReadFile(Path("locked")).status == LoadStatus::Loaded ? 0 : 1);
   }
   int status = 0;
@@ -230,7 +230,7 @@ TEST_F(SheetIoTest, AReadOnlyFileLoads) {
 TEST_F(SheetIoTest, AHeaderThatUnderstatesTheExtentHidesNoCell) {
   const Bytes cells = ValueCellBytes(1, 1) + TextCellBytes(1002, 3, 5, "A1*4");
   Put(Path("short"), File(1, 1, 0, 0, 2, cells));
-  Spreadsheet loaded;
+  SheetWindow loaded;
   const LoadResult result = loaded.ReadFile(Path("short"));
   EXPECT_EQ(result.damage, LoadDamage::None);
   EXPECT_EQ(loaded.lastUsed, (CellPos{3, 5}));
@@ -271,7 +271,7 @@ TEST_F(SheetIoTest, EveryKindOfDamageIsToldAndKeepsWhatWasRead) {
   };
   for (const Case& c : cases) {
     Put(Path("damaged"), c.file);
-    Spreadsheet loaded;
+    SheetWindow loaded;
     const LoadResult result = loaded.ReadFile(Path("damaged"));
     EXPECT_EQ(result.status, LoadStatus::Loaded) << c.what;
     EXPECT_EQ(result.damage, c.damage) << c.what;
@@ -293,11 +293,11 @@ TEST_F(SheetIoTest, LackOfMemoryWhileReadingIsTold) {
   std::size_t requests = 0;
   {
     AllocFailureScope count;
-    Spreadsheet whole;
+    SheetWindow whole;
     ASSERT_FALSE(whole.ReadFile(Path("labels")).damaged());
     requests = count.requests();
   }
-  Spreadsheet loaded;
+  SheetWindow loaded;
   AllocFailureScope failing;
   failing.FailRequest(requests / 2);  // among the cells' texts
   const LoadResult result = loaded.ReadFile(Path("labels"));
@@ -313,7 +313,7 @@ TEST_F(SheetIoTest, LackOfMemoryWhileReadingIsTold) {
 TEST_F(SheetIoTest, NoMemoryForTheTablesLeavesNoContents) {
   Fill();
   ASSERT_TRUE(sheet.WriteFile(Path("sheet")).ok());
-  Spreadsheet loaded;
+  SheetWindow loaded;
   AllocFailureScope failing;
   failing.FailAll();
   EXPECT_EQ(loaded.ReadFile(Path("sheet")).status, LoadStatus::NoMemory);
@@ -396,7 +396,7 @@ TEST_F(SheetIoTest, LoadShowsWhyAFileWasNotRead) {
     std::error_code ignored;
     fs::remove(Path("file"), ignored);
     if (!c.missing) Put(Path("file"), c.file);
-    Spreadsheet loaded;
+    SheetWindow loaded;
     console.PushKeys({Key::Esc});
     ASSERT_TRUE(console.Run([&] { loaded.Load(Path("file"), ShowError); })) << c.what;
     ASSERT_FALSE(console.terminal().reads().empty());

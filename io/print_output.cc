@@ -1,4 +1,4 @@
-#include "sheet/print_output.h"
+#include "io/print_output.h"
 
 #include "base/safe_file.h"
 #include "base/spooler.h"

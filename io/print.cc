@@ -3,7 +3,7 @@
 // bands); every page moves them on until the next page would start past lastUsed in both
 // directions. All of them are 32-bit counts, so the steps past column or row 65535 end the
 // run and never wrap.
-#include "sheet/print.h"
+#include "io/print.h"
 
 #include <algorithm>
 
@@ -93,8 +93,7 @@ void PrintRun::PrintPage() {
   for (uint32_t r = startRow_; r < startRow_ + rows; ++r) {
     std::string line = RowLabel(r);
     for (uint32_t c = startColumn_; c < startColumn_ + columns; ++c) {
-      uint8_t colour = 0;
-      line += sheet_.CellText(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)}, colour);
+      line += sheet_.CellText(CellPos{static_cast<uint16_t>(c), static_cast<uint16_t>(r)});
     }
     PrintLine(line);
     if (error_) return;

@@ -1,11 +1,11 @@
-#include "sheet/sheet_invariants.h"
+#include "sheet/test_sheet_invariants.h"
 
 #include <set>
 #include <string>
 
 #include "base/text_conv.h"
 #include "cells/cell.h"
-#include "sheet/spreadsheet_test_peer.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {

@@ -1,4 +1,4 @@
-#include "sheet/print.h"
+#include "io/print.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "app/sheet_window.h"
+#include "app/test_sheet_window.h"
 #include "base/byte_sink.h"
 #include "base/test_files.h"
 #include "base/text_conv.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/test_sheet.h"
 
 namespace quorex {
 namespace {
@@ -41,8 +41,9 @@ class PageCounter : public ByteSink {
 
 std::string Expected(const std::string& name) {
   const char* root = std::getenv("QUOREX_SOURCE_DIR");
-  const std::filesystem::path dir = root != nullptr ? std::filesystem::path(root) / "sheet"
-                                                    : std::filesystem::path(__FILE__).parent_path();
+  const std::filesystem::path dir =
+      root != nullptr ? std::filesystem::path(root) / "io"
+                      : std::filesystem::path(__FILE__).parent_path().parent_path() / "io";
   EXPECT_TRUE(std::filesystem::exists(dir / "testdata" / name)) << "missing " << name;
   return ReadFile(dir / "testdata" / name);
 }
@@ -60,7 +61,7 @@ std::vector<std::string> Lines(const std::string& page) {
   return lines;
 }
 
-class PrintTest : public SheetFixture {
+class PrintTest : public WindowFixture {
  protected:
   // A sheet whose last used cell is J70, with texts at the page edges: a label that runs over
   // its neighbour, a label that runs from column H (page 1) into I (page 2), a number, and an

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/sheet_window.h"
+#include "app/test_sheet_window.h"
 #include "cells/cell.h"
-#include "sheet/sheet_invariants.h"
-#include "sheet/spreadsheet.h"
-#include "sheet/test_sheet.h"
+#include "sheet/test_sheet_invariants.h"
 
 namespace quorex {
 namespace {
 
-class BlockSortTest : public SheetFixture {
+class BlockSortTest : public WindowFixture {
  protected:
   // Enters one column of texts from row 1 (an empty text leaves the position empty).
   void Column(char column, const std::vector<std::string>& texts) {

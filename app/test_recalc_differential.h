@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 
@@ -37,10 +37,10 @@ class RecalcDifferential {
   std::string Difference();
 
   // The value of a named cell of a sheet.
-  static long double ValueAt(const Spreadsheet& sheet, std::string_view name);
+  static long double ValueAt(const SheetWindow& sheet, std::string_view name);
 
-  Spreadsheet sheet;      // recalculated by Recalc
-  Spreadsheet reference;  // recalculated by RecalcEverything
+  SheetWindow sheet;      // recalculated by Recalc
+  SheetWindow reference;  // recalculated by RecalcEverything
 
   // The syntax messages each sheet's passes gave, and the last one's text.
   static int sheetMessages;
