@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "cells/date_serial.h"
 #include "io/number_text.h"
 #include "io/xml_reader.h"
 
@@ -48,14 +49,9 @@ std::optional<Real> DateSerial(std::string_view text) {
   const std::string s(text);
   const int got = std::sscanf(s.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &m, &d, &hh, &mm, &ss);
   if (got < 3 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
-  // Days from the civil date to 1970-01-01, then to 1899-12-30.
-  const int yy = y - (m <= 2 ? 1 : 0);
-  const int era = (yy >= 0 ? yy : yy - 399) / 400;
-  const int yoe = yy - era * 400;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const long days = static_cast<long>(era) * 146097 + doe - 719468;
-  Real serial = static_cast<Real>(days + 25569);
+  const std::optional<int64_t> days = SerialOfDate(y, m, d);
+  if (!days) return std::nullopt;
+  Real serial = static_cast<Real>(*days);
   if (got >= 5) serial += (hh * 3600.0L + mm * 60.0L + static_cast<Real>(ss)) / 86400.0L;
   return serial;
 }
@@ -117,7 +113,10 @@ class Content : public XmlHandler {
     }
   }
   void End(std::string_view name) override {
-    if (name == "number-style" || name == "currency-style") dataStyle_.clear();
+    if (name == "number-style" || name == "currency-style" || name == "date-style" ||
+        name == "time-style") {
+      dataStyle_.clear();
+    }
     if (name == "style") cellStyle_.clear();
     if (name == "table") {
       --depth_;
@@ -168,11 +167,20 @@ class Content : public XmlHandler {
   struct DataStyle {
     int decimals = 0;
     bool commas = false, dollar = false, plain = true;
+    int date = -1;  // a date or time style: the DateStyle it shows as
   };
   void NoteStyle(std::string_view name, const XmlAttributes& a) {
     if (name == "number-style" || name == "currency-style") {
       dataStyle_ = std::string(a.Get("name"));
       dataStyles_[dataStyle_] = DataStyle{0, false, name == "currency-style", true};
+    } else if (name == "date-style" || name == "time-style") {
+      dataStyle_ = std::string(a.Get("name"));
+      DataStyle d;
+      d.date = static_cast<int>(name == "date-style" ? DateStyle::Iso : DateStyle::Time);
+      dataStyles_[dataStyle_] = d;
+    } else if (!dataStyle_.empty() && name == "hours" &&
+               dataStyles_[dataStyle_].date == static_cast<int>(DateStyle::Iso)) {
+      dataStyles_[dataStyle_].date = static_cast<int>(DateStyle::IsoDateTime);
     } else if (!dataStyle_.empty() && name == "number") {
       DataStyle& d = dataStyles_[dataStyle_];
       d.decimals = 0;
@@ -186,7 +194,9 @@ class Content : public XmlHandler {
     } else if (name == "style" && a.Get("family") == "table-cell") {
       cellStyle_ = std::string(a.Get("name"));
       const auto data = dataStyles_.find(std::string(a.Get("data-style-name")));
-      if (data != dataStyles_.end() && data->second.plain && data->second.decimals <= 15) {
+      if (data != dataStyles_.end() && data->second.date >= 0) {
+        cellFormats_[cellStyle_] = CellFormat::Date(data->second.date);
+      } else if (data != dataStyles_.end() && data->second.plain && data->second.decimals <= 15) {
         cellFormats_[cellStyle_] = CellFormat::Of(data->second.decimals, JustifyRight,
                                                   data->second.dollar, data->second.commas);
       }
@@ -220,8 +230,13 @@ class Content : public XmlHandler {
                     : import_.Text(col, row_, p.text);
     }
     if (p.type == "date") {
+      // Shown as a date here too (with the time when the value has one).
       const std::optional<Real> serial = DateSerial(p.value);
-      return serial ? import_.Number(col, row_, *serial) : import_.Text(col, row_, p.text);
+      const bool withTime = p.value.find('T') != std::string::npos;
+      const CellFormat date = CellFormat::Date(
+          static_cast<int>(withTime ? DateStyle::IsoDateTime : DateStyle::Iso));
+      return serial ? import_.Number(col, row_, *serial, p.format ? p.format : date)
+                    : import_.Text(col, row_, p.text);
     }
     if (p.type == "time") return import_.Text(col, row_, p.text);
     if (p.type == "boolean") return import_.Number(col, row_, p.value == "true" ? 1 : 0);

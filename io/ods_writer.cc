@@ -6,6 +6,7 @@
 
 #include "cells/cell.h"
 #include "cells/cell_format.h"
+#include "cells/date_serial.h"
 #include "io/formula_translation.h"
 #include "io/number_text.h"
 #include "io/zip_archive.h"
@@ -96,7 +97,24 @@ std::string Styles(const Spreadsheet& sheet, const std::vector<const Cell*>& cel
                                "\" number:min-decimal-places=\"" + std::to_string(format.decimals()) +
                                "\" number:min-integer-digits=\"1\"" +
                                (format.commas() ? " number:grouping=\"true\"" : "") + "/>";
-    if (format.dollar()) {
+    if (format.isDate()) {
+      // Every date style is written as the ISO date (with the time for the styles with one).
+      const bool clock = format.decimals() >= static_cast<int>(DateStyle::Time);
+      const bool day = format.decimals() != static_cast<int>(DateStyle::Time) &&
+                       format.decimals() != static_cast<int>(DateStyle::ShortTime);
+      out += "<number:date-style style:name=\"N" + n + "\">";
+      if (day) {
+        out += "<number:year number:style=\"long\"/><number:text>-</number:text>"
+               "<number:month number:style=\"long\"/><number:text>-</number:text>"
+               "<number:day number:style=\"long\"/>";
+      }
+      if (day && clock) out += "<number:text> </number:text>";
+      if (clock) {
+        out += "<number:hours number:style=\"long\"/><number:text>:</number:text>"
+               "<number:minutes number:style=\"long\"/>";
+      }
+      out += "</number:date-style>";
+    } else if (format.dollar()) {
       out += "<number:currency-style style:name=\"N" + n +
              "\"><number:currency-symbol>$</number:currency-symbol>" + number +
              "</number:currency-style>";

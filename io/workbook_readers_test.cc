@@ -8,6 +8,7 @@
 
 #include "base/test_files.h"
 #include "cells/cell.h"
+#include "cells/date_serial.h"
 #include "io/sheet_csv.h"
 #include "io/sheet_formats.h"
 #include "sheet/test_sheet.h"
@@ -57,6 +58,9 @@ TEST_F(WorkbookReadersTest, PeerWorkbooksLoadWithTheirValuesAndFormulas) {
     EXPECT_EQ(Csv(loaded, CsvContents::Values), values);
     EXPECT_EQ(Csv(loaded, CsvContents::Formulas), formulas);
     EXPECT_FALSE(loaded.changed);
+    // The date keeps a date format.
+    const std::optional<CellFormat> date = loaded.formats().FormatAt({2, 7});
+    EXPECT_TRUE(date.has_value() && date->isDate());
   }
 }
 
@@ -96,6 +100,8 @@ TEST_F(WorkbookReadersTest, WrittenWorkbooksReadBackWithFormulasWidthsAndFormats
   const CellFormat money = CellFormat::Of(2, JustifyRight, true, true);
   ASSERT_TRUE(sheet.SetFormat(Block{{1, 1}, {1, 2}}, money));
   ASSERT_TRUE(sheet.LoadColumnWidth(2, 20));
+  const CellFormat day = CellFormat::Date(static_cast<int>(DateStyle::Iso));
+  ASSERT_TRUE(sheet.SetFormat(Block{{5, 7}, {5, 7}}, day));
   sheet.Recalc(false, RecordMessage);
   const std::string values = Csv(sheet, CsvContents::Values);
   for (const FileFormat format : {FileFormat::Xlsx, FileFormat::Ods}) {
@@ -118,6 +124,7 @@ TEST_F(WorkbookReadersTest, WrittenWorkbooksReadBackWithFormulasWidthsAndFormats
     EXPECT_EQ(back.formats().FormatAt({1, 1}), money);
     EXPECT_EQ(back.formats().FormatAt({1, 2}), money);
     EXPECT_FALSE(back.formats().FormatAt({2, 2}).has_value());
+    EXPECT_EQ(back.formats().FormatAt({5, 7}), day);
   }
 }
 

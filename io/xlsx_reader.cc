@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "cells/date_serial.h"
 #include "io/number_text.h"
 #include "io/xml_reader.h"
 
@@ -56,6 +57,30 @@ uint32_t ToNumber(std::string_view text) {
 std::optional<CellFormat> FormatOfCode(std::string_view code, int justify) {
   code = code.substr(0, code.find(';'));
   if (code.empty() || code == "General") return std::nullopt;
+  // A date or time: shown in this program's date format (ISO dates, 24-hour times).
+  bool date = false, time = false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = static_cast<char>(code[i] | 0x20);
+    if (code[i] == '"') {
+      const std::size_t close = code.find('"', i + 1);
+      if (close == std::string_view::npos) break;
+      i = close;
+    } else if (code[i] == '[') {
+      const std::size_t close = code.find(']', i);
+      if (close == std::string_view::npos) break;
+      i = close;
+    } else if (c == 'y' || c == 'd') {
+      date = true;
+    } else if (c == 'h' || c == 's') {
+      time = true;
+    }
+  }
+  if (date || time) {
+    const DateStyle style = date && time ? DateStyle::IsoDateTime
+                            : date       ? DateStyle::Iso
+                                         : DateStyle::Time;
+    return CellFormat::Date(static_cast<int>(style));
+  }
   bool dollar = false, commas = false, digit = false;
   int decimals = -1;
   for (std::size_t i = 0; i < code.size(); ++i) {
@@ -126,6 +151,18 @@ std::optional<std::string_view> BuiltinCode(uint32_t id) {
     case 7:
     case 8:
       return "$#,##0.00";
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+      return "yyyy-mm-dd";
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return "hh:mm:ss";
+    case 22:
+      return "yyyy-mm-dd hh:mm";
     default:
       return std::nullopt;
   }

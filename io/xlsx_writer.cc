@@ -83,6 +83,12 @@ class PrivateDirectory {
 
 // The number format code of a format: "#,##0.00", "$0", ...
 std::string CodeOf(CellFormat format) {
+  if (format.isDate()) {
+    // In the order of DateStyle.
+    constexpr const char* Dates[] = {"yyyy-mm-dd", "dd/mm/yyyy", "mm/dd/yyyy", "dd.mm.yyyy",
+                                     "hh:mm:ss",   "yyyy-mm-dd hh:mm", "hh:mm"};
+    return Dates[format.decimals()];
+  }
   std::string code = format.dollar() ? "$" : "";
   code += format.commas() ? "#,##0" : "0";
   if (format.decimals() > 0) code += "." + std::string(static_cast<std::size_t>(format.decimals()), '0');
