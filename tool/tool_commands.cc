@@ -13,6 +13,7 @@
 #include "cells/cell.h"
 #include "cells/object_stream.h"
 #include "io/csv_import.h"
+#include "io/native_file.h"
 #include "io/print.h"
 #include "io/print_output.h"
 #include "io/sheet_csv.h"
@@ -134,9 +135,10 @@ ExitCode RunImport(const ToolArgs& args) {
              " character(s) without a code page 437 form became ?");
   }
   if (args.output == "-") {
-    return WriteOutput(args.output, [&](SafeFile& file) { return sheet->WriteTo(file).ok(); });
+    return WriteOutput(args.output,
+                       [&](SafeFile& file) { return WriteNativeTo(*sheet, file).ok(); });
   }
-  const SaveResult saved = sheet->WriteFile(args.output);
+  const SaveResult saved = WriteNativeFile(*sheet, args.output);
   if (saved.status == SaveStatus::NoMemory) return Fail(args.output + ": out of memory");
   if (!saved.ok()) return Fail(Problem(args.output, SaveStatusMessage(saved.status), saved.error));
   return ExitCode::Done;

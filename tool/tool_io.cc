@@ -10,6 +10,7 @@
 #include <span>
 
 #include "cells/object_stream.h"
+#include "io/native_file.h"
 #include "sheet/sheet_io.h"
 #include "sheet/spreadsheet.h"
 
@@ -92,9 +93,9 @@ Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, bool spa
     if (!ReadInput(name, bytes, error)) return nullptr;
     ObjectStream stream(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    result = sheet->ReadStream(stream, name);
+    result = ReadNativeStream(*sheet, stream, name);
   } else {
-    result = sheet->ReadFile(name);
+    result = ReadNativeFile(*sheet, name);
   }
   const std::string file = InputName(name);
   switch (result.status) {
