@@ -4,6 +4,7 @@
 #include "app/commands.h"
 
 #include "app/application.h"
+#include "app/block_chart.h"
 #include "app/block_commands.h"
 #include "app/cell_commands.h"
 #include "app/clipboard_commands.h"
@@ -85,6 +86,8 @@ const Command table[] = {
      .label = "Restore default format", .proc = RestoreBlockFormat, .helpPage = 7},
     {.name = "Block Sort", .menu = M::Block, .label = "Sort", .proc = SortMarkedBlock,
      .helpPage = 15},
+    {.name = "Block Graph", .menu = M::Block, .label = "Graph", .proc = ShowBlockChart,
+     .helpPage = 19},
 
     // Column.
     {.name = "Column Insert", .menu = M::Column, .label = "Insert", .proc = InsertColumnCommand,

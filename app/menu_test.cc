@@ -53,7 +53,7 @@ void ExpectItems(const Menu& menu, const std::vector<Target>& expected) {
 constexpr char MainMenuText[] =
     "Spreadsheet, Block, Column, Row, Format, Goto, Edit, Options, Quit";
 constexpr char SheetMenuText[] = "Load, Save, Zap, Write, Open, Close, Next, Print";
-constexpr char BlockMenuText[] = "Copy, Delete, Format, Restore default format, Sort";
+constexpr char BlockMenuText[] = "Copy, Delete, Format, Restore default format, Sort, Graph";
 
 // The command-table row of that name (the test fails when there is none).
 Target Cmd(std::string_view name) {
@@ -89,9 +89,9 @@ TEST(MenuTreeTest, SevenMenusWithTheirItemsInHotKeyOrder) {
   ExpectItems(open, {Cmd("Open Load"), Cmd("Open New")});
   EXPECT_EQ(block.itemText(), BlockMenuText);
   // The four entries of the Block menu, then the ones appended after them.
-  EXPECT_EQ(block.hotKeys(), "CDFRS");
+  EXPECT_EQ(block.hotKeys(), "CDFRSG");
   ExpectItems(block, {Cmd("Block Copy"), Cmd("Block Delete"), Cmd("Block Format"),
-                      Cmd("Block Restore default format"), Cmd("Block Sort")});
+                      Cmd("Block Restore default format"), Cmd("Block Sort"), Cmd("Block Graph")});
   EXPECT_EQ(column.itemText(), "Insert, Delete, Width");
   ExpectItems(column, {Cmd("Column Insert"), Cmd("Column Delete"), Cmd("Column Width")});
   EXPECT_EQ(row.itemText(), "Insert, Delete");

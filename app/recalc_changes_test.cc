@@ -50,8 +50,21 @@ class RecalcChangesTest : public ::testing::Test {
   SheetWindow& reference() { return differential_->reference; }
 };
 
+// Sessions: fewer under the sanitizers, which make each one many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t Sessions = 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr uint32_t Sessions = 20;
+#else
+constexpr uint32_t Sessions = 100;
+#endif
+#else
+constexpr uint32_t Sessions = 100;
+#endif
+
 TEST_F(RecalcChangesTest, RandomSheetsAndEditsGiveThePassOverEveryFormula) {
-  for (uint32_t seed = 1; seed <= 100; ++seed) {
+  for (uint32_t seed = 1; seed <= Sessions; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RunSession(seed, 150);
     if (HasFatalFailure()) return;
@@ -141,6 +154,28 @@ TEST_F(ShrinkingSpanTest, ACellLeftOfTheWindowLeavesNoStaleTextInIt) {
     EXPECT_TRUE(CellAt("B2")->HasError());
     EXPECT_EQ(Shown("C2"), std::string(10, ' '));
   }
+}
+
+// A volatile function is computed at every pass, and its readers follow it, though nothing
+// was written.
+TEST_F(ShrinkingSpanTest, AVolatileFormulaIsComputedAtEveryPass) {
+  ASSERT_TRUE(Enter("C1", "0"));
+  ASSERT_TRUE(Enter("A1", "@RAND+C1"));  // a reference makes it a formula
+  ASSERT_TRUE(Enter("B1", "+A1*2"));
+  ASSERT_TRUE(CellAt("A1")->IsFormula());
+  sheet.Recalc(false, RecordMessage);
+  int changes = 0;
+  for (int pass = 0; pass < 20; ++pass) {
+    const Real before = CellAt("A1")->Value();
+    if (pass % 2 == 0) {
+      sheet.Recalc(false, RecordMessage);
+    } else {
+      sheet.RecalcEverything(false, RecordMessage);
+    }
+    changes += CellAt("A1")->Value() != before ? 1 : 0;
+    ASSERT_EQ(CellAt("B1")->Value(), CellAt("A1")->Value() * 2) << pass;
+  }
+  EXPECT_GE(changes, 18);
 }
 
 // A sheet that keeps no spans (the tool's CSV output) loads and computes the same cells and

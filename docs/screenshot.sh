@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png, the README's picture of the program: the real quorex runs in a
+# Makes docs/screenshot.png, the README's picture of the program, and docs/chart.png, its
+# picture of Block Graph (the budget's months as bars): the real quorex runs in a
 # detached tmux of 80 x 25 on examples/budget.qxs, its screen is read back with its colours
 # (tmux capture-pane -e), turned into a text-mode screen image (a character and an attribute
 # byte per cell, code page 437, PC colours) and drawn with the PC font by ansilove (Debian
@@ -29,22 +30,43 @@ if [ ! -e "$shown" ]; then
 fi
 cp "$root/examples/budget.qxs" "$shown/"
 
-tmux -L "$socket" -f /dev/null new-session -d -s shot -x 80 -y 25 \
-  "cd '$shown' && TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '$program' budget.qxs; sleep 60"
-tmux -L "$socket" set-option -t shot status off >/dev/null
-# Wait for the sheet's total, then show the cursor on it: End goes to the last used cell.
-for _ in $(seq 100); do
-  tmux -L "$socket" capture-pane -p -t shot | grep -q '5048.2500' && break
-  sleep 0.1
-done
-tmux -L "$socket" send-keys -t shot End
-sleep 0.5
-tmux -L "$socket" capture-pane -p -e -t shot >"$work/screen.ans"
+# shoot NAME KEYS...: starts the program on the budget, waits for its total, sends the keys
+# (tmux names; "wait:TEXT" waits until TEXT shows) and makes docs/NAME.png of the screen.
+shoot() {
+  local name=$1
+  shift
+  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  tmux -L "$socket" -f /dev/null new-session -d -s shot -x 80 -y 25 \
+    "cd '$shown' && TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '$program' budget.qxs; sleep 60"
+  tmux -L "$socket" set-option -t shot status off >/dev/null
+  wait_for '5048.2500'
+  local key
+  for key in "$@"; do
+    if [[ $key == wait:* ]]; then
+      wait_for "${key#wait:}"
+    else
+      tmux -L "$socket" send-keys -t shot "$key"
+    fi
+  done
+  sleep 0.5
+  tmux -L "$socket" capture-pane -p -e -t shot >"$work/screen.ans"
+  convert_screen <"$work/screen.ans" >"$work/screen.bin"
+  ansilove -q -i -t bin -c 80 -o "$root/docs/$name.png" "$work/screen.bin"
+  echo "screenshot: docs/$name.png"
+}
+
+wait_for() {
+  for _ in $(seq 100); do
+    tmux -L "$socket" capture-pane -p -t shot | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+}
 
 # The captured lines (UTF-8 text and SGR colour changes) as 80 x 25 cells of a code page 437
 # character and a PC attribute (foreground in the low nibble, background in the high one, in
 # PC order: 1 blue, 2 green, 4 red).
-perl -CS -MEncode -e '
+convert_screen() {
+  perl -CS -MEncode -e '
   my @low = split //, "\x{0020}\x{263A}\x{263B}\x{2665}\x{2666}\x{2663}\x{2660}\x{2022}" .
     "\x{25D8}\x{25CB}\x{25D9}\x{2642}\x{2640}\x{266A}\x{266B}\x{263C}\x{25BA}\x{25C4}" .
     "\x{2195}\x{203C}\x{00B6}\x{00A7}\x{25AC}\x{21A8}\x{2191}\x{2193}\x{2192}\x{2190}" .
@@ -85,7 +107,12 @@ perl -CS -MEncode -e '
     }
     for (; $cells < 80; $cells++) { print " ", chr(pc($bg) << 4 | pc($fg)) }
   }
-' <"$work/screen.ans" >"$work/screen.bin"
+'
 
-ansilove -q -i -t bin -c 80 -o "$root/docs/screenshot.png" "$work/screen.bin"
-echo "screenshot: docs/screenshot.png"
+}
+
+# The sheet with the cursor on its total (End goes to the last used cell); the months of the
+# budget (A2..D6) as a chart.
+shoot screenshot End
+shoot chart F5 wait:"Go to cell" A2 Enter IC Right Right Right Down Down Down Down F10 \
+  wait:"Restore default format" b g wait:"Chart of"
