@@ -25,8 +25,6 @@
 
 namespace quorex {
 
-Application application;
-
 namespace {
 
 // The quit question's colours: light green (10) on black (0), whatever the colour table.
@@ -47,6 +45,8 @@ void CheckStartupMemory() {
 }
 
 }  // namespace
+
+Application::Application() = default;
 
 Application::~Application() { Reset(); }
 
@@ -180,10 +180,10 @@ void HeapErrorHook(std::size_t size) {
 
 void BeginCommandForMemoryReports() { memoryReported = false; }
 
-void InstallApplicationHooks() {
+void InstallApplicationHooks(Application& app) {
   SetAllocFailHandler(HeapErrorHook);
   BeginCommandForMemoryReports();
-  SetResizeHandler([] { RelayoutScreen(application); });
+  SetResizeHandler([&app] { RelayoutScreen(app); });
 }
 
 void RelayoutScreen(Application& app) {

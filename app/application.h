@@ -37,7 +37,8 @@ inline constexpr char LegendText[] =
 inline constexpr char QuitQuestion[] = "Do you really want to quit? ";
 
 struct Application {
-  Application() = default;
+  // Defined where the entry editor's type is known, as the destructor is.
+  Application();
   // Releases whatever is still open (sheets, menus, the entry editor) without questions.
   ~Application();
   Application(const Application&) = delete;
@@ -89,8 +90,6 @@ struct Application {
   std::size_t unreportedMemoryFailures = 0;
 };
 
-extern Application application;
-
 // The application's allocation-failure handler: a failed request of more than 0 bytes shows
 // "Out of memory" on the error line (and waits for ESC), once per command: the further
 // failures of the same command (a redo that files many cells, each asking for room) fail as
@@ -103,9 +102,10 @@ void HeapErrorHook(std::size_t size);
 void BeginCommandForMemoryReports();
 
 // The application's own start-up step: installs HeapErrorHook in place of the quiet handler
-// and the resize handler that lays the windows out again and redraws. Ctrl-C and Ctrl-Break
+// and the resize handler that lays `app`'s windows out again and redraws (app must outlive
+// the handler: it is the one made in app/main.cc, or a test's). Ctrl-C and Ctrl-Break
 // reach the program as keys (the terminal is in raw mode), so they never stop it.
-void InstallApplicationHooks();
+void InstallApplicationHooks(Application& app);
 
 // Lays every window out again for the current screen size, redraws the whole screen and
 // shows the current sheet's marker and cursor: what a change of the screen size needs.

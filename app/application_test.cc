@@ -37,7 +37,7 @@ TEST(StartUpTest, DrawsTheTitleTheMemoryLabelTheLegendAndOneWindow) {
     EXPECT_EQ(app.AttrAt(4, size.rows), Colour(ColourEntry::LegendText));  // "-Save"
     EXPECT_EQ(app.AttrAt(columns, size.rows), Colour(ColourEntry::LegendText));
     // One empty sheet from row 2 to rows - 2, current, with its cursor on A1.
-    ASSERT_EQ(application.sheetCount, 1);
+    ASSERT_EQ(app.application.sheetCount, 1);
     const SheetWindow& s = app.sheet();
     EXPECT_EQ(s.headerArea.y1, 2);
     EXPECT_EQ(s.contentsArea.y2, size.rows - 2);
@@ -46,7 +46,7 @@ TEST(StartUpTest, DrawsTheTitleTheMemoryLabelTheLegendAndOneWindow) {
     EXPECT_EQ(app.AttrAt(7, 3), Colour(ColourEntry::CellCursor));
     EXPECT_EQ(app.TextAt(1, size.rows - 3, 8), "A1 Empty");
     EXPECT_EQ(app.RowText(size.rows - 1), std::string(columns, ' '));
-    EXPECT_FALSE(application.quitRequested);
+    EXPECT_FALSE(app.application.quitRequested);
   }
 }
 
@@ -78,7 +78,7 @@ TEST(MainLoopTest, QuitKeys) {
     TestApp app;
     for (KeyCode key : c.keys) app.Push({key});
     EXPECT_EQ(app.RunLoop(), c.quits);
-    EXPECT_EQ(application.quitRequested, c.quits);
+    EXPECT_EQ(app.application.quitRequested, c.quits);
     if (c.keys[0] == Key::Esc) {
       // 28 blanks in light green on black stand where the question was.
       EXPECT_EQ(app.RowText(24), std::string(80, ' '));
@@ -104,7 +104,7 @@ TEST(MainLoopTest, SlashOpensTheMenuAndABlankStartsACellEntry) {
     TestApp app;
     EXPECT_FALSE(app.Keys({'/'}));
     EXPECT_EQ(app.TextAt(1, 24, 20), "Spreadsheet, Block, ");
-    EXPECT_EQ(application.entryEditor, nullptr);
+    EXPECT_EQ(app.application.entryEditor, nullptr);
   }
   {
     TestApp app;
@@ -116,7 +116,7 @@ TEST(MainLoopTest, SlashOpensTheMenuAndABlankStartsACellEntry) {
     TestApp app;
     EXPECT_FALSE(app.Keys({key}));
     // The keys ran out while the entry editor waited for the next one.
-    EXPECT_NE(application.entryEditor, nullptr);
+    EXPECT_NE(app.application.entryEditor, nullptr);
   }
 }
 
@@ -129,7 +129,7 @@ TEST(MainLoopTest, KeysWithoutARowAreIgnored) {
                          Key::Enter, Key::Backspace, 0xE1}));
   EXPECT_EQ(ScreenBuffer().cells(), before.cells());
   EXPECT_EQ(app.sheet().cursor, cursor);
-  EXPECT_EQ(application.entryEditor, nullptr);
+  EXPECT_EQ(app.application.entryEditor, nullptr);
 }
 
 // A burst (a paste, a network terminal) is dispatched key by key, also when every entry
@@ -227,11 +227,11 @@ TEST(ShutdownTest, ReleasesEverySheetAndTheMenus) {
   ASSERT_TRUE(app.Start(app.SheetFiles(3)));
   EXPECT_TRUE(app.Keys({Key::AltX}));
   EXPECT_TRUE(app.Shutdown());
-  EXPECT_EQ(application.firstSheet, nullptr);
-  EXPECT_EQ(application.currentSheet, nullptr);
-  EXPECT_EQ(application.sheetCount, 0);
-  EXPECT_TRUE(application.menu(MenuId::Main).itemText().empty());
-  EXPECT_TRUE(application.menu(MenuId::Options).itemText().empty());
+  EXPECT_EQ(app.application.firstSheet, nullptr);
+  EXPECT_EQ(app.application.currentSheet, nullptr);
+  EXPECT_EQ(app.application.sheetCount, 0);
+  EXPECT_TRUE(app.application.menu(MenuId::Main).itemText().empty());
+  EXPECT_TRUE(app.application.menu(MenuId::Options).itemText().empty());
 }
 
 TEST(ResizeTest, NarrowerScreenKeepsTheCursorColumnInView) {

@@ -204,7 +204,7 @@ TEST_F(BlockCommandsTest, CopyIntoAnotherSheetByItsNumber) {
   app.Keys({Key::F10, 'S', 'O', 'N'});
   app.Keys({Key::F10, 'S', 'O', 'N'});
   app.Keys({Key::F6});  // from the third sheet to the first
-  ASSERT_EQ(application.currentSheet, &app.sheet(1));
+  ASSERT_EQ(app.application.currentSheet, &app.sheet(1));
   Put("A1", "7");
   Mark("A1", {});
   app.Keys({Key::F10, 'B', 'C'});

@@ -58,7 +58,7 @@ TEST_F(CellCommandsTest, EnterStoresShowsAndMarksTheSheetChanged) {
   EXPECT_EQ(app.CharAt(20, 22), '*');
   // The editor's line is blanked afterwards.
   EXPECT_EQ(app.RowText(MessageRow), std::string(80, ' '));
-  EXPECT_EQ(application.entryEditor, nullptr);
+  EXPECT_EQ(app.application.entryEditor, nullptr);
 }
 
 TEST_F(CellCommandsTest, TheEditorSpansTheMessageLine) {
@@ -135,7 +135,7 @@ TEST_F(CellCommandsTest, ABadFormulaAbandonedWithEscLeavesTheCell) {
   app.Push({'(', '1', Key::Enter, Key::Esc, Key::Esc});
   app.RunLoop();
   EXPECT_EQ(At(1, 1)->Value(), 9);
-  EXPECT_EQ(application.entryEditor, nullptr);
+  EXPECT_EQ(app.application.entryEditor, nullptr);
 }
 
 TEST_F(CellCommandsTest, AutocalcRecalculatesAfterAnEntry) {

@@ -88,7 +88,7 @@ TEST_F(CursorMovesTest, MovesAtTheSheetEdgesDoNothing) {
     MarkGrid();
     const VirtualScreen before = ScreenBuffer();
     const Block visible = s().visible;
-    c.move(application);
+    c.move(app_.application);
     EXPECT_EQ(s().cursor, (CellPos{c.col, c.row}));
     EXPECT_EQ(s().visible, visible);
     EXPECT_EQ(ScreenBuffer().cells(), before.cells());
@@ -98,7 +98,7 @@ TEST_F(CursorMovesTest, MovesAtTheSheetEdgesDoNothing) {
 TEST_F(CursorMovesTest, MoveInsideTheWindowDrawsOnlyTheOldAndTheNewCell) {
   Place(2, 2, 1, 1);
   MarkGrid();
-  MoveRight(application);
+  MoveRight(app_.application);
   EXPECT_EQ(s().cursor, (CellPos{3, 2}));
   for (int y = GridTop; y <= GridBottom; ++y) {
     SCOPED_TRACE(y);
@@ -117,7 +117,7 @@ TEST_F(CursorMovesTest, DownOnTheBottomRowScrollsExactlyOneRow) {
   MarkGrid();
   // Row 2 of the screen holds the column letters: a scroll must leave it alone.
   ScreenBuffer().SetCell(GridLeft, 2, ScreenCell{'#', 0x55});
-  MoveDown(application);
+  MoveDown(app_.application);
   EXPECT_EQ(s().cursor, (CellPos{1, 20}));
   EXPECT_EQ(s().visible.topLeft.row, 2);
   EXPECT_EQ(s().visible.bottomRight.row, 20);
@@ -136,7 +136,7 @@ TEST_F(CursorMovesTest, DownOnTheBottomRowScrollsExactlyOneRow) {
 TEST_F(CursorMovesTest, UpOnTheTopRowScrollsDownOneRow) {
   Place(1, 5, 1, 5);
   MarkGrid();
-  MoveUp(application);
+  MoveUp(app_.application);
   EXPECT_EQ(s().cursor, (CellPos{1, 4}));
   EXPECT_EQ(s().visible.topLeft.row, 4);
   EXPECT_EQ(Grid(GridTop), Run(74, ' '));
@@ -151,7 +151,7 @@ TEST_F(CursorMovesTest, UpOnTheTopRowScrollsDownOneRow) {
 TEST_F(CursorMovesTest, RightPastTheRightColumnScrollsByTheLeavingColumn) {
   Place(7, 1, 1, 1);
   MarkGrid();
-  MoveRight(application);
+  MoveRight(app_.application);
   EXPECT_EQ(s().cursor, (CellPos{8, 1}));
   EXPECT_EQ(s().visible.topLeft.col, 2);
   EXPECT_EQ(s().visible.bottomRight.col, 8);
@@ -169,7 +169,7 @@ TEST_F(CursorMovesTest, LeftPastTheLeftColumnScrollsByTheExposedColumn) {
   Place(2, 1, 2, 1);
   ASSERT_EQ(s().visible.bottomRight.col, 8);
   MarkGrid();
-  MoveLeft(application);
+  MoveLeft(app_.application);
   EXPECT_EQ(s().cursor, (CellPos{1, 1}));
   EXPECT_EQ(s().visible.topLeft.col, 1);
   EXPECT_EQ(s().visible.bottomRight.col, 7);
@@ -185,13 +185,13 @@ TEST_F(CursorMovesTest, ColumnsWiderThanTheRestOfTheGridRedrawTheGrid) {
   ASSERT_TRUE(SpreadsheetTestPeer(s()).widths().SetWidth(2, 74));
   Place(1, 1, 1, 1);
   ASSERT_EQ(s().visible.bottomRight.col, 1);
-  MoveRight(application);
+  MoveRight(app_.application);
   EXPECT_EQ(s().visible.topLeft.col, 2);
   EXPECT_EQ(s().visible.bottomRight.col, 2);
   EXPECT_EQ(Grid(Y(1)), Run(74, ' '));
   EXPECT_EQ(app_.AttrAt(GridLeft, Y(1)), Colour(ColourEntry::CellCursor));
   EXPECT_EQ(app_.AttrAt(80, Y(1)), Colour(ColourEntry::CellCursor));
-  MoveLeft(application);
+  MoveLeft(app_.application);
   EXPECT_EQ(s().visible.topLeft.col, 1);
   EXPECT_EQ(s().visible.bottomRight.col, 1);
   EXPECT_EQ(app_.AttrAt(GridLeft, Y(1)), Colour(ColourEntry::CellCursor));
@@ -215,7 +215,7 @@ TEST_F(CursorMovesTest, PageMovesByTheWindowHeight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Place(1, c.row, 1, c.top);
-    c.move(application);
+    c.move(app_.application);
     EXPECT_EQ(s().cursor, (CellPos{1, c.newRow}));
     EXPECT_EQ(s().visible.topLeft.row, c.newTop);
     EXPECT_EQ(app_.AttrAt(GridLeft, Y(c.newRow, c.newTop)), Colour(ColourEntry::CellCursor));
@@ -224,34 +224,34 @@ TEST_F(CursorMovesTest, PageMovesByTheWindowHeight) {
 
 TEST_F(CursorMovesTest, PageLeftAndRightTurnTheWindowByItsColumns) {
   Place(3, 1, 1, 1);
-  PageRight(application);
+  PageRight(app_.application);
   EXPECT_EQ(s().cursor, (CellPos{8, 1}));
   EXPECT_EQ(s().visible.topLeft.col, 8);
   EXPECT_EQ(s().visible.bottomRight.col, 14);
   EXPECT_EQ(app_.TextAt(GridLeft, 2, 10), "    H     ");
-  PageLeft(application);
+  PageLeft(app_.application);
   EXPECT_EQ(s().cursor, (CellPos{7, 1}));
   EXPECT_EQ(s().visible.topLeft.col, 1);
   EXPECT_EQ(s().visible.bottomRight.col, 7);
   EXPECT_EQ(app_.AttrAt(67, Y(1)), Colour(ColourEntry::CellCursor));
   // With the window at column A, Ctrl-Left only takes the cursor there.
-  PageLeft(application);
+  PageLeft(app_.application);
   EXPECT_EQ(s().cursor, (CellPos{1, 1}));
   EXPECT_EQ(app_.AttrAt(67, Y(1)), Colour(ColourEntry::Normal));
 }
 
 TEST_F(CursorMovesTest, HomeAndEndJumpToTheFirstAndTheLastUsedCell) {
-  MoveEnd(application);
+  MoveEnd(app_.application);
   EXPECT_EQ(s().cursor, (CellPos{1, 1}));  // an empty sheet's last used cell is A1
 
   s().lastUsed = CellPos{10, 30};
-  MoveEnd(application);
+  MoveEnd(app_.application);
   EXPECT_EQ(s().cursor, (CellPos{10, 30}));
   EXPECT_EQ(s().visible, (Block{{4, 12}, {10, 30}}));
   EXPECT_EQ(app_.TextAt(GridLeft, 2, 10), "    D     ");
   EXPECT_EQ(app_.AttrAt(67, Y(30, 12)), Colour(ColourEntry::CellCursor));
 
-  MoveHome(application);
+  MoveHome(app_.application);
   EXPECT_EQ(s().cursor, (CellPos{1, 1}));
   EXPECT_EQ(s().visible, (Block{{1, 1}, {7, 19}}));
   EXPECT_EQ(app_.AttrAt(GridLeft, GridTop), Colour(ColourEntry::CellCursor));

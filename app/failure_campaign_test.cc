@@ -148,7 +148,7 @@ struct SheetState {
 using AppState = std::vector<SheetState>;
 
 // The place of the current sheet in the list, from 0.
-std::size_t CurrentSheetIndex() {
+std::size_t CurrentSheetIndex(const Application& application) {
   std::size_t i = 0;
   for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next, ++i) {
     if (sheet == application.currentSheet) return i;
@@ -156,7 +156,7 @@ std::size_t CurrentSheetIndex() {
   return i;
 }
 
-AppState Snapshot() {
+AppState Snapshot(const Application& application) {
   const NewFailurePause unfailed;
   AppState state;
   for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
@@ -270,7 +270,7 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
     report.problems.push_back("n=" + std::to_string(n) + " at \"" + step + "\": " + text);
   };
   ScriptedTerminal& terminal = app.terminal();
-  if (reference == nullptr) report.states.push_back(Snapshot());
+  if (reference == nullptr) report.states.push_back(Snapshot(app.application));
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
     const std::size_t failuresBefore = failuresSoFar();
@@ -281,7 +281,7 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
       for (KeyCode key : step.keys) app.console().PushKeys({key});
       terminal.AnswerEscWhenDry(12);
     }
-    const bool returned = app.console().Run([] { application.RunOnce(); });
+    const bool returned = app.console().Run([&] { app.application.RunOnce(); });
     const std::size_t leftover = terminal.KeysLeft();
     const NewFailurePause unfailed;
     terminal.DropKeys();
@@ -292,12 +292,12 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
                              " keys left, " + std::to_string(12 - terminal.dryEscapesLeft()) +
                              " questions unanswered)");
     }
-    for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+    for (SheetWindow* sheet = app.application.firstSheet; sheet != nullptr; sheet = sheet->next) {
       const std::string broken =
           SheetInvariantViolation(*sheet, {.shortSpansAllowed = failuresSoFar() != 0});
       if (!broken.empty()) problem(step.name, "sheet " + std::to_string(sheet->number) + ": " + broken);
     }
-    const AppState now = Snapshot();
+    const AppState now = Snapshot(app.application);
     if (reference == nullptr) report.states.push_back(now);
     if (failedHere && reference != nullptr && failuresBefore == 0) {
       const AppState& before = reference->states[i];
@@ -306,7 +306,7 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
           now == before || now == after ||
           (step.partial == Partial::Positionwise && PositionwiseMix(now, before, after)) ||
           (step.partial == Partial::SomeOfTheFile &&
-           SomeOfTheFile(now, after, CurrentSheetIndex()));
+           SomeOfTheFile(now, after, CurrentSheetIndex(app.application)));
       if (!allowed) {
         problem(step.name, "the sheets are neither as before, as after, nor a mix of the two: " +
                                Describe(now) + " before " + Describe(before) + " after " +
@@ -327,9 +327,9 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
     if (allocFailure) allocFailure->FailRequest(0);
     app.console().PushText("'went on\r");
   }
-  const bool returned = app.console().Run([] { application.RunOnce(); });
+  const bool returned = app.console().Run([&] { app.application.RunOnce(); });
   const NewFailurePause unfailed;
-  SheetWindow* sheet = application.currentSheet;
+  SheetWindow* sheet = app.application.currentSheet;
   const Cell* cell = sheet != nullptr ? sheet->cells().CellAt(sheet->cursor) : nullptr;
   if (!returned || cell == nullptr || cell->ContentsText(8, false, 255).view().find("went on") ==
                                           std::string::npos) {
@@ -338,7 +338,7 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
   report.attempts = allocFailure ? allocFailure->requests() : 0;
   report.newCalls = newFailure ? newFailure->calls() : 0;
   report.failures = failuresSoFar();
-  report.strayFailures = application.unreportedMemoryFailures;
+  report.strayFailures = app.application.unreportedMemoryFailures;
   return report;
 }
 

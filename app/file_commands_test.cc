@@ -269,7 +269,7 @@ TEST_F(FailedSaveTest, ShutdownAsksAgainUntilSavedOrDeclined) {
   EXPECT_TRUE(app.Shutdown());
   EXPECT_EQ(AskedSince(mark), (std::vector<std::string>{SaveQuestion, CannotOpen, SaveQuestion,
                                                         CannotOpen, SaveQuestion}));
-  EXPECT_EQ(application.firstSheet, nullptr);
+  EXPECT_EQ(app.application.firstSheet, nullptr);
 }
 
 // ESC inside the save's own questions, after a yes to saving, cancels the whole command:
@@ -328,11 +328,11 @@ TEST_F(FileCommandsTest, EscAfterAYesToSavingCancelsTheShutdown) {
   // The first is declined and goes; at the second, yes and then ESC at the overwrite question.
   app.Push({'n', 'y', Key::Esc});
   bool done = true;
-  ASSERT_TRUE(app.console().Run([&] { done = application.Done(); }));
+  ASSERT_TRUE(app.console().Run([&] { done = app.application.Done(); }));
   EXPECT_FALSE(done);
-  EXPECT_FALSE(application.quitRequested);
-  ASSERT_EQ(application.sheetCount, 1);
-  EXPECT_EQ(&app.sheet(), application.firstSheet);
+  EXPECT_FALSE(app.application.quitRequested);
+  ASSERT_EQ(app.application.sheetCount, 1);
+  EXPECT_EQ(&app.sheet(), app.application.firstSheet);
   EXPECT_EQ(app.sheet().fileName, "second");
   EXPECT_EQ(app.sheet().cells().CellAt({1, 1})->Value(), 20);
   EXPECT_TRUE(app.sheet().changed);
@@ -371,12 +371,12 @@ TEST_F(FileCommandsTest, CommandLineFilesThatCannotBeReadLeaveEmptyWindows) {
   app.Push({Key::Esc});
   ASSERT_TRUE(app.Start({"one", "missing", "three"}));
   EXPECT_EQ(app.terminal().Asked(), std::vector<std::string>{CannotOpen});
-  EXPECT_EQ(application.sheetCount, 3);
+  EXPECT_EQ(app.application.sheetCount, 3);
   EXPECT_EQ(app.sheet(1).cells().CellAt({1, 1})->Value(), 1);
   EXPECT_EQ(app.sheet(2).cells().Count(), 0);
   EXPECT_TRUE(app.sheet(2).fileName.empty());
   EXPECT_EQ(app.sheet(3).cells().CellAt({1, 1})->Value(), 3);
-  EXPECT_EQ(application.currentSheet, &app.sheet(3));
+  EXPECT_EQ(app.application.currentSheet, &app.sheet(3));
 }
 
 TEST_F(FileCommandsTest, ACommandLineNameIsUsedWhole) {
@@ -404,8 +404,8 @@ TEST_F(FileCommandsTest, OpenLoadAddsAWindowWithTheFile) {
   ASSERT_TRUE(app.Start());
   app.Push({Key::AltF3});
   app.Type("budget\r");
-  EXPECT_EQ(application.sheetCount, 2);
-  EXPECT_EQ(application.currentSheet, &app.sheet(2));
+  EXPECT_EQ(app.application.sheetCount, 2);
+  EXPECT_EQ(app.application.currentSheet, &app.sheet(2));
   EXPECT_EQ(app.sheet().cells().CellAt({1, 1})->Value(), 6);
   EXPECT_TRUE(ShowsName("budget"));
 }

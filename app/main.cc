@@ -1,7 +1,7 @@
 // Program entry. The subsystems start in order, each relying on the ones before it: the
 // keyboard and utilities (the quiet allocation-failure handler and the hook that prints a
 // fatal message), the terminal backend (curses on standard input and output), the screen
-// (handed the backend; screenInfo and colourSet filled, the hook that restores the terminal),
+// (handed the backend; screenInfo filled, the hook that restores the terminal),
 // then the application's own handlers. The cell model needs no start-up of its own: its shared
 // empty cell is a program-wide constant. End-of-program hooks run in the reverse order of
 // installation, so the terminal is restored before a fatal message is printed.
@@ -13,7 +13,8 @@
 // terminal itself.
 //
 // main is the one place that knows which backend the program uses; everything below sees the
-// Terminal interface only. The backend lives in main's frame: the program ends through
+// Terminal interface only. The backend and the application live in main's frame and are
+// handed down (the application to its hooks and to every command): the program ends through
 // EndProgram or Fatal, which run the hooks (the screen's restores the backend) and leave
 // without returning here.
 #include <unistd.h>
@@ -88,19 +89,20 @@ int main(int argc, char** argv) {
   const std::unique_ptr<Terminal> terminal = OpenCursesTerminal();
   if (terminal == nullptr) Fatal("Cannot open the terminal");
   screenInfo.Init(*terminal);
-  InstallApplicationHooks();
+  Application app;
+  InstallApplicationHooks(app);
   // Room kept for the rescue files, and a fatal end that writes them first.
   TakeRescueReserve();
-  InstallRescueOnTerminate(application);
+  InstallRescueOnTerminate(app);
 
   SetCursorShape(HiddenCursor);
-  application.Init(line.names, piped ? &input : nullptr);
+  app.Init(line.names, piped ? &input : nullptr);
   // A shutdown cancelled inside a save question goes back to the main loop.
   do {
-    application.Run();
-  } while (!TerminalGone() && !application.Done());
+    app.Run();
+  } while (!TerminalGone() && !app.Done());
   // The terminal went away (also during the shutdown's save questions): the changed sheets
   // go to rescue files.
-  if (TerminalGone()) EndWithoutTerminal(application);
+  if (TerminalGone()) EndWithoutTerminal(app);
   EndProgram(0);
 }

@@ -65,7 +65,7 @@ Target Sub(const Menu& menu) { return {nullptr, &menu}; }
 
 TEST(MenuTreeTest, SevenMenusWithTheirItemsInHotKeyOrder) {
   TestApp app;
-  const Application& a = application;
+  const Application& a = app.application;
   const Menu& main = a.menu(MenuId::Main);
   const Menu& sheet = a.menu(MenuId::Spreadsheet);
   const Menu& open = a.menu(MenuId::Open);
@@ -107,7 +107,7 @@ TEST(MenuTreeTest, SevenMenusWithTheirItemsInHotKeyOrder) {
 TEST(MenuTreeTest, MonochromeOptionsMenuHasNoScreenLines) {
   TestApp app(25, 80, ColourMode::Monochrome);
   ASSERT_LT(screenInfo.adapter, 2);
-  const Menu& options = application.menu(MenuId::Options);
+  const Menu& options = app.application.menu(MenuId::Options);
   EXPECT_EQ(options.itemText(), "Recalc, Formula display, Autocalc");
   ExpectItems(options,
               {Cmd("Options Recalc"), Cmd("Options Formula display"), Cmd("Options Autocalc")});
@@ -145,21 +145,21 @@ TEST(MenuRunTest, SlashOpensTheMenuAndNeverStartsAnEntry) {
   TestApp app;
   app.Keys({'/'});
   EXPECT_TRUE(StartsWith(MessageLine(app), MainMenuText));
-  EXPECT_EQ(application.entryEditor, nullptr);
+  EXPECT_EQ(app.application.entryEditor, nullptr);
 }
 
 TEST(MenuRunTest, SpreadsheetOpenNewOpensASheetAndClearsTheLine) {
   TestApp app;
   app.Keys({Key::F10, 'S', 'O', 'N'});
-  EXPECT_EQ(application.sheetCount, 2);
-  EXPECT_EQ(application.currentSheet, &app.sheet(2));
+  EXPECT_EQ(app.application.sheetCount, 2);
+  EXPECT_EQ(app.application.currentSheet, &app.sheet(2));
   EXPECT_TRUE(Blank(MessageLine(app)));
 }
 
 TEST(MenuRunTest, LowerCaseLettersChooseLikeCapitals) {
   TestApp app;
   app.Keys({Key::F10, 's', 'o', 'n'});
-  EXPECT_EQ(application.sheetCount, 2);
+  EXPECT_EQ(app.application.sheetCount, 2);
 }
 
 TEST(MenuRunTest, EscClimbsOneLevelAtATime) {
@@ -176,7 +176,7 @@ TEST(MenuRunTest, EscClimbsOneLevelAtATime) {
   app.PushText("5\r");
   app.Keys({Key::F10, 'S', 'O', Key::Esc, Key::Esc, Key::Esc});
   EXPECT_TRUE(Blank(MessageLine(app)));
-  EXPECT_EQ(application.sheetCount, 1);
+  EXPECT_EQ(app.application.sheetCount, 1);
   EXPECT_EQ(app.sheet().cells().CellAt({1, 1})->Kind(), CellKind::Value);
 }
 
@@ -195,7 +195,7 @@ TEST(MenuRunTest, OtherKeysAreIgnored) {
 TEST(MenuRunTest, QuitEndsTheMainLoop) {
   TestApp app;
   EXPECT_TRUE(app.Keys({Key::F10, 'Q'}));
-  EXPECT_TRUE(application.quitRequested);
+  EXPECT_TRUE(app.application.quitRequested);
 }
 
 // Counts the runs of the test commands.
@@ -222,7 +222,7 @@ TEST(MenuTest, MissingItemShiftsTheLaterHotKeys) {
   EXPECT_EQ(menu.Item(3), nullptr);
   // "B" now selects the list's second item, which runs the third command; "C" finds no item.
   app.Push({'C', 'B'});
-  EXPECT_TRUE(app.console().Run([&] { menu.Run(application); }));
+  EXPECT_TRUE(app.console().Run([&] { menu.Run(app.application); }));
   EXPECT_EQ(firstRuns, 0);
   EXPECT_EQ(secondRuns, 0);
   EXPECT_EQ(thirdRuns, 1);
@@ -241,7 +241,7 @@ TEST(MenuTest, InitFailsWithoutMemoryAndLeavesNoMenu) {
     EXPECT_EQ(menu.itemText(), "");
     EXPECT_EQ(menu.hotKeys(), "");
     // A menu that was never built returns at once, without reading a key.
-    EXPECT_TRUE(app.console().Run([&] { menu.Run(application); }));
+    EXPECT_TRUE(app.console().Run([&] { menu.Run(app.application); }));
   }
 }
 
@@ -268,10 +268,10 @@ TEST(MenuTest, EscInTheMenuRunWasCalledOnReturns) {
   top.AddCommand(second);
   sub.AddCommand(second);
   app.Push({Key::Esc});
-  EXPECT_TRUE(app.console().Run([&] { sub.Run(application); }));
+  EXPECT_TRUE(app.console().Run([&] { sub.Run(app.application); }));
   EXPECT_EQ(secondRuns, 0);
   app.Push({'S', 'G'});
-  EXPECT_TRUE(app.console().Run([&] { top.Run(application); }));
+  EXPECT_TRUE(app.console().Run([&] { top.Run(app.application); }));
   EXPECT_EQ(secondRuns, 1);
 }
 

@@ -187,7 +187,7 @@ std::string RunMonkey(uint64_t seed, uint64_t keys) {
   std::string problem;
   const auto check = [&](const char* when) {
     if (!problem.empty()) return;
-    for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+    for (SheetWindow* sheet = app.application.firstSheet; sheet != nullptr; sheet = sheet->next) {
       const std::string broken = SheetInvariantViolation(*sheet);
       if (!broken.empty()) {
         problem = std::string(when) + " key " + std::to_string(monkey.given()) + ", sheet " +
@@ -203,18 +203,18 @@ std::string RunMonkey(uint64_t seed, uint64_t keys) {
   while (problem.empty() && monkey.given() < keys) {
     // A quit key ends the loop: the run goes on as if the program had been started again
     // on the same sheets.
-    app.console().Run([] { application.Run(); });
-    application.quitRequested = false;
+    app.console().Run([&] { app.application.Run(); });
+    app.application.quitRequested = false;
   }
   if (!problem.empty()) return problem;
   // Back to the main loop: every question still open is cancelled.
   app.terminal().SetRefill(nullptr);
   app.terminal().AnswerEscWhenDry(40);
-  app.console().Run([] { application.Run(); });
+  app.console().Run([&] { app.application.Run(); });
   check("at the end,");
   if (!problem.empty()) return problem;
   int n = 0;
-  for (SheetWindow* sheet = application.firstSheet; sheet != nullptr; sheet = sheet->next) {
+  for (SheetWindow* sheet = app.application.firstSheet; sheet != nullptr; sheet = sheet->next) {
     const std::string name = "final-" + std::to_string(++n) + ".qxs";
     if (!WriteNativeFile(*sheet, name).ok())
       return "sheet " + std::to_string(n) + " could not be saved";

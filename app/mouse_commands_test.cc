@@ -88,7 +88,7 @@ TEST_F(MouseTest, AClickOnAMenuWordChoosesIt) {
 TEST(MouseWindowsTest, AClickInAnotherWindowMakesItCurrent) {
   TestApp app;
   app.Keys({Key::F10, 'S', 'O', 'N'});  // a second, empty sheet below the first
-  ASSERT_EQ(application.sheetCount, 2);
+  ASSERT_EQ(app.application.sheetCount, 2);
   SheetWindow& second = app.sheet();
   SheetWindow& first = app.sheet(1);
   ASSERT_NE(&first, &second);

@@ -1,4 +1,4 @@
-// The libraries below the application draw nothing and wait for no key: run against the
+// The libraries below the app.application draw nothing and wait for no key: run against the
 // scripted terminal with no key queued, their operations leave the screen as it was.
 #include <gtest/gtest.h>
 

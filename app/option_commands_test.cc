@@ -117,7 +117,7 @@ TEST_F(OptionCommandsTest, OptionsChangeTheCurrentSheetOnly) {
 TEST(ScreenLinesTest, SwitchesBetween25RowsAndTheFullHeight) {
   TestApp app(40, 80);
   ASSERT_EQ(screenInfo.rows, 40);
-  EXPECT_EQ(application.menu(MenuId::Options).itemText(),
+  EXPECT_EQ(app.application.menu(MenuId::Options).itemText(),
             "Screen lines, Recalc, Formula display, Autocalc");
   app.Keys({Key::F10, 'S', 'O', 'N'});  // two windows
   app.Keys({Key::F10, 'O', 'S'});
@@ -153,7 +153,7 @@ TEST(QuitTest, QuitFromTheMenuEndsTheLoopWithoutAQuestion) {
   TestApp app;
   app.Type("5\r");
   EXPECT_TRUE(app.Keys({Key::F10, 'Q'}));
-  EXPECT_TRUE(application.quitRequested);
+  EXPECT_TRUE(app.application.quitRequested);
   EXPECT_TRUE(app.sheet().changed);  // the save question comes at shutdown
 }
 

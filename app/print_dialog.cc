@@ -26,14 +26,43 @@ bool EscapeTyped() {
   return escape;
 }
 
+// The page being printed, for the progress message shown again after a question.
+uint32_t pagePrinted = 0;
+
+void ShowPage() { quorex::ShowProgress("Printing page " + std::to_string(pagePrinted)); }
+
 // Shows the page about to be printed; ESC typed during the page before stops the print.
 bool NextPage(uint32_t page) {
   if (page > 1 && EscapeTyped()) return false;
-  quorex::ShowProgress("Printing page " + std::to_string(page));
+  pagePrinted = page;
+  ShowPage();
   return true;
 }
 
+int64_t printerPatienceMs = PrinterPatienceMs;
+
+// While the output takes no bytes: ESC stops the print, the progress stays shown, and after
+// printerPatienceMs without progress the user is asked whether to keep waiting (again after
+// as long once more).
+OutputWait PrinterWait() {
+  return [askedAt = int64_t{0}, given = false](int64_t stalledMs) mutable {
+    // Once given up, every later wait of the same print (the spooler's end) is given up too.
+    if (given) return false;
+    if (stalledMs < askedAt) askedAt = 0;  // the output took bytes since
+    if (EscapeTyped()) return !(given = true);
+    ProgressTick();
+    if (stalledMs - askedAt < printerPatienceMs) return true;
+    const YesNoAnswer keep = AskYesNo("The printer does not respond: keep waiting");
+    if (!keep.yes) return !(given = true);
+    askedAt = stalledMs;
+    ShowPage();
+    return true;
+  };
+}
+
 }  // namespace
+
+void SetPrinterPatienceMs(int64_t ms) { printerPatienceMs = ms; }
 
 void SheetWindow::Print(ShowErrorAndWait showError) const {
   std::string name;
@@ -51,7 +80,8 @@ void SheetWindow::Print(ShowErrorAndWait showError) const {
   const YesNoAnswer borders = AskYesNo("Print the borders");
   if (borders.cancelled) return;
 
-  const PrintStatus status = PrintToOutput(*this, name, {compressed.yes, borders.yes}, NextPage);
+  const PrintStatus status =
+      PrintToOutput(*this, name, {compressed.yes, borders.yes}, NextPage, PrinterWait());
   quorex::ClearProgress();
   const std::string_view message = PrintStatusMessage(status);
   if (!message.empty()) showError(message);

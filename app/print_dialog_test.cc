@@ -1,12 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/sheet_window.h"
 #include "app/test_sheet_window.h"
@@ -101,15 +104,18 @@ TEST_F(PrintDialogTest, EscAtAnyQuestionEndsWithNothingWritten) {
 }
 
 TEST_F(PrintDialogTest, EscDuringThePrintStopsAfterTheCurrentPage) {
-  // To a file: what was written is dropped and the old file stays.
+  // To a file: what was written is dropped, the old file stays, and the user is told so.
   std::ofstream(dir / "old.txt") << "keep me";
   PushAnswers("old.txt\rYNN");
   console.PushTypeAhead({'x', Key::Esc});
+  console.PushKeys({Key::Esc});
+  const std::size_t mark = console.terminal().reads().size();
   EXPECT_TRUE(console.Run([&] { sheet.Print(ShowError); }));
   EXPECT_EQ(ReadFile(dir / "old.txt"), "keep me");
   EXPECT_EQ(FileCount(), 1);
-  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 18), "Printing page 1...");
-  EXPECT_EQ(ErrorLine().find("Press ESC"), std::string::npos);
+  ASSERT_GT(console.terminal().reads().size(), mark);
+  EXPECT_EQ(console.terminal().reads().back().bottomRow,
+            "Printing stopped: nothing written. Press ESC.");
   // To the printer: the spooler keeps the page it was sent.
   StandInSpooler spooler;
   spooler.Install("lp");
@@ -195,6 +201,39 @@ TEST_F(PrintDialogTest, AFailingSpoolerIsAPrinterErrorAndTheProgramGoesOn) {
     EXPECT_TRUE(PrintWith("\rNN\x1b"));
     EXPECT_EQ(ErrorLine(), ErrorText("Printer error"));
   }
+}
+
+// An output that takes no bytes (a FIFO whose reader never reads, a spooler that sleeps)
+// never hangs the print: after the patience time the user is asked whether to keep waiting,
+// and no stops the print.
+TEST_F(PrintDialogTest, AnOutputThatDoesNotDrainAsksWhetherToKeepWaiting) {
+  EXPECT_TRUE(Enter("Z700", "'far"));  // 44 pages: more than a pipe holds
+  SetPrinterPatienceMs(0);
+  const std::string keepWaiting = "The printer does not respond: keep waiting (Y/N)?";
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // never reads
+  ASSERT_GE(reader, 0);
+  std::size_t mark = console.terminal().reads().size();
+  PushAnswers("fifo\rYNN");
+  console.PushKeys({'Y', 'N'});  // once more, then no
+  EXPECT_TRUE(console.Run([&] { sheet.Print(ShowError); }));
+  std::vector<std::string> asked = console.terminal().Asked(mark);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), keepWaiting), 1);  // asked twice in a row
+  EXPECT_EQ(console.terminal().KeysLeft(), 0u);
+  ::close(reader);
+
+  // The spooler that sleeps: no is the end of it, and of the print.
+  StandInSpooler spooler;
+  std::ofstream(spooler.dir() / "bin" / "lp") << "#!/bin/sh\nexec /bin/sleep 1000\n";
+  std::filesystem::permissions(spooler.dir() / "bin" / "lp", std::filesystem::perms::owner_all);
+  mark = console.terminal().reads().size();
+  PushAnswers("\rNN");
+  console.PushKeys({'N'});
+  EXPECT_TRUE(console.Run([&] { sheet.Print(ShowError); }));
+  asked = console.terminal().Asked(mark);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), keepWaiting), 1);
+  SetPrinterPatienceMs(PrinterPatienceMs);
 }
 
 }  // namespace

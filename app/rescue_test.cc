@@ -85,7 +85,7 @@ TEST_F(HangUpTest, EveryKindOfWaitEndsAndKeepsTheSheet) {
     EXPECT_TRUE(app.RunLoop());  // the loop ended by itself
     EXPECT_TRUE(TerminalGone());
     EXPECT_EQ(TerminalGoneSignal(), SIGHUP);
-    ASSERT_EQ(application.sheetCount, 1);
+    ASSERT_EQ(app.application.sheetCount, 1);
     ExpectKept(app.sheet());
     EXPECT_TRUE(app.sheet().changed);
     ForgetTerminalGone();
@@ -99,12 +99,12 @@ TEST_F(HangUpTest, TheShutdownsSaveQuestionKeepsTheSheetsForTheRescue) {
   app.terminal().PushHangUp();
   EXPECT_TRUE(app.RunLoop());
   EXPECT_TRUE(app.Shutdown());
-  ASSERT_EQ(application.sheetCount, 1);
+  ASSERT_EQ(app.application.sheetCount, 1);
   ExpectKept(app.sheet());
 }
 
 TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
-  const RescueReport report = RescueChangedSheets(application);
+  const RescueReport report = RescueChangedSheets(app.application);
   ASSERT_EQ(report.written, std::vector<std::string>{"unnamed-1.rescue"});
   EXPECT_EQ(RescueMessage(report),
             "quorex: the terminal went away; unsaved changes written to unnamed-1.rescue");
@@ -115,13 +115,13 @@ TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
   ASSERT_EQ(ReadNativeFile(copy, "unnamed-1.rescue").status, LoadStatus::Loaded);
   ExpectKept(copy);
   // A name that is taken is never replaced: the next rescue gets -2.
-  EXPECT_EQ(RescueChangedSheets(application).written,
+  EXPECT_EQ(RescueChangedSheets(app.application).written,
             std::vector<std::string>{"unnamed-1-2.rescue"});
 }
 
 TEST_F(HangUpTest, SheetsWithoutChangesNeedNoFile) {
   app.sheet().changed = false;
-  const RescueReport report = RescueChangedSheets(application);
+  const RescueReport report = RescueChangedSheets(app.application);
   EXPECT_TRUE(report.written.empty());
   EXPECT_EQ(RescueMessage(report), "");
   EXPECT_EQ(scratch.EntryCount(), 0);
@@ -134,14 +134,14 @@ TEST_F(HangUpTest, TwoWindowsOnOneFileGetTwoFilesAndAnUnwritablePlaceTheHome) {
   ::setenv("HOME", home.path().c_str(), 1);
   app.sheet().fileName = "work.qxs";
   app.Keys({Key::F10, 'S', 'O', 'N'});  // a second window
-  ASSERT_EQ(application.sheetCount, 2);
+  ASSERT_EQ(app.application.sheetCount, 2);
   app.Type("'other\r");
   app.sheet().fileName = "work.qxs";
   SheetWindow& third = app.sheet();
   app.Keys({Key::F10, 'S', 'O', 'N'});
   app.Type("'far\r");
   app.sheet().fileName = "/no/such/folder/far.qxs";
-  const RescueReport report = RescueChangedSheets(application);
+  const RescueReport report = RescueChangedSheets(app.application);
   EXPECT_EQ(report.written, (std::vector<std::string>{"work.qxs.rescue", "work.qxs-2.rescue",
                                                       (home.path() / "far.qxs.rescue").string()}));
   EXPECT_TRUE(report.lost.empty());
@@ -174,7 +174,7 @@ TEST_F(HangUpTest, RescueFilesTakeTheModeOfTheSheetsFile) {
       ASSERT_EQ(::chmod(c.name, c.mode), 0);
     }
     app.sheet().changed = true;
-    const RescueReport report = RescueChangedSheets(application);
+    const RescueReport report = RescueChangedSheets(app.application);
     ASSERT_EQ(report.written.size(), 1u) << c.name;
     struct stat info {};
     ASSERT_EQ(::stat(report.written[0].c_str(), &info), 0) << c.name;
@@ -207,7 +207,7 @@ TEST_F(HangUpTest, AFatalEndWritesTheRescueFilesFirst) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    InstallRescueOnTerminate(application);
+    InstallRescueOnTerminate(app.application);
     std::terminate();
   }
   int status = 0;

@@ -51,7 +51,7 @@ class SheetFilesTest : public ::testing::Test {
 
   // Starts with the given names and the piped bytes (none: no standard input).
   bool Start(const std::vector<std::string>& names, const std::string* piped = nullptr) {
-    return app.console().Run([&] { application.Init(names, piped); });
+    return app.console().Run([&] { app.application.Init(names, piped); });
   }
   std::size_t Mark() { return app.terminal().reads().size(); }
   std::vector<std::string> AskedSince(std::size_t mark) { return app.terminal().Asked(mark); }
@@ -65,9 +65,9 @@ TEST_F(SheetFilesTest, PipedDataOpenUnnamedAndChangedWhereTheDashStands) {
   Put("other.qxs", bytes);
   const std::vector<std::string> names = {"other.qxs", "-"};
   EXPECT_TRUE(Start(names, &bytes));
-  ASSERT_EQ(application.sheetCount, 2);
+  ASSERT_EQ(app.application.sheetCount, 2);
   SheetWindow& piped = app.sheet(2);
-  EXPECT_EQ(application.currentSheet, &piped);
+  EXPECT_EQ(app.application.currentSheet, &piped);
   EXPECT_EQ(piped.cells().CellAt({1, 1})->Value(), 12);
   EXPECT_EQ(piped.cells().CellAt({2, 1})->Kind(), CellKind::Text);
   EXPECT_TRUE(piped.fileName.empty());
@@ -98,8 +98,8 @@ TEST_F(SheetFilesTest, PipedTextIsReadAsItsDialectAndOtherBytesAreTold) {
     TestApp fresh(25, 80, ColourMode::Colour, false);
     if (!c.asked.empty()) fresh.Push({Key::Esc});
     const std::vector<std::string> names = {"-"};
-    EXPECT_TRUE(fresh.console().Run([&] { application.Init(names, &c.bytes); }));
-    ASSERT_EQ(application.sheetCount, 1);
+    EXPECT_TRUE(fresh.console().Run([&] { fresh.application.Init(names, &c.bytes); }));
+    ASSERT_EQ(fresh.application.sheetCount, 1);
     EXPECT_EQ(fresh.terminal().Asked(), c.asked);
     EXPECT_EQ(fresh.sheet().cells().Count(), static_cast<int32_t>(c.cells));
     EXPECT_TRUE(fresh.sheet().fileName.empty());

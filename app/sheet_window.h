@@ -44,6 +44,12 @@
 
 namespace quorex {
 
+// How long the Print command waits for an output that takes no bytes before it asks "The
+// printer does not respond: keep waiting (Y/N)?".
+inline constexpr int64_t PrinterPatienceMs = 10000;
+// Sets that time (tests).
+void SetPrinterPatienceMs(int64_t ms);
+
 class SheetWindow : public Spreadsheet, private SheetObserver {
  public:
   // The most column slots a window can need: the widest grid (255 columns) of the narrowest

@@ -20,7 +20,7 @@ namespace {
 using Window = std::pair<int, int>;  // first and last screen row
 
 // The windows of the list, in order, with their window numbers checked on the way.
-std::vector<Window> Windows() {
+std::vector<Window> Windows(const Application& application) {
   std::vector<Window> windows;
   int number = 1;
   for (SheetWindow* s = application.firstSheet; s != nullptr; s = s->next, ++number) {
@@ -49,9 +49,9 @@ TEST(LayoutWindowsTest, SharesTheRowsOfA25RowScreen) {
     SCOPED_TRACE(n);
     TestApp app(25, 80, ColourMode::Colour, false);
     ASSERT_TRUE(app.Start(app.SheetFiles(n)));
-    EXPECT_EQ(application.sheetCount, n);
-    EXPECT_EQ(Windows(), expected[n - 1]);
-    EXPECT_EQ(application.currentSheet, &app.sheet(n));
+    EXPECT_EQ(app.application.sheetCount, n);
+    EXPECT_EQ(Windows(app.application), expected[n - 1]);
+    EXPECT_EQ(app.application.currentSheet, &app.sheet(n));
   }
 }
 
@@ -59,15 +59,15 @@ TEST(LayoutWindowsTest, SharesTheRowsOfATallerScreen) {
   TestApp app(50, 120, ColourMode::Colour, false);
   ASSERT_TRUE(app.Start(app.SheetFiles(3)));
   ASSERT_EQ(screenInfo.rows, 50);
-  EXPECT_EQ(Windows(), (std::vector<Window>{{2, 16}, {17, 31}, {32, 48}}));
+  EXPECT_EQ(Windows(app.application), (std::vector<Window>{{2, 16}, {17, 31}, {32, 48}}));
   EXPECT_EQ(app.sheet(3).gridArea.x2, 120);
 }
 
 TEST(AddSheetTest, TakesAtMostFiveSheetsFromTheCommandLine) {
   TestApp app(25, 80, ColourMode::Colour, false);
   ASSERT_TRUE(app.Start(app.SheetFiles(7)));
-  EXPECT_EQ(application.sheetCount, 5);
-  EXPECT_EQ(application.currentSheet, &app.sheet(5));
+  EXPECT_EQ(app.application.sheetCount, 5);
+  EXPECT_EQ(app.application.currentSheet, &app.sheet(5));
   EXPECT_EQ(app.sheet(5).next, nullptr);
   // Only the current sheet shows the marker (character 4) in its corner.
   EXPECT_EQ(app.TextAt(1, 18, 2), "5\x04");
@@ -76,13 +76,13 @@ TEST(AddSheetTest, TakesAtMostFiveSheetsFromTheCommandLine) {
 
 TEST(AddSheetTest, OpenNewStopsSilentlyAtFiveSheets) {
   TestApp app;
-  for (int i = 0; i < 4; ++i) OpenNew(application);
-  EXPECT_EQ(application.sheetCount, 5);
-  EXPECT_EQ(application.currentSheet, &app.sheet(5));
+  for (int i = 0; i < 4; ++i) OpenNew(app.application);
+  EXPECT_EQ(app.application.sheetCount, 5);
+  EXPECT_EQ(app.application.currentSheet, &app.sheet(5));
   const VirtualScreen before = ScreenBuffer();
-  OpenNew(application);
-  EXPECT_FALSE(AddSheet(application, ""));
-  EXPECT_EQ(application.sheetCount, 5);
+  OpenNew(app.application);
+  EXPECT_FALSE(AddSheet(app.application, ""));
+  EXPECT_EQ(app.application.sheetCount, 5);
   EXPECT_EQ(ScreenBuffer().cells(), before.cells());
   EXPECT_EQ(app.console().Bells(), 0);
 }
@@ -92,7 +92,7 @@ TEST(AddSheetTest, OpenLoadAsksNothingWithFiveSheetsOpen) {
   ASSERT_TRUE(app.Start(app.SheetFiles(5)));
   EXPECT_FALSE(app.Keys({Key::AltF3}));
   EXPECT_EQ(app.RowText(24), std::string(80, ' '));
-  EXPECT_EQ(application.sheetCount, 5);
+  EXPECT_EQ(app.application.sheetCount, 5);
 }
 
 TEST(AddSheetTest, WithoutMemoryTheListStaysAsItWas) {
@@ -103,12 +103,12 @@ TEST(AddSheetTest, WithoutMemoryTheListStaysAsItWas) {
   {
     AllocFailureScope failure;
     failure.FailAll();
-    EXPECT_TRUE(app.console().Run([&] { added = AddSheet(application, ""); }));
+    EXPECT_TRUE(app.console().Run([&] { added = AddSheet(app.application, ""); }));
   }
   EXPECT_FALSE(added);
-  EXPECT_EQ(application.sheetCount, 1);
-  EXPECT_EQ(application.firstSheet, first);
-  EXPECT_EQ(application.currentSheet, first);
+  EXPECT_EQ(app.application.sheetCount, 1);
+  EXPECT_EQ(app.application.firstSheet, first);
+  EXPECT_EQ(app.application.currentSheet, first);
   EXPECT_EQ(first->next, nullptr);
   EXPECT_TRUE(first->isCurrent);
   // The error line asked for ESC (the "x" was ignored) and then gave the legend back.
@@ -124,13 +124,13 @@ TEST(CloseSheetTest, ClosingTheSecondOfThreeMakesTheFirstCurrent) {
   SheetWindow* const first = &app.sheet(1);
   SheetWindow* const third = &app.sheet(3);
   EXPECT_FALSE(app.Keys({Key::F6, Key::F6}));
-  ASSERT_EQ(application.currentSheet, &app.sheet(2));
+  ASSERT_EQ(app.application.currentSheet, &app.sheet(2));
   EXPECT_FALSE(app.Keys({Key::F4}));
-  EXPECT_EQ(application.sheetCount, 2);
-  EXPECT_EQ(application.firstSheet, first);
+  EXPECT_EQ(app.application.sheetCount, 2);
+  EXPECT_EQ(app.application.firstSheet, first);
   EXPECT_EQ(first->next, third);
-  EXPECT_EQ(application.currentSheet, first);
-  EXPECT_EQ(Windows(), (std::vector<Window>{{2, 12}, {13, 23}}));
+  EXPECT_EQ(app.application.currentSheet, first);
+  EXPECT_EQ(Windows(app.application), (std::vector<Window>{{2, 12}, {13, 23}}));
   EXPECT_EQ(app.TextAt(1, 2, 2), "1\x04");
   EXPECT_EQ(app.TextAt(1, 13, 2), "2 ");
 }
@@ -140,8 +140,8 @@ TEST(CloseSheetTest, ClosingTheFirstRenumbersTheOthers) {
   ASSERT_TRUE(app.Start(app.SheetFiles(3)));
   SheetWindow* const second = &app.sheet(2);
   EXPECT_FALSE(app.Keys({Key::F6, Key::F4}));
-  EXPECT_EQ(application.firstSheet, second);
-  EXPECT_EQ(application.currentSheet, second);
+  EXPECT_EQ(app.application.firstSheet, second);
+  EXPECT_EQ(app.application.currentSheet, second);
   EXPECT_EQ(second->number, 1);
   EXPECT_EQ(app.TextAt(1, 2, 2), "1\x04");
 }
@@ -152,13 +152,13 @@ TEST(CloseSheetTest, F4OnTheOnlySheetEmptiesIt) {
   app.sheet().cursor = CellPos{2, 3};
   app.sheet().fileName = "budget";
   EXPECT_FALSE(app.Keys({Key::F4}));
-  EXPECT_EQ(application.sheetCount, 1);
+  EXPECT_EQ(app.application.sheetCount, 1);
   SheetWindow& s = app.sheet();
   EXPECT_EQ(s.cells().CellAt(CellPos{2, 3}), sharedEmptyCell);
   EXPECT_EQ(s.cursor, (CellPos{1, 1}));
   EXPECT_TRUE(s.fileName.empty());
   EXPECT_TRUE(s.isCurrent);
-  EXPECT_EQ(Windows(), (std::vector<Window>{{2, 23}}));
+  EXPECT_EQ(Windows(app.application), (std::vector<Window>{{2, 23}}));
   EXPECT_EQ(app.TextAt(22, 22, 7), "No file");
   EXPECT_EQ(app.TextAt(17, 5, 10), "          ");
 }
@@ -171,16 +171,16 @@ TEST(CloseSheetTest, WithoutMemoryTheOnlySheetKeepsItsCells) {
   {
     AllocFailureScope failure;
     failure.FailAll();
-    EXPECT_TRUE(app.console().Run([] { CloseSheet(application); }));
+    EXPECT_TRUE(app.console().Run([&] { CloseSheet(app.application); }));
   }
-  EXPECT_EQ(application.currentSheet, sheet);
+  EXPECT_EQ(app.application.currentSheet, sheet);
   EXPECT_NE(sheet->cells().CellAt(CellPos{1, 1}), sharedEmptyCell);
 }
 
 TEST(CloseSheetTest, MenuCloseNeedsMoreThanOneSheet) {
   TestApp app;
   StoreLabel(app.sheet(), CellPos{1, 1}, "kept");
-  CloseFromMenu(application);
+  CloseFromMenu(app.application);
   EXPECT_NE(app.sheet().cells().CellAt(CellPos{1, 1}), sharedEmptyCell);
 }
 
@@ -188,7 +188,7 @@ TEST(NextSheetTest, F6GoesRoundTheList) {
   TestApp app(25, 80, ColourMode::Colour, false);
   ASSERT_TRUE(app.Start(app.SheetFiles(3)));
   EXPECT_FALSE(app.Keys({Key::F6}));
-  EXPECT_EQ(application.currentSheet, &app.sheet(1));
+  EXPECT_EQ(app.application.currentSheet, &app.sheet(1));
   EXPECT_TRUE(app.sheet(1).isCurrent);
   EXPECT_FALSE(app.sheet(3).isCurrent);
   EXPECT_EQ(app.TextAt(1, 2, 2), "1\x04");
@@ -197,7 +197,7 @@ TEST(NextSheetTest, F6GoesRoundTheList) {
   EXPECT_EQ(app.AttrAt(7, 17), Colour(ColourEntry::Normal));
   EXPECT_EQ(app.AttrAt(7, 3), Colour(ColourEntry::CellCursor));
   EXPECT_FALSE(app.Keys({Key::F6}));
-  EXPECT_EQ(application.currentSheet, &app.sheet(2));
+  EXPECT_EQ(app.application.currentSheet, &app.sheet(2));
 }
 
 TEST(NextSheetTest, F6WithOneSheetDoesNothing) {
@@ -234,7 +234,7 @@ TEST_F(CursorAfterLayoutTest, OpenNewScrollsTheShrunkWindowToItsCursor) {
   MenuOpenNew();
   EXPECT_FALSE(app.Keys({Key::F6}));
   SheetWindow& first = app.sheet(1);
-  ASSERT_EQ(application.currentSheet, &first);
+  ASSERT_EQ(app.application.currentSheet, &first);
   // Window 1 is rows 2-12 with 8 cell rows: A19 on the last of them, screen row 10.
   EXPECT_EQ(first.visible, Block({1, 12}, {7, 19}));
   EXPECT_EQ(app.TextAt(1, 10, 16), "19    CURSOR HER");
@@ -269,7 +269,7 @@ TEST_F(CursorAfterLayoutTest, NextSheetDrawsOnlyInsideTheWindow) {
   MenuOpenNew();
   // Window 1 is rows 2-8 with 4 cell rows; F6 from the third sheet goes to the first.
   EXPECT_FALSE(app.Keys({Key::F6}));
-  ASSERT_EQ(application.currentSheet, &app.sheet(1));
+  ASSERT_EQ(app.application.currentSheet, &app.sheet(1));
   EXPECT_EQ(app.sheet(1).visible, Block({1, 6}, {7, 9}));
   EXPECT_EQ(app.TextAt(37, 6, 10), "D9 VALUE  ");
   EXPECT_EQ(app.TextAt(1, 7, 10), "D9 Text   ");

@@ -14,7 +14,7 @@ namespace quorex {
 TestApp::TestApp(int rows, int columns, ColourMode mode, bool start)
     : console_(rows, columns, mode), previousHandler_(SetAllocFailHandler(nullptr)) {
   application.Reset();
-  InstallApplicationHooks();
+  InstallApplicationHooks(application);
   if (start) Start();
 }
 
@@ -57,11 +57,11 @@ bool TestApp::Type(std::string_view text) {
 }
 
 bool TestApp::RunLoop() {
-  return console_.Run([] { application.Run(); });
+  return console_.Run([this] { application.Run(); });
 }
 
 bool TestApp::Shutdown() {
-  return console_.Run([] { application.Done(); });
+  return console_.Run([this] { application.Done(); });
 }
 
 SheetWindow& TestApp::sheet(int n) const {

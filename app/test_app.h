@@ -1,7 +1,8 @@
 // TestApp: the fixture for headless tests of the application. While it lives, a scripted
 // console (console/test_console.h) is the screen and keyboard, the application's handlers are
-// installed (HeapErrorHook, the resize handler), and `application` is started on it; on
-// destruction the application is released without questions and everything is put back.
+// installed (HeapErrorHook, the resize handler), and the fixture's own `application` is
+// started on it; on destruction the application is released without questions and everything
+// is put back. Tests reach the application as `app.application`.
 //
 //   TestApp app;                        // started with one empty sheet, 80 x 25
 //   app.Keys({Key::Down, Key::Down});   // runs the main loop until the keys run out
@@ -83,6 +84,11 @@ class TestApp {
   ScriptedConsole console_;
   AllocFailHandler previousHandler_;
   std::unique_ptr<ScratchDir> directory_;
+
+ public:
+  // The application under test (mutable: RedrawnScreen draws with it and puts the screen
+  // back).
+  mutable Application application;
 };
 
 // The help file that ships with the program (app/QUOREX.HLP of the source tree).

@@ -244,6 +244,13 @@ bool SafeFile::Write(const void* data, std::size_t n) {
     // A large piece goes out at once, after what is waiting.
     if (!Flush()) return false;
     buffered_ = 0;
+    if (mode_ == WriteMode::Direct) {
+      if (const int error = WriteWaiting(handle_, bytes, n, wait_); error != 0) {
+        failure_ = {FileStatus::DiskFull, error};
+        return false;
+      }
+      return true;
+    }
     while (n > 0) {
       const ssize_t written = ::write(handle_, bytes, n);
       if (written < 0 && errno == EINTR) continue;
@@ -269,6 +276,16 @@ bool SafeFile::Write(const void* data, std::size_t n) {
 }
 
 bool SafeFile::Flush() {
+  if (mode_ == WriteMode::Direct && buffered_ > 0) {
+    // A device or FIFO may not drain: the write waits through poll and the wait procedure.
+    const int error = WriteWaiting(handle_, buffer_.data(), buffered_, wait_);
+    buffered_ = 0;
+    if (error != 0) {
+      failure_ = {FileStatus::DiskFull, error};
+      return false;
+    }
+    return true;
+  }
   std::size_t done = 0;
   while (done < buffered_) {
     const ssize_t written = ::write(handle_, buffer_.data() + done, buffered_ - done);

@@ -12,12 +12,12 @@
 //   and fsyncs the directory. A symbolic link is followed to the file it points to (a
 //   dangling link creates that file), but only where the kernel's rule for sticky,
 //   world-writable directories would follow it (the link is the user's or the directory
-//   owner's, or the directory is not sticky and world-writable); otherwise CannotOpen. An existing target keeps its permission bits (and its
-//   owner and group where the user may set them); a new file gets 0666 minus the umask.
-//   Refused with CannotOpen before anything is written when the target exists but is not a
-//   regular file, when the user may not write it (access W_OK), when the user may not
-//   write its directory, or when the directory or the target is append-only or immutable
-//   (no rename could put the file in place); a rename refused all the same is CannotOpen.
+//   owner's, or the directory is not sticky and world-writable); otherwise CannotOpen. An existing
+//   target keeps its permission bits (and its owner and group where the user may set them); a new
+//   file gets 0666 minus the umask. Refused with CannotOpen before anything is written when the
+//   target exists but is not a regular file, when the user may not write it (access W_OK), when the
+//   user may not write its directory, or when the directory or the target is append-only or
+//   immutable (no rename could put the file in place); a rename refused all the same is CannotOpen.
 // - CreateNew: as Replace, but the name must not exist in any form (not even as a link), and
 //   Commit never replaces a file that appeared meanwhile.
 // - Direct: an existing character device or FIFO, written in place (no temporary file);
@@ -35,8 +35,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/byte_sink.h"
+#include "base/output_wait.h"
 
 namespace quorex {
 
@@ -81,7 +83,13 @@ class SafeFile final : public ByteSink {
   // The permission bits a file created new gets from the next Open on (Replace of a name
   // that does not exist, CreateNew), exactly, instead of 0666 minus the umask: a rescue file
   // takes its sheet's file's bits, so that a private sheet's copy stays private.
-  void SetNewFileMode(unsigned permissions) { newFileMode_ = static_cast<int>(permissions & 07777); }
+  void SetNewFileMode(unsigned permissions) {
+    newFileMode_ = static_cast<int>(permissions & 07777);
+  }
+
+  // The procedure a Direct write waits through when the device or FIFO takes no bytes
+  // (base/output_wait.h); a write it gives up fails with the error ECANCELED.
+  void SetOutputWait(OutputWait wait) { wait_ = std::move(wait); }
 
   // Opens the program's standard output (a copy of descriptor 1) as a Direct file.
   FileResult OpenStandardOutput();
@@ -118,6 +126,7 @@ class SafeFile final : public ByteSink {
   std::string temporary_;     // the temporary file (Replace, CreateNew) while open
   std::size_t buffered_ = 0;  // bytes waiting in buffer_
   int newFileMode_ = -1;      // the bits of a new file; -1: 0666 minus the umask
+  OutputWait wait_;           // what a Direct write waits through
   std::array<uint8_t, 16 * 1024> buffer_{};
 };
 

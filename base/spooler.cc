@@ -1,6 +1,7 @@
 #include "base/spooler.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <string_view>
 #include <vector>
+
+#include "base/stop_request.h"
 
 extern char** environ;
 
@@ -128,16 +131,12 @@ SpoolerStatus SpoolerPipe::Open() {
 
 bool SpoolerPipe::Write(const void* data, std::size_t n) {
   if (!isOpen() || failed_) return false;
-  const char* bytes = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t written = ::write(pipe_, bytes, n);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
-      return false;
-    }
-    bytes += written;
-    n -= static_cast<std::size_t>(written);
+  // A spooler that reads nothing (or slowly) makes the write wait through poll.
+  const int error = WriteWaiting(pipe_, data, n, wait_);
+  if (error != 0) {
+    failed_ = true;
+    cancelled_ = error == ECANCELED;
+    return false;
   }
   return true;
 }
@@ -150,10 +149,26 @@ bool SpoolerPipe::Close() {
   if (child_ < 0) return false;
   int status = 0;
   pid_t ended;
-  do {
-    ended = ::waitpid(child_, &status, 0);
-  } while (ended < 0 && errno == EINTR);
+  // The spooler's end is waited for in steps, so that one that never ends can be given up.
+  int64_t waitedMs = 0;
+  for (;;) {
+    ended = ::waitpid(child_, &status, WNOHANG);
+    if (ended != 0 && !(ended < 0 && errno == EINTR)) break;
+    if (ended == 0) {
+      if (StopRequested() || (wait_ && !wait_(waitedMs))) {
+        cancelled_ = true;
+        ::kill(child_, SIGKILL);
+        do {
+          ended = ::waitpid(child_, &status, 0);
+        } while (ended < 0 && errno == EINTR);
+        break;
+      }
+      ::poll(nullptr, 0, OutputWaitStepMs);
+      waitedMs += OutputWaitStepMs;
+    }
+  }
   child_ = -1;
+  if (cancelled_) return false;
   const bool exitedWell = ended >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return exitedWell && !failed_;
 }

@@ -15,8 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/byte_sink.h"
+#include "base/output_wait.h"
 
 namespace quorex {
 
@@ -42,6 +44,12 @@ class SpoolerPipe final : public ByteSink {
   SpoolerPipe(const SpoolerPipe&) = delete;
   SpoolerPipe& operator=(const SpoolerPipe&) = delete;
 
+  // The procedure the writes, and the wait for the spooler's end, wait through when the
+  // spooler takes nothing (base/output_wait.h). A write it gives up fails; a wait for the end
+  // it gives up ends the spooler (SIGKILL). cancelled() then tells.
+  void SetOutputWait(OutputWait wait) { wait_ = std::move(wait); }
+  bool cancelled() const { return cancelled_; }
+
   // Starts the spooler with its standard input on a new pipe. Opened once.
   SpoolerStatus Open();
   // Writes the n bytes to the pipe. False when they could not all be written (the spooler
@@ -57,6 +65,8 @@ class SpoolerPipe final : public ByteSink {
   int pipe_ = -1;     // the writing end
   pid_t child_ = -1;  // the spooler while it runs
   bool failed_ = false;
+  bool cancelled_ = false;
+  OutputWait wait_;
 };
 
 }  // namespace quorex

@@ -12,6 +12,8 @@
 #include "cells/text_buffer.h"
 #include "base/memory.h"
 #include "base/text_conv.h"
+#include "formula/compiled_formula.h"
+#include "formula/formula_compiler.h"
 #include "formula/formula_parser.h"
 
 namespace quorex {
@@ -103,6 +105,32 @@ void BM_ProductSpread(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ProductSpread);
+
+// A formula of the extended language: a condition, a sum of ten cells and a lookup into a
+// 1,000-row table, parsed from its text, and its compiled form run.
+constexpr char kExtendedFormula[] = "@IF(A1>5,@SUM(B1..K1),@VLOOKUP(C7+0.5,A1..B1000,2))";
+void BM_ExtendedParse(benchmark::State& state) { ParseOne(state, kExtendedFormula); }
+BENCHMARK(BM_ExtendedParse);
+
+void BM_ExtendedFormRun(benchmark::State& state) {
+  CellTable& cells = Sheet();
+  TextBuffer text;
+  if (!text.Assign(kExtendedFormula)) std::abort();
+  FormulaParser parser;
+  FormulaCompiler compiler(cells);
+  parser.Init(cells, text, MaxColumns, MaxRows);
+  if (!parser.ParseCompiling(compiler).ok()) std::abort();
+  const SmallBlock form = compiler.Finish();
+  if (!compiled::IsExtendedForm(form)) std::abort();
+  for (auto _ : state) {
+    bool error = false;
+    Real value = 0;
+    parser.RunForm(form, cells, error, value);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ExtendedFormRun);
 
 }  // namespace
 }  // namespace quorex

@@ -1,5 +1,4 @@
-// The screen state beside screenInfo: the screen buffer, whether the tall screen (the
-// terminal's full height) is selected, and the resize handler.
+// The console's state and drawing: everything lives in screenInfo.
 #include "console/screen.h"
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 namespace quorex {
 
 ScreenInfo screenInfo;
-ColourSet colourSet;
 
 namespace {
 
@@ -58,17 +56,6 @@ constexpr uint16_t TallUnderlineCursor = 0x0607;
 constexpr uint16_t BlockCursor25 = 13;
 constexpr uint16_t BlockCursorTall = 7;
 
-struct ScreenState {
-  VirtualScreen buffer{25, 80};
-  bool tall = false;
-  ResizeHandler resizeHandler = nullptr;
-};
-
-ScreenState& State() {
-  static ScreenState state;
-  return state;
-}
-
 void ScreenDone() { screenInfo.Done(); }
 
 uint8_t ClampRows(int rows) { return static_cast<uint8_t>(std::clamp(rows, 25, 255)); }
@@ -78,15 +65,15 @@ uint8_t ClampColumns(int columns) { return static_cast<uint8_t>(std::clamp(colum
 void FollowTerminalSize(const Terminal& terminal) {
   TerminalSize size = terminal.Size();
   screenInfo.columns = ClampColumns(size.columns);
-  screenInfo.rows = State().tall ? ClampRows(size.rows) : 25;
-  State().buffer.Resize(screenInfo.rows, screenInfo.columns);
+  screenInfo.rows = screenInfo.tall ? ClampRows(size.rows) : 25;
+  screenInfo.buffer.Resize(screenInfo.rows, screenInfo.columns);
 }
 
 }  // namespace
 
 void ScreenInfo::Init(Terminal& terminal) {
-  ScreenState& state = State();
-  SetTerminal(&terminal);
+  ScreenInfo& state = *this;
+  this->terminal = &terminal;
   switch (terminal.colourMode()) {
     case ColourMode::Monochrome:
       adapter = 0;
@@ -111,13 +98,13 @@ void ScreenInfo::Init(Terminal& terminal) {
   state.buffer.MoveCursor(1, 1);
   state.buffer.SetAttribute(0x07);
   state.buffer.SetCursorShape(startCursor);
-  colourSet.Init();
+  colours.Init();
   StartWorkTiming();
   AtProgramEnd(ScreenDone);
 }
 
 void ScreenInfo::Done() {
-  ScreenState& state = State();
+  ScreenInfo& state = *this;
   state.buffer.Fill(1, 1, state.buffer.columns(), state.buffer.rows(), 0x07);
   state.buffer.MoveCursor(1, 1);
   state.buffer.SetCursorShape(startCursor);
@@ -143,7 +130,7 @@ void ColourSet::Init() {
 uint8_t Colour(ColourEntry entry) {
   int n = static_cast<int>(entry);
   if (n < 1 || n > ColourEntries) n = 1;
-  return colourSet.colours[n - 1];
+  return screenInfo.colours.colours[n - 1];
 }
 
 void ScreenArea::Init(uint8_t x1_, uint8_t y1_, uint8_t x2_, uint8_t y2_, uint8_t colour_) {
@@ -156,12 +143,12 @@ void ScreenArea::Init(uint8_t x1_, uint8_t y1_, uint8_t x2_, uint8_t y2_, uint8_
 
 void ScreenArea::Clear() const {
   if (x2 < x1 || y2 < y1) return;
-  State().buffer.Fill(x1, y1, x2, y2, colour);
+  screenInfo.buffer.Fill(x1, y1, x2, y2, colour);
 }
 
 void ScreenArea::Scroll(int direction, int count) const {
   if (x2 < x1 || y2 < y1 || count <= 0) return;
-  VirtualScreen& buffer = State().buffer;
+  VirtualScreen& buffer = screenInfo.buffer;
   const int height = y2 - y1 + 1;
   const int width = x2 - x1 + 1;
   switch (direction) {
@@ -194,17 +181,17 @@ void ScreenArea::Scroll(int direction, int count) const {
   buffer.Fill(x1, y1, x2, y2, colour);
 }
 
-void GotoXY(int x, int y) { State().buffer.MoveCursor(x, y); }
+void GotoXY(int x, int y) { screenInfo.buffer.MoveCursor(x, y); }
 
 void ClearToEol(int x, int y, uint8_t attr) {
-  VirtualScreen& buffer = State().buffer;
+  VirtualScreen& buffer = screenInfo.buffer;
   buffer.MoveCursor(x, y);
   buffer.SetAttribute(attr);
   buffer.Fill(x, y, buffer.columns(), y, attr);
 }
 
 void WriteColoured(std::string_view text, uint8_t attr) {
-  VirtualScreen& buffer = State().buffer;
+  VirtualScreen& buffer = screenInfo.buffer;
   buffer.SetAttribute(attr);
   buffer.Write(text);
 }
@@ -219,10 +206,10 @@ void WriteLine(std::string_view text, int x, int y, uint8_t attr) {
   WriteColoured(text, attr);
 }
 
-void SetCursorShape(uint16_t shape) { State().buffer.SetCursorShape(shape); }
+void SetCursorShape(uint16_t shape) { screenInfo.buffer.SetCursorShape(shape); }
 
 void ToggleScreenLines() {
-  ScreenState& state = State();
+  ScreenInfo& state = screenInfo;
   state.tall = !state.tall;
   screenInfo.blockCursor = state.tall ? BlockCursorTall : BlockCursor25;
   if (Terminal* terminal = ActiveTerminal()) {
@@ -233,15 +220,15 @@ void ToggleScreenLines() {
   }
 }
 
-VirtualScreen& ScreenBuffer() { return State().buffer; }
+VirtualScreen& ScreenBuffer() { return screenInfo.buffer; }
 
 void PresentScreen() {
-  if (Terminal* terminal = ActiveTerminal()) terminal->Present(State().buffer);
+  if (Terminal* terminal = ActiveTerminal()) terminal->Present(screenInfo.buffer);
 }
 
 ResizeHandler SetResizeHandler(ResizeHandler handler) {
-  ResizeHandler previous = State().resizeHandler;
-  State().resizeHandler = handler;
+  ResizeHandler previous = screenInfo.resizeHandler;
+  screenInfo.resizeHandler = handler;
   return previous;
 }
 
@@ -249,7 +236,7 @@ void HandleTerminalResize() {
   Terminal* terminal = ActiveTerminal();
   if (terminal == nullptr) return;
   FollowTerminalSize(*terminal);
-  if (State().resizeHandler != nullptr) State().resizeHandler();
+  if (screenInfo.resizeHandler != nullptr) screenInfo.resizeHandler();
 }
 
 }  // namespace quorex

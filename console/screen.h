@@ -3,12 +3,14 @@
 // and the drawing operations. Everything draws into the one virtual screen buffer
 // (ScreenBuffer()); the active terminal backend presents it before every blocking key read.
 //
-// screenInfo and colourSet are the program-wide objects; they live from start-up to the end.
+// screenInfo holds all of it (geometry, backend, colours, buffer); it lives from start-up to
+// the end.
 // Drawing operations take attribute bytes (callers pass Colour(ColourEntry::ErrorLine) and so
 // on), clip to the screen and never wrap or scroll.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "base/colour_entry.h"
@@ -17,27 +19,6 @@
 namespace quorex {
 
 class Terminal;
-
-// Screen geometry, display adapter class and cursor shapes.
-struct ScreenInfo {
-  uint8_t rows = 25;         // text rows: 25, or the terminal's full height (at most 255)
-  uint8_t columns = 80;      // the terminal's width, 80 to 255
-  uint8_t adapter = 4;       // 4 on a colour terminal, 0 on one without colours
-  uint16_t startCursor = 0;  // the underline shape found at start-up
-  uint16_t blockCursor = 0;  // the full-height shape: 13 with 25 rows, else 7
-  uint16_t startMode = 0;    // 3 colour, 2 black-and-white, 7 monochrome; 100h: more than 25 rows
-
-  // Makes `terminal` the active backend (not owned: it must outlive the program's end, when
-  // Done restores it), fills the fields from it, fills colourSet and registers Done as an
-  // end-of-program hook. The program hands in the curses backend (app/main.cc), tests a
-  // scripted one.
-  void Init(Terminal& terminal);
-  // Clears the screen, puts the cursor shape back to startCursor and restores the terminal.
-  // Runs once at program end (normal or fatal), before the fatal message is printed.
-  void Done();
-};
-
-extern ScreenInfo screenInfo;
 
 // The 26 screen attributes, one per ColourEntry, chosen once at start-up from startMode.
 struct ColourSet {
@@ -49,9 +30,41 @@ struct ColourSet {
   void Init();
 };
 
-extern ColourSet colourSet;
+// Installs the procedure called after the terminal changed its size (see SetResizeHandler).
+using ResizeHandler = std::function<void()>;
 
-// The attribute of an entry of colourSet; that of ColourEntry::Normal for a value that names
+// The console's state, in one object: the screen geometry, display adapter class and cursor
+// shapes, the active terminal backend, the colour set, the screen buffer every drawing
+// operation works on, the height chosen and the resize handler. Tests put a whole one aside
+// and back (console/test_console.h).
+struct ScreenInfo {
+  uint8_t rows = 25;         // text rows: 25, or the terminal's full height (at most 255)
+  uint8_t columns = 80;      // the terminal's width, 80 to 255
+  uint8_t adapter = 4;       // 4 on a colour terminal, 0 on one without colours
+  uint16_t startCursor = 0;  // the underline shape found at start-up
+  uint16_t blockCursor = 0;  // the full-height shape: 13 with 25 rows, else 7
+  uint16_t startMode = 0;    // 3 colour, 2 black-and-white, 7 monochrome; 100h: more than 25 rows
+  Terminal* terminal = nullptr;  // the active backend (not owned), set by Init
+  ColourSet colours;             // the attributes, filled by Init
+  VirtualScreen buffer{25, 80};  // what the program shows
+  bool tall = false;             // the terminal's full height is selected (else 25 rows)
+  ResizeHandler resizeHandler;   // called after a size change; empty for none
+
+  // Makes `terminal` the active backend (not owned: it must outlive the program's end, when
+  // Done restores it), fills the fields from it, fills the colours and registers Done as an
+  // end-of-program hook. The program hands in the curses backend (app/main.cc), tests a
+  // scripted one.
+  void Init(Terminal& terminal);
+  // Clears the screen, puts the cursor shape back to startCursor and restores the terminal.
+  // Runs once at program end (normal or fatal), before the fatal message is printed.
+  void Done();
+};
+
+// The console's one program-wide object, from start-up to the end.
+extern ScreenInfo screenInfo;
+
+
+// The attribute of an entry of screenInfo.colours; that of ColourEntry::Normal for a value that names
 // no entry.
 uint8_t Colour(ColourEntry entry);
 
@@ -105,8 +118,7 @@ void PresentScreen();
 // Installs the procedure called after the terminal changed its size and rows/columns were
 // updated (nullptr for none) and returns the one installed before. It lays the windows out
 // again and redraws everything. It runs from the key-reading loop, never from a signal
-// handler.
-using ResizeHandler = void (*)();
+// handler. The handler may carry what it works on (the application hands itself in).
 ResizeHandler SetResizeHandler(ResizeHandler handler);
 
 // Follows a size change of the active terminal: updates rows, columns and blockCursor and the

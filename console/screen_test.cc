@@ -32,7 +32,7 @@ TEST(ScreenInfoTest, FollowsTheTerminal) {
     EXPECT_EQ(screenInfo.adapter, c.adapter);
     EXPECT_EQ(screenInfo.startMode, c.startMode);
     EXPECT_EQ(screenInfo.blockCursor, c.blockCursor);
-    EXPECT_EQ(colourSet.selector, c.selector);
+    EXPECT_EQ(screenInfo.colours.selector, c.selector);
     EXPECT_EQ(console.screen().rows(), c.wantRows);
     EXPECT_EQ(console.screen().columns(), c.wantColumns);
   }
@@ -63,8 +63,8 @@ TEST(ColourSetTest, TablesBySelector) {
   }
   ScriptedConsole console;
   screenInfo.startMode = 0x55;  // a mode none of the tables is meant for: colour
-  colourSet.Init();
-  EXPECT_EQ(colourSet.selector, 2);
+  screenInfo.colours.Init();
+  EXPECT_EQ(screenInfo.colours.selector, 2);
 }
 
 TEST(ScreenTest, WritingSetsTheAttributeAndClipsAtTheRowEnd) {

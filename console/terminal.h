@@ -1,7 +1,7 @@
 // The terminal backend interface: what the console needs from a real or scripted terminal.
 // A backend presents the virtual screen, delivers decoded key codes, rings the bell and
 // reports its size and colour abilities. The console holds one active backend at a time
-// (SetTerminal), handed to it by screenInfo.Init(terminal): the program creates the curses
+// (screenInfo.terminal), handed to it by screenInfo.Init(terminal): the program creates the curses
 // backend in app/main.cc, tests hand in a scripted one (console/test_console.h).
 #pragma once
 
@@ -67,11 +67,8 @@ class Terminal {
   virtual void Restore() = 0;
 };
 
-// The active backend, or nullptr when none is installed.
+// The active backend (screenInfo.terminal, console/screen.h), or nullptr when none is
+// installed.
 Terminal* ActiveTerminal();
-
-// Makes `terminal` the active backend (not owned; nullptr for none) and returns the one
-// active before.
-Terminal* SetTerminal(Terminal* terminal);
 
 }  // namespace quorex

@@ -5,23 +5,15 @@
 namespace quorex {
 
 ScriptedConsole::ScriptedConsole(int rows, int columns, ColourMode mode)
-    : terminal_(rows, columns, mode),
-      previousTerminal_(ActiveTerminal()),
-      savedInfo_(screenInfo),
-      savedColours_(colourSet),
-      savedScreen_(ScreenBuffer()),
-      savedResizeHandler_(SetResizeHandler(nullptr)) {
+    : terminal_(rows, columns, mode), saved_(screenInfo) {
+  screenInfo = ScreenInfo();
   screenInfo.Init(terminal_);
   ForgetTerminalGone();
 }
 
 ScriptedConsole::~ScriptedConsole() {
   ForgetTerminalGone();
-  SetTerminal(previousTerminal_);
-  screenInfo = savedInfo_;
-  colourSet = savedColours_;
-  ScreenBuffer() = savedScreen_;
-  SetResizeHandler(savedResizeHandler_);
+  screenInfo = saved_;
 }
 
 bool ScriptedConsole::Run(const std::function<void()>& fn) {

@@ -1,7 +1,7 @@
 // ScriptedConsole: the fixture for screen tests of every library. While it lives, a scripted
-// terminal is the active backend, screenInfo and colourSet are filled from it (80 x 25 and the
-// colour table by default) and the screen buffer is blank; on destruction everything it
-// changed (backend, screenInfo, colourSet, screen buffer, resize handler) is put back.
+// terminal is the active backend and the console's state (screenInfo: geometry, colours, a
+// blank screen buffer, no resize handler) is made afresh from it (80 x 25 and the colour table
+// by default); on destruction the state from before is put back whole.
 //
 //   ScriptedConsole console;
 //   console.PushKeys({Key::Down, Key::Esc});
@@ -52,11 +52,7 @@ class ScriptedConsole {
 
  private:
   ScriptedTerminal terminal_;
-  Terminal* previousTerminal_;
-  ScreenInfo savedInfo_;
-  ColourSet savedColours_;
-  VirtualScreen savedScreen_;
-  ResizeHandler savedResizeHandler_;
+  ScreenInfo saved_;
 };
 
 }  // namespace quorex

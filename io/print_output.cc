@@ -1,5 +1,7 @@
 #include "io/print_output.h"
 
+#include <cerrno>
+
 #include "base/safe_file.h"
 #include "base/spooler.h"
 #include "base/text_conv.h"
@@ -9,8 +11,9 @@ namespace quorex {
 namespace {
 
 PrintStatus PrintToPrinter(const Spreadsheet& sheet, PrintOptions options,
-                           const BeforePage& beforePage) {
+                           const BeforePage& beforePage, const OutputWait& wait) {
   SpoolerPipe printer;
+  printer.SetOutputWait(wait);
   switch (printer.Open()) {
     case SpoolerStatus::Ok:
       break;
@@ -22,26 +25,35 @@ PrintStatus PrintToPrinter(const Spreadsheet& sheet, PrintOptions options,
   const PrintOutcome outcome = PrintSheet(sheet, printer, options, beforePage);
   // The spooler keeps what it was sent before a stop; its end is waited for either way.
   const bool closed = printer.Close();
-  if (outcome == PrintOutcome::Stopped) return PrintStatus::Stopped;
+  if (outcome == PrintOutcome::Stopped || printer.cancelled()) return PrintStatus::Stopped;
   return outcome == PrintOutcome::Printed && closed ? PrintStatus::Printed
                                                     : PrintStatus::PrinterError;
 }
 
 PrintStatus PrintToFile(const Spreadsheet& sheet, std::string_view name, PrintOptions options,
-                        const BeforePage& beforePage) {
+                        const BeforePage& beforePage, const OutputWait& wait) {
   SafeFile file;
-  if (!file.Open(name, WriteModeFor(name)).ok()) return PrintStatus::CannotOpen;
+  file.SetOutputWait(wait);
+  const WriteMode mode = WriteModeFor(name);
+  if (!file.Open(name, mode).ok()) return PrintStatus::CannotOpen;
+  // A stop leaves a file as it was; a device or FIFO keeps what it took.
+  const PrintStatus stopped =
+      mode == WriteMode::Direct ? PrintStatus::Stopped : PrintStatus::StoppedUnwritten;
   switch (PrintSheet(sheet, file, options, beforePage)) {
-    case PrintOutcome::Printed:
-      return file.Commit().ok() ? PrintStatus::Printed : PrintStatus::DiskFull;
+    case PrintOutcome::Printed: {
+      const FileResult committed = file.Commit();
+      if (committed.ok()) return PrintStatus::Printed;
+      return committed.error == ECANCELED ? stopped : PrintStatus::DiskFull;
+    }
     case PrintOutcome::Stopped:
-      file.Abandon();  // the old file stays as it was
-      return PrintStatus::Stopped;
+      file.Abandon();
+      return stopped;
     case PrintOutcome::WriteFailed:
       break;
   }
+  const bool cancelled = file.failure().error == ECANCELED;
   file.Abandon();
-  return PrintStatus::DiskFull;
+  return cancelled ? stopped : PrintStatus::DiskFull;
 }
 
 }  // namespace
@@ -51,6 +63,8 @@ std::string_view PrintStatusMessage(PrintStatus status) {
     case PrintStatus::Printed:
     case PrintStatus::Stopped:
       return "";
+    case PrintStatus::StoppedUnwritten:
+      return "Printing stopped: nothing written";
     case PrintStatus::CannotOpen:
       return FileStatusMessage(FileStatus::CannotOpen);
     case PrintStatus::NoPrinter:
@@ -66,9 +80,9 @@ std::string_view PrintStatusMessage(PrintStatus status) {
 bool IsPrinterName(std::string_view name) { return name.empty() || UpperText(name) == "PRN"; }
 
 PrintStatus PrintToOutput(const Spreadsheet& sheet, std::string_view name, PrintOptions options,
-                          const BeforePage& beforePage) {
-  if (IsPrinterName(name)) return PrintToPrinter(sheet, options, beforePage);
-  return PrintToFile(sheet, name, options, beforePage);
+                          const BeforePage& beforePage, const OutputWait& wait) {
+  if (IsPrinterName(name)) return PrintToPrinter(sheet, options, beforePage, wait);
+  return PrintToFile(sheet, name, options, beforePage, wait);
 }
 
 }  // namespace quorex

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/output_wait.h"
 #include "io/print.h"
 
 namespace quorex {
@@ -18,14 +19,16 @@ class Spreadsheet;
 
 enum class PrintStatus : uint8_t {
   Printed,
-  Stopped,       // stopped before the end: a file is left as it was, the spooler keeps its part
-  CannotOpen,    // the output could not be opened (a directory, a FIFO without a reader, ...)
-  NoPrinter,     // neither lp nor lpr is installed
-  PrinterError,  // the spooler could not be started, broke its pipe or failed
-  DiskFull,      // a write to a file or device failed
+  Stopped,           // stopped before the end: the spooler or the device keeps its part
+  StoppedUnwritten,  // a print to a file stopped before the end: the file is left as it was
+  CannotOpen,        // the output could not be opened (a directory, a FIFO without a reader, ...)
+  NoPrinter,         // neither lp nor lpr is installed
+  PrinterError,      // the spooler could not be started, broke its pipe or failed
+  DiskFull,          // a write to a file or device failed
 };
 
-// The user's message for a status ("" for Printed and Stopped).
+// The user's message for a status ("" for Printed and Stopped; "Printing stopped: nothing
+// written" for StoppedUnwritten).
 std::string_view PrintStatusMessage(PrintStatus status);
 
 // True for the printer's names: an empty name and "PRN" in any case.
@@ -33,7 +36,9 @@ bool IsPrinterName(std::string_view name);
 
 // Prints the sheet to the named output. Printed when every page reached the output (and the
 // spooler ended well, or the file was put in place).
+// A device, a FIFO or the spooler that takes no bytes makes the writes wait through `wait`
+// (base/output_wait.h); a wait it gives up stops the print (Stopped).
 PrintStatus PrintToOutput(const Spreadsheet& sheet, std::string_view name, PrintOptions options,
-                          const BeforePage& beforePage = {});
+                          const BeforePage& beforePage = {}, const OutputWait& wait = {});
 
 }  // namespace quorex
