@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "console/curses_modes.h"
@@ -186,7 +187,11 @@ void CursesTerminal::Impl::ReadMore() {
     const ssize_t n = read(inFd, buffer, sizeof buffer);
     if (n > 0) {
       const auto got = static_cast<std::size_t>(n);
-      input.Add(std::string_view(buffer, got), Now(), got < sizeof buffer);
+      try {
+        input.Add(std::string_view(buffer, got), Now(), got < sizeof buffer);
+      } catch (const std::bad_alloc&) {
+        // No room to keep what was typed: those keys are lost, and the program goes on.
+      }
       return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;

@@ -161,7 +161,6 @@ void FormulaCompiler::BeginExtended() {
   length_ = 0;
   tooLong_ = false;
   fails_ = false;
-  discarded_ = false;
   extended_ = true;
   depth_ = 0;
   Emit(static_cast<uint8_t>(Code::Extended));
@@ -175,7 +174,6 @@ void FormulaCompiler::Extended(compiled::ExtendedOp op, const void* operand, std
 }
 
 SmallBlock FormulaCompiler::Finish() {
-  if (discarded_) return SmallBlock();
   if (extended_) {
     Emit(static_cast<uint8_t>(compiled::ExtendedOp::End));
     if (tooLong_ || depth_ != 1) return SmallBlock();

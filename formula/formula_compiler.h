@@ -34,8 +34,6 @@ class FormulaCompiler {
   // The parser reduced by `rule` (one of the rules that compute) with its right-hand side at
   // rhs, after it computed the value.
   void Reduced(Rule rule, const StackEntry* rhs);
-  // The text turned out to need another reading: no form is to be made of what was told.
-  void Discard() { discarded_ = true; }
   // Starts the form of a text of the extended language afresh (what was told before is
   // dropped): an extended form, told one instruction at a time through Extended.
   void BeginExtended();
@@ -72,7 +70,6 @@ class FormulaCompiler {
   std::size_t length_ = 0;
   bool tooLong_ = false;
   bool fails_ = false;
-  bool discarded_ = false;
   bool extended_ = false;
   int depth_ = 0;  // operands on an extended form's stack
 };
