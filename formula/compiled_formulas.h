@@ -101,9 +101,19 @@ class CompiledFormulas {
   static Reads ListReads(const SmallBlock& form, OnCell onCell, OnBlock onBlock) {
     using compiled::Code;
     using compiled::Leaf;
-    // An extended form is a program of another instruction set, looking its cells up as it
-    // runs: its formula is computed at every pass.
-    if (compiled::IsExtendedForm(form)) return Reads::Unknown;
+    // An extended form is a program of another instruction set, which lists its own reads; one
+    // calling a volatile function is computed at every pass.
+    if (compiled::IsExtendedForm(form)) {
+      switch (compiled::ListExtendedReads(form, onCell, onBlock)) {
+        case compiled::ExtendedReads::Listed:
+          return Reads::Listed;
+        case compiled::ExtendedReads::Volatile:
+          return Reads::Unknown;
+        case compiled::ExtendedReads::Stopped:
+          return Reads::Stopped;
+      }
+      return Reads::Unknown;
+    }
     const uint8_t* p = form.data() + 2;
     const uint8_t* const end = form.data() + form.size();
     while (p < end) {
