@@ -38,7 +38,7 @@ std::string_view UsageText() {
          "Tessarine Calc, a full-screen spreadsheet for the terminal. Opens up to five\n"
          "sheets, each in a window of its own; without a FILE, one empty sheet.\n"
          "\n"
-         "  FILE       a sheet file, or CSV or TSV text (told by the content)\n"
+         "  FILE       a sheet file, CSV or TSV text, xlsx or ods (told by the content)\n"
          "  -          the data on standard input (also when standard input is a pipe or\n"
          "             a file and no FILE is given); the keys then come from the terminal,\n"
          "             and the sheet has no name until it is saved\n"

@@ -1,6 +1,7 @@
 #include "app/sheet_files.h"
 
 #include <string>
+#include <vector>
 
 #include "console/message_line.h"
 #include "console/prompts.h"
@@ -31,7 +32,37 @@ LoadResult Finish(SheetWindow& sheet, const FileLoad& load) {
 
 LoadResult LoadSheetFile(SheetWindow& sheet, std::string_view name) {
   ShowProgress("Loading spreadsheet");
-  return Finish(sheet, ReadSheetFile(sheet, name));
+  FileLoad load = ReadSheetFile(sheet, name);
+  if (load.result.status == LoadStatus::Loaded && load.sheetNames.size() > 1) {
+    // A workbook of several sheets: the first is read; another is read in its place.
+    ClearProgress();
+    const auto count = static_cast<int32_t>(load.sheetNames.size());
+    const NumberAnswer answer = AskNumber(WhichSheetQuestion(load.sheetNames), 1, count);
+    if (answer.ok && answer.number != 1) {
+      sheet.Done();
+      ShowProgress("Loading spreadsheet");
+      ReadOptions options;
+      options.sheetIndex = answer.number - 1;
+      load = ReadSheetFile(sheet, name, options);
+    }
+  }
+  return Finish(sheet, load);
+}
+
+std::string WhichSheetQuestion(const std::vector<std::string>& names) {
+  // The message line holds the question and a short answer: the names are cut to fit.
+  constexpr std::size_t Room = 62;
+  std::string question = "Which sheet (";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string entry = (i == 0 ? "" : ", ") + std::to_string(i + 1) + " " + names[i];
+    if (question.size() + entry.size() + 1 > Room) {
+      question += i == 0 ? "1-" : ", ... ";
+      question += std::to_string(names.size());
+      break;
+    }
+    question += entry;
+  }
+  return question + ")";
 }
 
 LoadResult LoadSheetBytes(SheetWindow& sheet, std::string_view bytes) {
@@ -57,7 +88,8 @@ bool SaveSheetAs(SheetWindow& sheet, std::string_view name, FileFormat format) {
     sheet.valuesOnlyAgreed = true;
   }
   ShowProgress("Saving spreadsheet");
-  const SaveResult result = WriteSheetFile(sheet, name, format);
+  std::string lost;
+  const SaveResult result = WriteSheetFile(sheet, name, format, WriteMode::Replace, &lost);
   ClearProgress();
   if (!result.ok()) {
     if (const std::string_view message = SaveStatusMessage(result.status); !message.empty()) {
@@ -68,6 +100,7 @@ bool SaveSheetAs(SheetWindow& sheet, std::string_view name, FileFormat format) {
   sheet.fileName = std::string(name);
   sheet.fileFormat = format;
   sheet.SetChanged(false);
+  if (!lost.empty()) ShowError(lost);
   return true;
 }
 

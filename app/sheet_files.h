@@ -4,7 +4,9 @@
 // LoadSheetBytes; Save, Write and the save question write through SaveSheetAs.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/file_format.h"
 #include "sheet/sheet_io.h"
@@ -18,7 +20,12 @@ class SheetWindow;
 // file", "Not a Quorex v2.0 spreadsheet file", the damage message) and what could not be
 // carried over go to the error line. The sheet remembers the format it was read in, so that
 // F2 writes that format back.
+// A workbook of several sheets asks WhichSheetQuestion (ESC or 1: the first sheet) and reads
+// the sheet chosen; the message then tells how many sheets were not loaded.
 LoadResult LoadSheetFile(SheetWindow& sheet, std::string_view name);
+
+// "Which sheet (1 Data, 2 Sums, 3 Notes)", the names cut to fit the message line.
+std::string WhichSheetQuestion(const std::vector<std::string>& names);
 
 // LoadSheetFile over bytes already read (the data piped into the program). The sheet is left
 // unnamed, and changed unless the bytes were none, so that the data are not given up

@@ -20,7 +20,14 @@
 #include "io/csv_import.h"
 #include "io/delimited_dialect.h"
 #include "io/native_file.h"
+#include "io/ods_reader.h"
+#include "io/ods_writer.h"
 #include "io/sheet_csv.h"
+#include "io/sheet_rows.h"
+#include "io/workbook_import.h"
+#include "io/xlsx_reader.h"
+#include "io/xlsx_writer.h"
+#include "io/zip_archive.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -141,6 +148,8 @@ LoadDamage DamageOfImport(const ImportResult& imported) {
   return LoadDamage::BadEntries;
 }
 
+void FinishRead(Spreadsheet& sheet, FileLoad& load, std::string_view name);
+
 FileLoad ReadText(Spreadsheet& sheet, std::string_view bytes, std::string_view name,
                   const ReadOptions& options) {
   FileLoad load;
@@ -157,7 +166,14 @@ FileLoad ReadText(Spreadsheet& sheet, std::string_view bytes, std::string_view n
                 (imported.unmapped == 1 ? " character" : " characters") +
                 " without a code page 437 form shown as ?";
   }
-  // The formulas read one by one saw only the cells before them: now all are there.
+  FinishRead(sheet, load, name);
+  return load;
+}
+
+// Ends a read: the formulas, read one by one, saw only the cells before them, so the sheet is
+// recalculated with every cell there; the spans are built; a damaged read leaves the sheet
+// unnamed and changed, so that a save never replaces the fuller original.
+void FinishRead(Spreadsheet& sheet, FileLoad& load, std::string_view name) {
   sheet.RebuildOverflow(false);
   sheet.Recalc(false, NoMessage);
   sheet.fileName = std::string(name);
@@ -166,6 +182,30 @@ FileLoad ReadText(Spreadsheet& sheet, std::string_view bytes, std::string_view n
     sheet.fileName.clear();
     sheet.changed = true;
   }
+}
+
+FileLoad ReadWorkbook(Spreadsheet& sheet, std::string_view bytes, std::string_view name,
+                      const ReadOptions& options) {
+  const ZipReader zip(bytes);
+  const bool ods = zip.ok() && IsOdsSpreadsheet(zip);
+  const bool xlsx = zip.ok() && !ods && IsXlsxWorkbook(zip);
+  if (!ods && !xlsx) return NotASheet(sheet);
+  FileLoad load;
+  if (!sheet.Init()) {
+    load.result.status = LoadStatus::NoMemory;
+    return load;
+  }
+  load.format = ods ? FileFormat::Ods : FileFormat::Xlsx;
+  WorkbookImport import(sheet, ods ? WorkbookSyntax::Ods : WorkbookSyntax::Xlsx);
+  if (ods) {
+    ReadOds(zip, options.sheetIndex, import, load.sheetNames, load.sheetIndex);
+  } else {
+    ReadXlsx(zip, options.sheetIndex, import, load.sheetNames, load.sheetIndex);
+  }
+  import.Finish();
+  load.result.damage = import.damage();
+  load.lost = import.Lost();
+  FinishRead(sheet, load, name);
   return load;
 }
 
@@ -185,6 +225,7 @@ FileLoad ReadSheetBytes(Spreadsheet& sheet, std::string_view bytes, std::string_
       case Content::Text:
         return ReadText(sheet, bytes, name, options);
       case Content::Zip:
+        return ReadWorkbook(sheet, bytes, name, options);
       case Content::Other:
         return NotASheet(sheet);
     }
@@ -255,7 +296,10 @@ std::string_view FormatName(FileFormat format) {
   return "sheet";
 }
 
-SaveResult WriteSheetTo(Spreadsheet& sheet, ByteSink& sink, FileFormat format) {
+SaveResult WriteSheetTo(Spreadsheet& sheet, ByteSink& sink, FileFormat format,
+                        std::string* lost) {
+  if (lost != nullptr) lost->clear();
+  WriteLoss loss;
   try {
     switch (format) {
       case FileFormat::Native:
@@ -268,8 +312,12 @@ SaveResult WriteSheetTo(Spreadsheet& sheet, ByteSink& sink, FileFormat format) {
         }
         return {};
       case FileFormat::Xlsx:
-      case FileFormat::Ods:
-        return {SaveStatus::CannotOpen};
+      case FileFormat::Ods: {
+        const bool written = format == FileFormat::Xlsx ? WriteXlsx(sheet, sink, loss)
+                                                        : WriteOds(sheet, sink, loss);
+        if (lost != nullptr) *lost = loss.Text();
+        return written ? SaveResult{} : SaveResult{SaveStatus::DiskFull};
+      }
     }
   } catch (const std::bad_alloc&) {
     return {SaveStatus::NoMemory};
@@ -278,12 +326,13 @@ SaveResult WriteSheetTo(Spreadsheet& sheet, ByteSink& sink, FileFormat format) {
 }
 
 SaveResult WriteSheetFile(Spreadsheet& sheet, std::string_view name, FileFormat format,
-                          WriteMode mode) {
+                          WriteMode mode, std::string* lost) {
+  if (lost != nullptr) lost->clear();
   if (format == FileFormat::Native) return WriteNativeFile(sheet, name, mode);
   SafeFile file;
   const FileResult opened = file.Open(name, mode);
   if (!opened.ok()) return {SaveStatus::CannotOpen, opened.error};
-  if (const SaveResult written = WriteSheetTo(sheet, file, format); !written.ok()) {
+  if (const SaveResult written = WriteSheetTo(sheet, file, format, lost); !written.ok()) {
     if (written.status == SaveStatus::DiskFull) return {SaveStatus::DiskFull, file.failure().error};
     return written;
   }

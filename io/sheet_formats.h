@@ -67,10 +67,13 @@ std::string_view FormatName(FileFormat format);
 
 // Writes the sheet to the named file in `format` through the never-harm writer: on any
 // failure the file that was there is byte for byte as it was. Changes nothing of the sheet.
+// `lost`, when given, receives what a workbook format could not hold as it is ("3 formulas
+// saved as values"), or "".
 SaveResult WriteSheetFile(Spreadsheet& sheet, std::string_view name, FileFormat format,
-                          WriteMode mode = WriteMode::Replace);
+                          WriteMode mode = WriteMode::Replace, std::string* lost = nullptr);
 
 // WriteSheetFile into a sink the caller opened and commits (standard output for the tool).
-SaveResult WriteSheetTo(Spreadsheet& sheet, ByteSink& sink, FileFormat format);
+SaveResult WriteSheetTo(Spreadsheet& sheet, ByteSink& sink, FileFormat format,
+                        std::string* lost = nullptr);
 
 }  // namespace quorex

@@ -223,6 +223,10 @@ class Spreadsheet {
   };
   FileTables TablesForFile() { return {widths_, formats_, cells_}; }
 
+  // Sets a column's width while a reader fills the sheet (before the spans are rebuilt):
+  // no history step, no drawing, no change mark. Widths outside 3 to 74 and the default width
+  // are left alone. False when memory ran out.
+  bool LoadColumnWidth(uint16_t column, uint8_t width);
   // ---- Sorting (block_sort.cc) ----
 
   // Sorts the rows of the block by the cells of keyColumn (inside the block), stably, as

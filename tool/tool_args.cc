@@ -12,16 +12,19 @@ struct SubcommandEntry {
 };
 
 // The subcommands with their help texts, in the order the general help lists them.
-constexpr std::array<SubcommandEntry, 4> subcommands = {{
+constexpr std::array<SubcommandEntry, 5> subcommands = {{
     {Subcommand::Info, "info",
-     "Usage: quorex-tool info FILE\n"
+     "Usage: quorex-tool info FILE [--sheet N]\n"
      "Describes a sheet file without computing it: the last used cell, the entry counts of\n"
      "the header, the cells by kind, the column widths and format ranges, and whether the\n"
      "file is damaged (what the reader stopped at). A damaged file is described, not\n"
-     "refused. FILE may be - for standard input.\n"},
+     "refused. Another format (CSV, TSV, xlsx, ods) is described as it loads: its format,\n"
+     "a workbook's sheets, the cells read and what could not be carried over.\n"
+     "FILE may be - for standard input.\n"},
     {Subcommand::Csv, "csv",
-     "Usage: quorex-tool csv FILE [-o OUT] [--formulas]\n"
-     "Loads and recalculates the sheet and writes its used area as CSV (RFC 4180, UTF-8,\n"
+     "Usage: quorex-tool csv FILE [-o OUT] [--formulas] [--sheet N]\n"
+     "Loads and recalculates the sheet (a sheet file, CSV, TSV, xlsx or ods; --sheet N\n"
+     "takes a workbook's Nth sheet, the first without it) and writes its used area as CSV (RFC 4180, UTF-8,\n"
      "CR LF line ends) to OUT, or to standard output without -o or with -o -.\n"
      "  numbers        the shortest text that reads back to the same value\n"
      "  labels         their text; error values ERROR; repeat and empty cells empty\n"
@@ -43,6 +46,7 @@ constexpr std::array<SubcommandEntry, 4> subcommands = {{
      "for standard output.\n"},
     {Subcommand::Print, "print",
      "Usage: quorex-tool print FILE [--compressed] [--borders] [-o OUT | --printer]\n"
+     "       [--sheet N]\n"
      "Prints the sheet as the program's Print command does: pages of 64 rows (63 with\n"
      "borders) and 80 characters, CR LF line ends, a form feed after every page.\n"
      "  --compressed   132 characters a line, the character 15 first\n"
@@ -50,6 +54,16 @@ constexpr std::array<SubcommandEntry, 4> subcommands = {{
      "  -o OUT         to the file or device OUT (- for standard output, the default)\n"
      "  --printer      to the system's print spooler (lp, else lpr)\n"
      "FILE may be - for standard input. A damaged sheet file is refused.\n"},
+    {Subcommand::Convert, "convert",
+     "Usage: quorex-tool convert IN OUT [--sheet N]\n"
+     "Loads IN in any format the program reads (a sheet file, CSV, TSV or another\n"
+     "delimiter, xlsx, ods: told by the content) and writes it to OUT in the format its\n"
+     "extension names: .csv, .tsv, .xlsx, .ods, anything else the sheet file format.\n"
+     "  --sheet N      a workbook's Nth sheet (the first without it)\n"
+     "CSV and TSV keep values only. What IN held that OUT cannot (formulas without a\n"
+     "counterpart, a workbook's other sheets) is told on standard error. A damaged IN is\n"
+     "refused. IN may be - for standard input, OUT - for standard output (the sheet\n"
+     "file format). OUT is replaced only once the new one is complete.\n"},
 }};
 
 constexpr std::string_view generalHelp =
@@ -61,6 +75,8 @@ constexpr std::string_view generalHelp =
     "  import CSV -o FILE                      make a sheet file from CSV\n"
     "  print FILE [--compressed] [--borders] [-o OUT | --printer]\n"
     "                                          print the sheet as the program does\n"
+    "  convert IN OUT [--sheet N]              convert between sheet files, CSV, TSV,\n"
+    "                                          xlsx and ods (by OUT's extension)\n"
     "\n"
     "  -        standard input or output in place of a file name\n"
     "  quorex-tool SUBCOMMAND --help           help on one subcommand\n"
@@ -117,6 +133,11 @@ ParsedArgs ParseToolArgs(std::span<const std::string_view> arguments) {
     const std::string_view a = arguments[i];
     const bool isOption = !optionsEnded && a.size() > 1 && a[0] == '-';
     if (!isOption) {
+      if (hasInput && args.subcommand == Subcommand::Convert && !args.hasOutput) {
+        args.output = a;
+        args.hasOutput = true;
+        continue;
+      }
       if (hasInput) return Fail(args, "more than one file given ('" + std::string(a) + "')");
       args.input = a;
       hasInput = true;
@@ -126,7 +147,18 @@ ParsedArgs ParseToolArgs(std::span<const std::string_view> arguments) {
       optionsEnded = true;
     } else if (a == "--help" || a == "-h") {
       args.help = true;
-    } else if (a == "-o" && args.subcommand != Subcommand::Info) {
+    } else if (a == "--sheet" && args.subcommand != Subcommand::Import) {
+      if (i + 1 >= arguments.size()) return Fail(args, "--sheet needs a number");
+      const std::string_view n = arguments[++i];
+      int sheet = 0;
+      for (const char c : n) {
+        if (c < '0' || c > '9' || sheet > 100000) return Fail(args, "--sheet needs a number");
+        sheet = sheet * 10 + (c - '0');
+      }
+      if (n.empty() || sheet == 0) return Fail(args, "--sheet needs a number from 1");
+      args.sheet = sheet;
+    } else if (a == "-o" && args.subcommand != Subcommand::Info &&
+               args.subcommand != Subcommand::Convert) {
       if (i + 1 >= arguments.size()) return Fail(args, "-o needs a file name");
       if (args.hasOutput) return Fail(args, "-o given twice");
       args.output = arguments[++i];
@@ -149,6 +181,9 @@ ParsedArgs ParseToolArgs(std::span<const std::string_view> arguments) {
   if (args.input.empty()) return Fail(args, "an empty file name");
   if (args.subcommand == Subcommand::Import && !args.hasOutput) {
     return Fail(args, "import needs -o FILE");
+  }
+  if (args.subcommand == Subcommand::Convert && !args.hasOutput) {
+    return Fail(args, "convert needs IN and OUT");
   }
   if (args.printer && args.hasOutput) return Fail(args, "-o and --printer exclude each other");
   return {args, ""};

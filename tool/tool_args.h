@@ -5,6 +5,7 @@
 //   quorex-tool csv FILE [-o OUT] [--formulas]
 //   quorex-tool import CSV -o FILE
 //   quorex-tool print FILE [--compressed] [--borders] [-o OUT | --printer]
+//   quorex-tool convert IN OUT [--sheet N]
 //   quorex-tool --help | --version | SUBCOMMAND --help
 //
 // "-" names standard input (FILE, CSV) or standard output (OUT, and import's FILE). Options
@@ -25,7 +26,7 @@ enum class ExitCode : uint8_t {
   Usage = 2,     // the command line was wrong
 };
 
-enum class Subcommand : uint8_t { None, Info, Csv, Import, Print };
+enum class Subcommand : uint8_t { None, Info, Csv, Import, Print, Convert };
 
 struct ToolArgs {
   Subcommand subcommand = Subcommand::None;
@@ -38,6 +39,7 @@ struct ToolArgs {
   bool compressed = false;  // print --compressed
   bool borders = false;     // print --borders
   bool printer = false;     // print --printer
+  int sheet = 0;            // --sheet N: the workbook's sheet N (from 1); 0 when not given
 };
 
 struct ParsedArgs {

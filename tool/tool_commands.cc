@@ -10,6 +10,7 @@
 
 #include "base/memory.h"
 #include "base/safe_file.h"
+#include "base/text_conv.h"
 #include "cells/cell.h"
 #include "cells/object_stream.h"
 #include "io/csv_import.h"
@@ -17,6 +18,7 @@
 #include "io/print.h"
 #include "io/print_output.h"
 #include "io/sheet_csv.h"
+#include "io/sheet_formats.h"
 #include "sheet/spreadsheet.h"
 #include "tool/progress.h"
 #include "tool/sheet_info.h"
@@ -79,6 +81,42 @@ ExitCode WriteOutput(std::string_view name, const std::function<bool(SafeFile&)>
 // a large sheet apart cell by cell would cost more than writing it out.
 void KeepUntilExit(Owned<Spreadsheet> sheet) { static_cast<void>(sheet.release()); }
 
+// The workbook sheet --sheet names (from 0), the first without it.
+int SheetIndexOf(const ToolArgs& args) { return args.sheet > 0 ? args.sheet - 1 : 0; }
+
+// Tells on standard error what a read could not carry over, and which of a workbook's sheets
+// it read.
+void TellLoss(const std::string& file, const FileLoad& load) {
+  if (!load.lost.empty()) Complain(file + ": " + load.lost);
+}
+
+// The description of a file in another format than the sheet file's: the format, a
+// workbook's sheets, the cells as loaded and what could not be carried over.
+ExitCode DescribeOtherFormat(const std::string& file, Owned<Spreadsheet> sheet,
+                             const FileLoad& load) {
+  std::string text = "File: " + file + "\nFormat: " + std::string(FormatName(load.format)) + "\n";
+  if (!load.sheetNames.empty()) {
+    text += "Sheets: " + std::to_string(load.sheetNames.size());
+    for (std::size_t i = 0; i < load.sheetNames.size(); ++i) {
+      text += (i == 0 ? " (" : ", ") + load.sheetNames[i];
+    }
+    text += ")\nSheet read: " + std::to_string(load.sheetIndex + 1) + " " +
+            load.sheetNames[static_cast<std::size_t>(load.sheetIndex)] + "\n";
+  }
+  uint32_t kinds[5] = {};
+  sheet->cells().VisitCells([&](const Cell* cell) { ++kinds[static_cast<int>(cell->Kind())]; });
+  text += "Last used cell: " + ColumnLetters(sheet->lastUsed.col) +
+          std::to_string(sheet->lastUsed.row) + "\n";
+  text += "Cells read: " + std::to_string(sheet->cells().Count()) + " (" +
+          std::to_string(kinds[static_cast<int>(CellKind::Value)]) + " values, " +
+          std::to_string(kinds[static_cast<int>(CellKind::Text)]) + " labels, " +
+          std::to_string(kinds[static_cast<int>(CellKind::Formula)]) + " formulas)\n";
+  text += "Not carried over: " + (load.lost.empty() ? std::string("nothing") : load.lost) + "\n";
+  KeepUntilExit(std::move(sheet));
+  if (!WriteStdout(text)) return Fail("standard output: write failed");
+  return ExitCode::Done;
+}
+
 ExitCode RunInfo(const ToolArgs& args) {
   std::string bytes;
   std::string error;
@@ -96,7 +134,19 @@ ExitCode RunInfo(const ToolArgs& args) {
     return Fail(Problem(file, FileStatusMessage(FileStatus::CannotOpen), stream->errorInfo()));
   }
   const SheetInfo info = ReadSheetInfo(*stream);
-  if (!info.isSheet) return Fail(file + ": not a Quorex v2.0 spreadsheet file");
+  if (!info.isSheet) {
+    // Another format: described as it loads (standard input from the bytes read already).
+    Owned<Spreadsheet> sheet = MakeOwned<Spreadsheet>();
+    if (sheet == nullptr) return Fail(file + ": out of memory");
+    ReadOptions options;
+    options.sheetIndex = SheetIndexOf(args);
+    const FileLoad load = args.input == "-" ? ReadSheetBytes(*sheet, bytes, "-", options)
+                                            : ReadSheetFile(*sheet, args.input, options);
+    if (load.result.status != LoadStatus::Loaded) {
+      return Fail(file + ": not a Quorex v2.0 spreadsheet file");
+    }
+    return DescribeOtherFormat(file, std::move(sheet), load);
+  }
   if (!WriteStdout("File: " + file + "\n" + FormatSheetInfo(info))) {
     return Fail("standard output: write failed");
   }
@@ -105,9 +155,11 @@ ExitCode RunInfo(const ToolArgs& args) {
 
 ExitCode RunCsv(const ToolArgs& args) {
   std::string error;
+  FileLoad load;
   // CSV holds values and formula texts, never the spans of long texts.
-  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, false);
+  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, false, SheetIndexOf(args), &load);
   if (sheet == nullptr) return Fail(error);
+  TellLoss(InputName(args.input), load);
   Progress progress("Writing CSV");
   const ExitCode code = WriteOutput(args.hasOutput ? args.output : "-", [&](SafeFile& file) {
     return WriteSheetCsv(*sheet, file, args.formulas ? CsvContents::Formulas : CsvContents::Values,
@@ -146,8 +198,10 @@ ExitCode RunImport(const ToolArgs& args) {
 
 ExitCode RunPrint(const ToolArgs& args) {
   std::string error;
-  Owned<Spreadsheet> sheet = LoadSheet(args.input, error);
+  FileLoad load;
+  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, true, SheetIndexOf(args), &load);
   if (sheet == nullptr) return Fail(error);
+  TellLoss(InputName(args.input), load);
   const PrintOptions options{args.compressed, args.borders};
   Progress progress("Printing page");
   const BeforePage beforePage = [&](uint32_t page) {
@@ -162,6 +216,33 @@ ExitCode RunPrint(const ToolArgs& args) {
   const ExitCode code = WriteOutput(args.hasOutput ? args.output : "-", [&](SafeFile& file) {
     return PrintSheet(*sheet, file, options, beforePage) == PrintOutcome::Printed;
   });
+  KeepUntilExit(std::move(sheet));
+  return code;
+}
+
+ExitCode RunConvert(const ToolArgs& args) {
+  std::string error;
+  FileLoad load;
+  Owned<Spreadsheet> sheet = LoadSheet(args.input, error, false, SheetIndexOf(args), &load);
+  if (sheet == nullptr) return Fail(error);
+  TellLoss(InputName(args.input), load);
+  const FileFormat format = args.output == "-" ? FileFormat::Native : FormatForName(args.output);
+  ExitCode code;
+  if (args.output == "-") {
+    code = WriteOutput(args.output, [&](SafeFile& file) {
+      return WriteSheetTo(*sheet, file, format).ok();
+    });
+  } else {
+    std::string lost;
+    const SaveResult saved = WriteSheetFile(*sheet, args.output, format, WriteMode::Replace, &lost);
+    if (!lost.empty()) Complain(args.output + ": " + lost);
+    code = ExitCode::Done;
+    if (saved.status == SaveStatus::NoMemory) {
+      code = Fail(args.output + ": out of memory");
+    } else if (!saved.ok()) {
+      code = Fail(Problem(args.output, SaveStatusMessage(saved.status), saved.error));
+    }
+  }
   KeepUntilExit(std::move(sheet));
   return code;
 }
@@ -183,6 +264,8 @@ ExitCode RunTool(const ToolArgs& args) {
         return RunImport(args);
       case Subcommand::Print:
         return RunPrint(args);
+      case Subcommand::Convert:
+        return RunConvert(args);
       case Subcommand::None:
         break;
     }

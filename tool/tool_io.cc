@@ -10,7 +10,6 @@
 #include <span>
 
 #include "cells/object_stream.h"
-#include "io/native_file.h"
 #include "sheet/sheet_io.h"
 #include "sheet/spreadsheet.h"
 
@@ -80,23 +79,26 @@ bool ReadInput(std::string_view name, std::string& bytes, std::string& error) {
   return read;
 }
 
-Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, bool spans) {
+Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, bool spans,
+                             int sheetIndex, FileLoad* load) {
   Owned<Spreadsheet> sheet = MakeOwned<Spreadsheet>();
   if (sheet == nullptr) {
     error = InputName(name) + ": out of memory";
     return nullptr;
   }
   sheet->keepsSpans = spans;
-  LoadResult result;
+  ReadOptions options;
+  options.sheetIndex = sheetIndex;
+  FileLoad read;
   if (name == "-") {
     std::string bytes;
     if (!ReadInput(name, bytes, error)) return nullptr;
-    ObjectStream stream(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    result = ReadNativeStream(*sheet, stream, name);
+    read = ReadSheetBytes(*sheet, bytes, name, options);
   } else {
-    result = ReadNativeFile(*sheet, name);
+    read = ReadSheetFile(*sheet, name, options);
   }
+  const LoadResult result = read.result;
+  if (load != nullptr) *load = read;
   const std::string file = InputName(name);
   switch (result.status) {
     case LoadStatus::Loaded:

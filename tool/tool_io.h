@@ -9,6 +9,7 @@
 
 #include "base/memory.h"
 #include "base/safe_file.h"
+#include "io/sheet_formats.h"
 
 namespace quorex {
 
@@ -25,13 +26,15 @@ std::string Problem(std::string_view file, std::string_view message, int error =
 // Reads the whole input into bytes. False with the message in error when it cannot be read.
 bool ReadInput(std::string_view name, std::string& bytes, std::string& error);
 
-// Loads a sheet from the named sheet file or standard
-// input, recalculated. False with the message in error when the file cannot be read, is no
+// Loads a sheet from the named file or standard input, recalculated, in any format the
+// program reads (io/sheet_formats.h); `sheetIndex` (from 0) picks a workbook's sheet, and
+// `load`, when given, receives what the read made of the file. False with the message in error when the file cannot be read, is no
 // sheet file, or is damaged (a damaged file is refused whole: the tool never writes what
 // only part of a sheet gives).
 // Null when that failed (or memory ran out). Without `spans` the sheet works out no overflow
 // spans (Spreadsheet::keepsSpans), for output that never shows the cells.
-Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, bool spans = true);
+Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, bool spans = true,
+                             int sheetIndex = 0, FileLoad* load = nullptr);
 
 // Opens the output: standard output for "-", otherwise the named file through the
 // never-harm writer (replaced when it is complete; a device or FIFO written directly).

@@ -45,6 +45,7 @@ class ToolProgramTest : public SheetFixture {
     Enter("J70", "'far");
     EXPECT_TRUE(WriteNativeFile(sheet, Path("budget.qxs")).ok());
     WriteBytes(dir.path() / "notes.txt", "Name,Amount\r\n");
+    WriteBytes(dir.path() / "binary.dat", std::string("\x7f" "ELF\0\1\2", 7));
   }
 
   std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
@@ -87,9 +88,14 @@ TEST_F(ToolProgramTest, ExitCodesAndMessages) {
       {"csv budget.qxs", 0, ""},
       {"csv missing.qxs", 1,
        "quorex-tool: missing.qxs: cannot open file (No such file or directory)"},
-      {"csv notes.txt", 1, "quorex-tool: notes.txt: not a Quorex v2.0 spreadsheet file"},
+      {"csv binary.dat", 1, "quorex-tool: binary.dat: not a Quorex v2.0 spreadsheet file"},
+      {"csv notes.txt", 0, ""},  // CSV reads as the program's Load reads it
+      {"convert notes.txt", 2, "convert needs IN and OUT"},
+      {"convert notes.txt x.csv --sheet 0", 2, "--sheet needs a number from 1"},
+      {"convert notes.txt nodir/x.xlsx", 1, "quorex-tool: nodir/x.xlsx: cannot open file"},
       {"print .", 1, "quorex-tool: .: cannot open file"},
-      {"info notes.txt", 1, "not a Quorex v2.0 spreadsheet file"},
+      {"info binary.dat", 1, "not a Quorex v2.0 spreadsheet file"},
+      {"info notes.txt", 0, ""},
       {"import missing.csv -o x.qxs", 1, "quorex-tool: missing.csv: cannot open file"},
       {"import notes.txt -o nodir/x.qxs", 1, "quorex-tool: nodir/x.qxs: cannot open file"},
       {"csv budget.qxs -o nodir/x.csv", 1, "quorex-tool: nodir/x.csv: cannot open file"},
