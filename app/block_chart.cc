@@ -18,7 +18,6 @@
 #include "console/overlay.h"
 #include "console/screen.h"
 #include "console/virtual_screen.h"
-#include "sheet/spreadsheet.h"
 
 namespace quorex {
 
@@ -93,7 +92,7 @@ bool ChartData::HasNumbers() const {
   return false;
 }
 
-ChartData ChartOfBlock(const Spreadsheet& sheet, const Block& block) {
+ChartData ChartOfBlock(const SheetWindow& sheet, const Block& block) {
   ChartData data;
   data.title = CellName(block.topLeft) + ".." + CellName(block.bottomRight);
   const int left = block.topLeft.col;

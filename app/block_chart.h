@@ -15,7 +15,7 @@
 namespace quorex {
 
 struct Application;
-class Spreadsheet;
+class SheetWindow;
 class VirtualScreen;
 
 enum class ChartKind : uint8_t { Bars, Lines };
@@ -52,7 +52,7 @@ struct ChartColours {
 // row (column) holding a label names the series; a first column (row) holding a label gives
 // the categories' labels. Numbers are values and formula results shown as numbers (an error
 // value and a label have no number).
-ChartData ChartOfBlock(const Spreadsheet& sheet, const Block& block);
+ChartData ChartOfBlock(const SheetWindow& sheet, const Block& block);
 
 // Draws the chart over the whole screen: the title on row 1, the legend (each series' glyph in
 // its colour and its name) on row 2, the value axis at the left with its figures in the data's

@@ -15,7 +15,7 @@
 #include "console/keys.h"
 #include "console/screen.h"
 #include "console/virtual_screen.h"
-#include "sheet/spreadsheet.h"
+#include "app/sheet_window.h"
 
 namespace quorex {
 namespace {

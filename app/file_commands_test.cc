@@ -18,6 +18,7 @@
 #include "cells/cell.h"
 #include "cells/sheet_file.h"
 #include "console/keys.h"
+#include "io/native_file.h"
 
 namespace quorex {
 namespace {
@@ -43,7 +44,7 @@ class FileCommandsTest : public ::testing::Test {
     TextBuffer text;
     ASSERT_TRUE(text.Assign(a1));
     ASSERT_TRUE(sheet.EnterText({1, 1}, text).changed);
-    ASSERT_TRUE(sheet.WriteFile(name).ok());
+    ASSERT_TRUE(WriteNativeFile(sheet, name).ok());
   }
   static void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -52,7 +53,7 @@ class FileCommandsTest : public ::testing::Test {
   // The value in A1 of a sheet file, read back by the program (NAN when there is no A1).
   static Real A1Of(const std::string& name) {
     SheetWindow sheet;
-    EXPECT_EQ(sheet.ReadFile(name).status, LoadStatus::Loaded) << name;
+    EXPECT_EQ(ReadNativeFile(sheet, name).status, LoadStatus::Loaded) << name;
     const Cell* cell = sheet.cells().CellAt({1, 1});
     return cell->Kind() == CellKind::Empty ? Real(-999) : cell->Value();
   }

@@ -13,6 +13,7 @@
 #include "app/test_one_sheet.h"
 #include "cells/cell_format.h"
 #include "console/keys.h"
+#include "io/native_file.h"
 
 namespace quorex {
 namespace {
@@ -206,7 +207,7 @@ TEST_F(FormatCommandsTest, DatesOnScreenAndInTheFile) {
   app.Keys({Key::F10, 'F', 'N', '0', Key::Enter, 'D', 'B'});
   EXPECT_EQ(Shown(1, 1, 20), "2026-12-25 12:00    ");  // runs into the empty neighbour
   const std::string name = ::testing::TempDir() + "/dates.qxs";
-  ASSERT_TRUE(app.sheet().WriteFile(name).ok());
+  ASSERT_TRUE(WriteNativeFile(app.sheet(), name).ok());
   std::FILE* file = std::fopen(name.c_str(), "rb");
   ASSERT_NE(file, nullptr);
   std::string bytes;

@@ -27,6 +27,7 @@
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "console/keys.h"
+#include "io/native_file.h"
 #include "sheet/test_sheet_invariants.h"
 
 namespace quorex {
@@ -215,9 +216,10 @@ std::string RunMonkey(uint64_t seed, uint64_t keys) {
   int n = 0;
   for (SheetWindow* sheet = app.application.firstSheet; sheet != nullptr; sheet = sheet->next) {
     const std::string name = "final-" + std::to_string(++n) + ".qxs";
-    if (!sheet->WriteFile(name).ok()) return "sheet " + std::to_string(n) + " could not be saved";
+    if (!WriteNativeFile(*sheet, name).ok())
+      return "sheet " + std::to_string(n) + " could not be saved";
     SheetWindow copy;
-    const LoadResult loaded = copy.ReadFile(name);
+    const LoadResult loaded = ReadNativeFile(copy, name);
     if (loaded.status != LoadStatus::Loaded || loaded.damaged()) {
       return "the saved sheet " + name + " does not load whole";
     }

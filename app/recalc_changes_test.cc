@@ -16,6 +16,7 @@
 #include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "console/test_console.h"
+#include "io/native_file.h"
 #include "sheet/dependency_index.h"
 
 namespace quorex {
@@ -188,10 +189,10 @@ TEST_F(ShrinkingSpanTest, ASheetKeepingNoSpansComputesTheSameResults) {
   const std::string path = (std::filesystem::temp_directory_path() /
                             ("quorex-spans-" + std::to_string(::getpid()) + ".qxs"))
                                .string();
-  ASSERT_TRUE(sheet.WriteFile(path).ok());
+  ASSERT_TRUE(WriteNativeFile(sheet, path).ok());
   SheetWindow loaded;
   loaded.keepsSpans = false;
-  ASSERT_EQ(loaded.ReadFile(path).status, LoadStatus::Loaded);
+  ASSERT_EQ(ReadNativeFile(loaded, path).status, LoadStatus::Loaded);
   std::filesystem::remove(path);
   sheet.Recalc(false, RecordMessage);
   EXPECT_GT(sheet.overflow().Count(), 0);

@@ -11,11 +11,12 @@
 #include <string_view>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "base/rescue_reserve.h"
 #include "base/safe_file.h"
 #include "console/program_end.h"
 #include "console/terminal_gone.h"
-#include "app/sheet_window.h"
+#include "io/native_file.h"
 
 namespace quorex {
 namespace {
@@ -44,7 +45,7 @@ bool WriteNew(SheetWindow& sheet, const std::string& name, unsigned mode, bool& 
     taken = opened.error == EEXIST;
     return false;
   }
-  if (!sheet.WriteTo(file).ok()) return false;  // abandoned when `file` goes
+  if (!WriteNativeTo(sheet, file).ok()) return false;  // abandoned when `file` goes
   const FileResult committed = file.Commit();
   taken = !committed.ok() && committed.error == EEXIST;
   return committed.ok();

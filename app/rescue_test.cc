@@ -21,6 +21,7 @@
 #include "cells/cell.h"
 #include "console/keys.h"
 #include "console/terminal_gone.h"
+#include "io/native_file.h"
 
 namespace quorex {
 namespace {
@@ -111,7 +112,7 @@ TEST_F(HangUpTest, TheChangedSheetIsWrittenToItsRescueFile) {
   EXPECT_TRUE(app.sheet().fileName.empty());
   EXPECT_TRUE(app.sheet().changed);
   SheetWindow copy;
-  ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
+  ASSERT_EQ(ReadNativeFile(copy, "unnamed-1.rescue").status, LoadStatus::Loaded);
   ExpectKept(copy);
   // A name that is taken is never replaced: the next rescue gets -2.
   EXPECT_EQ(RescueChangedSheets(app.application).written,
@@ -169,7 +170,7 @@ TEST_F(HangUpTest, RescueFilesTakeTheModeOfTheSheetsFile) {
   for (const Case& c : cases) {
     app.sheet().fileName = c.name;
     if (*c.name != '\0') {
-      ASSERT_TRUE(app.sheet().WriteFile(c.name).ok());
+      ASSERT_TRUE(WriteNativeFile(app.sheet(), c.name).ok());
       ASSERT_EQ(::chmod(c.name, c.mode), 0);
     }
     app.sheet().changed = true;
@@ -214,7 +215,7 @@ TEST_F(HangUpTest, AFatalEndWritesTheRescueFilesFirst) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
   SheetWindow copy;
-  ASSERT_EQ(copy.ReadFile("unnamed-1.rescue").status, LoadStatus::Loaded);
+  ASSERT_EQ(ReadNativeFile(copy, "unnamed-1.rescue").status, LoadStatus::Loaded);
   ExpectKept(copy);
 }
 

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/sheet_window.h"
 #include "app/test_app.h"
 #include "base/test_files.h"
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
 #include "console/keys.h"
-#include "app/sheet_window.h"
+#include "io/native_file.h"
 
 namespace quorex {
 namespace {
@@ -36,7 +37,7 @@ std::string SheetBytes(const std::string& path) {
     EXPECT_TRUE(buffer.Assign(text));
     EXPECT_TRUE(sheet.EnterText(pos, buffer).changed);
   }
-  EXPECT_TRUE(sheet.WriteFile(path).ok());
+  EXPECT_TRUE(WriteNativeFile(sheet, path).ok());
   return ReadFile(path);
 }
 

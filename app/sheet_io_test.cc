@@ -22,6 +22,7 @@
 #include "cells/sheet_file.h"
 #include "console/keys.h"
 #include "console/message_line.h"
+#include "io/native_file.h"
 #include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
@@ -131,11 +132,11 @@ Bytes TextCellBytes(uint16_t typeId, uint8_t col, uint8_t row, const std::string
 TEST_F(SheetIoTest, ASavedSheetLoadsBackTheSame) {
   Fill();
   const std::string name = Path("budget");
-  ASSERT_TRUE(sheet.WriteFile(name).ok());
+  ASSERT_TRUE(WriteNativeFile(sheet, name).ok());
   EXPECT_TRUE(sheet.fileName.empty());  // WriteFile names nothing
 
   SheetWindow loaded;
-  const LoadResult result = loaded.ReadFile(name);
+  const LoadResult result = ReadNativeFile(loaded, name);
   EXPECT_EQ(result.status, LoadStatus::Loaded);
   EXPECT_EQ(result.damage, LoadDamage::None);
   EXPECT_EQ(loaded.fileName, name);
@@ -154,20 +155,20 @@ TEST_F(SheetIoTest, ASavedSheetLoadsBackTheSame) {
 TEST_F(SheetIoTest, TheProgramsFileIsTheTableWritersBytes) {
   Fill();
   const std::string saved = Path("saved");
-  ASSERT_TRUE(sheet.WriteFile(saved).ok());
+  ASSERT_TRUE(WriteNativeFile(sheet, saved).ok());
   EXPECT_EQ(Get(saved), TableBytes());
 
   // A file written by the table writers loads showing the same screen.
   const std::string written = Path("written");
   Put(written, TableBytes());
   SheetWindow loaded;
-  ASSERT_EQ(loaded.ReadFile(written).status, LoadStatus::Loaded);
+  ASSERT_EQ(ReadNativeFile(loaded, written).status, LoadStatus::Loaded);
   EXPECT_EQ(Screen(loaded), Screen(sheet));
 }
 
 TEST_F(SheetIoTest, AnEmptySheetIsTheBareHeader) {
   const std::string name = Path("empty");
-  ASSERT_TRUE(sheet.WriteFile(name).ok());
+  ASSERT_TRUE(WriteNativeFile(sheet, name).ok());
   EXPECT_EQ(Get(name), File(1, 1, 0, 0, 0, ""));
 }
 
@@ -186,7 +187,7 @@ TEST_F(SheetIoTest, FilesThatAreNoSheetsGiveAnEmptyUnnamedSheet) {
   for (const Case& c : cases) {
     Put(Path("file"), c.bytes);
     SheetWindow loaded;
-    const LoadResult result = loaded.ReadFile(Path("file"));
+    const LoadResult result = ReadNativeFile(loaded, Path("file"));
     EXPECT_EQ(result.status, LoadStatus::NotSheet) << c.what;
     EXPECT_TRUE(loaded.initialised()) << c.what;
     EXPECT_TRUE(loaded.fileName.empty()) << c.what;
@@ -202,7 +203,7 @@ TEST_F(SheetIoTest, NamesThatAreNoRegularFilesCannotBeOpened) {
   for (const std::string& name :
        {Path("missing"), Path("folder"), Path("pipe"), std::string("/dev/zero")}) {
     SheetWindow loaded;
-    const LoadResult result = loaded.ReadFile(name);
+    const LoadResult result = ReadNativeFile(loaded, name);
     EXPECT_EQ(result.status, LoadStatus::CannotOpen) << name;
     EXPECT_TRUE(loaded.initialised()) << name;
     EXPECT_TRUE(loaded.fileName.empty()) << name;
@@ -211,7 +212,7 @@ TEST_F(SheetIoTest, NamesThatAreNoRegularFilesCannotBeOpened) {
 
 TEST_F(SheetIoTest, AReadOnlyFileLoads) {
   Fill();
-  ASSERT_TRUE(sheet.WriteFile(Path("locked")).ok());
+  ASSERT_TRUE(WriteNativeFile(sheet, Path("locked")).ok());
   ASSERT_EQ(::chmod(Path("locked").c_str(), 0444), 0);
   // The other user must be able to reach the file before the child starts looking for it.
   ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
@@ -220,7 +221,7 @@ TEST_F(SheetIoTest, AReadOnlyFileLoads) {
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
     SheetWindow loaded;
-    ::_exit(loaded.ReadFile(Path("locked")).status == LoadStatus::Loaded ? 0 : 1);
+    ::_exit(ReadNativeFile(loaded, Path("locked")).status == LoadStatus::Loaded ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -231,7 +232,7 @@ TEST_F(SheetIoTest, AHeaderThatUnderstatesTheExtentHidesNoCell) {
   const Bytes cells = ValueCellBytes(1, 1) + TextCellBytes(1002, 3, 5, "A1*4");
   Put(Path("short"), File(1, 1, 0, 0, 2, cells));
   SheetWindow loaded;
-  const LoadResult result = loaded.ReadFile(Path("short"));
+  const LoadResult result = ReadNativeFile(loaded, Path("short"));
   EXPECT_EQ(result.damage, LoadDamage::None);
   EXPECT_EQ(loaded.lastUsed, (CellPos{3, 5}));
   EXPECT_EQ(loaded.cells().CellAt({3, 5})->Value(), 4);  // recalculated
@@ -272,7 +273,7 @@ TEST_F(SheetIoTest, EveryKindOfDamageIsToldAndKeepsWhatWasRead) {
   for (const Case& c : cases) {
     Put(Path("damaged"), c.file);
     SheetWindow loaded;
-    const LoadResult result = loaded.ReadFile(Path("damaged"));
+    const LoadResult result = ReadNativeFile(loaded, Path("damaged"));
     EXPECT_EQ(result.status, LoadStatus::Loaded) << c.what;
     EXPECT_EQ(result.damage, c.damage) << c.what;
     EXPECT_TRUE(result.damaged()) << c.what;
@@ -294,13 +295,13 @@ TEST_F(SheetIoTest, LackOfMemoryWhileReadingIsTold) {
   {
     AllocFailureScope count;
     SheetWindow whole;
-    ASSERT_FALSE(whole.ReadFile(Path("labels")).damaged());
+    ASSERT_FALSE(ReadNativeFile(whole, Path("labels")).damaged());
     requests = count.requests();
   }
   SheetWindow loaded;
   AllocFailureScope failing;
   failing.FailRequest(requests / 2);  // among the cells' texts
-  const LoadResult result = loaded.ReadFile(Path("labels"));
+  const LoadResult result = ReadNativeFile(loaded, Path("labels"));
   ASSERT_EQ(result.status, LoadStatus::Loaded);
   EXPECT_EQ(result.damage, LoadDamage::OutOfMemory);
   EXPECT_GT(loaded.cells().Count(), 0);
@@ -312,11 +313,11 @@ TEST_F(SheetIoTest, LackOfMemoryWhileReadingIsTold) {
 
 TEST_F(SheetIoTest, NoMemoryForTheTablesLeavesNoContents) {
   Fill();
-  ASSERT_TRUE(sheet.WriteFile(Path("sheet")).ok());
+  ASSERT_TRUE(WriteNativeFile(sheet, Path("sheet")).ok());
   SheetWindow loaded;
   AllocFailureScope failing;
   failing.FailAll();
-  EXPECT_EQ(loaded.ReadFile(Path("sheet")).status, LoadStatus::NoMemory);
+  EXPECT_EQ(ReadNativeFile(loaded, Path("sheet")).status, LoadStatus::NoMemory);
   EXPECT_FALSE(loaded.initialised());
 }
 
@@ -337,7 +338,7 @@ TEST_F(SheetIoTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     if (child == 0) {
       const rlimit fileSize{limit, limit};
       if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(100);
-      ::_exit(static_cast<int>(sheet.WriteFile(name).status));
+      ::_exit(static_cast<int>(WriteNativeFile(sheet, name).status));
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -350,17 +351,18 @@ TEST_F(SheetIoTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
 
 TEST_F(SheetIoTest, WriteRefusesWhatItCannotReplace) {
   fs::create_directory(Path("folder"));
-  EXPECT_EQ(sheet.WriteFile(Path("folder")).status, SaveStatus::CannotOpen);
-  EXPECT_EQ(sheet.WriteFile(Path("no/such/place")).status, SaveStatus::CannotOpen);
+  EXPECT_EQ(WriteNativeFile(sheet, Path("folder")).status, SaveStatus::CannotOpen);
+  EXPECT_EQ(WriteNativeFile(sheet, Path("no/such/place")).status, SaveStatus::CannotOpen);
   EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
 }
 
 TEST_F(SheetIoTest, ARescueWriteNeverReplacesAFile) {
   Fill();
   Put(Path("taken"), "someone's file");
-  EXPECT_EQ(sheet.WriteFile(Path("taken"), WriteMode::CreateNew).status, SaveStatus::CannotOpen);
+  EXPECT_EQ(WriteNativeFile(sheet, Path("taken"), WriteMode::CreateNew).status,
+            SaveStatus::CannotOpen);
   EXPECT_EQ(Get(Path("taken")), "someone's file");
-  ASSERT_TRUE(sheet.WriteFile(Path("rescued"), WriteMode::CreateNew).ok());
+  ASSERT_TRUE(WriteNativeFile(sheet, Path("rescued"), WriteMode::CreateNew).ok());
   EXPECT_EQ(Get(Path("rescued")), TableBytes());
 }
 
@@ -369,7 +371,7 @@ TEST_F(SheetIoTest, WriteFollowsALinkAndKeepsTheMode) {
   Put(Path("real/data"), "old");
   ASSERT_EQ(::chmod(Path("real/data").c_str(), 0640), 0);
   ASSERT_EQ(::symlink("real/data", Path("link").c_str()), 0);
-  ASSERT_TRUE(sheet.WriteFile(Path("link")).ok());
+  ASSERT_TRUE(WriteNativeFile(sheet, Path("link")).ok());
   EXPECT_TRUE(fs::is_symlink(Path("link")));
   EXPECT_EQ(Get(Path("real/data")), TableBytes());
   struct stat info {};

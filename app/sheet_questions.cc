@@ -8,6 +8,7 @@
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "console/terminal_gone.h"
+#include "io/native_file.h"
 
 namespace quorex {
 namespace {
@@ -19,7 +20,7 @@ constexpr uint16_t MaxTypedName = 79;
 
 LoadResult SheetWindow::Load(std::string_view name, ShowErrorAndWait showError) {
   quorex::ShowProgress("Loading spreadsheet");
-  const LoadResult result = ReadFile(name, showError);
+  const LoadResult result = ReadNativeFile(*this, name, showError);
   if (result.constructed()) ResetView();
   quorex::ClearProgress();
   if (const std::string_view message = LoadStatusMessage(result.status); !message.empty()) {
@@ -31,7 +32,7 @@ LoadResult SheetWindow::Load(std::string_view name, ShowErrorAndWait showError) 
 
 bool SheetWindow::SaveTo(std::string_view name, ShowErrorAndWait showError) {
   quorex::ShowProgress("Saving spreadsheet");
-  const SaveResult result = WriteFile(name);
+  const SaveResult result = WriteNativeFile(*this, name);
   quorex::ClearProgress();
   if (!result.ok()) {
     if (const std::string_view message = SaveStatusMessage(result.status); !message.empty()) {

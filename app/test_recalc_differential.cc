@@ -13,6 +13,7 @@
 #include "cells/real10.h"
 #include "cells/text_buffer.h"
 #include "console/screen.h"
+#include "io/native_file.h"
 #include "sheet/history.h"
 
 namespace quorex {
@@ -256,11 +257,11 @@ void RecalcDifferential::Edit(uint64_t choice) {
     both([&](SheetWindow& s, ShowErrorAndWait) { s.ToggleFormulaDisplay(); });
   } else if (kind < 93) {
     both([&](SheetWindow& s, ShowErrorAndWait show) {
-      if (s.WriteFile(scratch_).ok()) {
+      if (WriteNativeFile(s, scratch_).ok()) {
         // As the Load command does it: a sheet of its own, with no history.
         s.history().Clear();
         s.Done();
-        s.ReadFile(scratch_);
+        ReadNativeFile(s, scratch_);
         s.SetWindow(1, 1, 2, 80, 23);
       }
       (void)show;

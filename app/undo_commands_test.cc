@@ -12,6 +12,7 @@
 #include "app/test_app.h"
 #include "app/test_one_sheet.h"
 #include "console/keys.h"
+#include "io/native_file.h"
 
 namespace quorex {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // What the current sheet would write to its file.
 std::string SavedBytes(TestApp& app) {
   const std::string path = app.Path("snapshot");
-  EXPECT_TRUE(app.sheet().WriteFile(path).ok());
+  EXPECT_TRUE(WriteNativeFile(app.sheet(), path).ok());
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -22,6 +22,7 @@
 #include "console/screen.h"
 #include "console/test_console.h"
 #include "formula/formula_parser.h"
+#include "io/native_file.h"
 
 namespace quorex {
 namespace {
@@ -77,9 +78,10 @@ void RunPasses(benchmark::State& state, BenchSheet& bench, int formulas, bool lo
   if (loaded) {
     RegisterCellKinds();
     const std::string path = "/tmp/quorex-sheet-bench-" + std::to_string(::getpid()) + ".qxs";
-    if (!bench.sheet.WriteFile(path).ok()) state.SkipWithError("the sheet could not be written");
+    if (!WriteNativeFile(bench.sheet, path).ok())
+      state.SkipWithError("the sheet could not be written");
     bench.sheet.Done();
-    if (bench.sheet.ReadFile(path).status != LoadStatus::Loaded) {
+    if (ReadNativeFile(bench.sheet, path).status != LoadStatus::Loaded) {
       state.SkipWithError("the sheet could not be read");
     }
     std::remove(path.c_str());

@@ -19,6 +19,7 @@
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
 #include "console/test_console.h"
+#include "io/native_file.h"
 
 namespace quorex {
 namespace {
@@ -69,7 +70,7 @@ std::unique_ptr<SheetWindow> GoalSheet() {
 struct Fixture {
   Fixture() {
     RegisterCellKinds();
-    if (!GoalSheet()->WriteFile(dir.File()).ok()) std::abort();
+    if (!WriteNativeFile(*GoalSheet(), dir.File()).ok()) std::abort();
   }
   ScriptedConsole console;
   BenchDir dir;
@@ -81,7 +82,7 @@ void LoadBench(benchmark::State& state, bool show) {
   int32_t cells = 0;
   for (auto _ : state) {
     auto sheet = std::make_unique<SheetWindow>();
-    if (sheet->ReadFile(name).damaged()) std::abort();
+    if (ReadNativeFile(*sheet, name).damaged()) std::abort();
     if (show) {
       sheet->SetWindow(1, 1, 2, 80, 23);
       sheet->Activate();
@@ -106,7 +107,7 @@ void BM_SaveWithSync(benchmark::State& state) {
   const std::string name = fixture.dir.File();
   const std::unique_ptr<SheetWindow> sheet = GoalSheet();
   for (auto _ : state) {
-    if (!sheet->WriteFile(name).ok()) std::abort();
+    if (!WriteNativeFile(*sheet, name).ok()) std::abort();
   }
   state.counters["cells"] = sheet->cells().Count();
   state.SetBytesProcessed(state.iterations() *

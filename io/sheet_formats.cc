@@ -19,14 +19,15 @@
 #include "cells/sheet_file.h"
 #include "io/csv_import.h"
 #include "io/delimited_dialect.h"
+#include "io/native_file.h"
 #include "io/ods_reader.h"
 #include "io/ods_writer.h"
+#include "io/sheet_csv.h"
 #include "io/sheet_rows.h"
-#include "io/xlsx_writer.h"
 #include "io/workbook_import.h"
 #include "io/xlsx_reader.h"
+#include "io/xlsx_writer.h"
 #include "io/zip_archive.h"
-#include "io/sheet_csv.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -218,7 +219,7 @@ FileLoad ReadSheetBytes(Spreadsheet& sheet, std::string_view bytes, std::string_
         ObjectStream stream(std::span<const uint8_t>(
             reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         FileLoad load;
-        load.result = sheet.ReadStream(stream, name);
+        load.result = ReadNativeStream(sheet, stream, name);
         return load;
       }
       case Content::Text:
@@ -256,7 +257,7 @@ FileLoad ReadSheetFile(Spreadsheet& sheet, std::string_view name, const ReadOpti
   // The native reader opens the file itself, so that its file is read as it always was, and
   // tells a file that cannot be opened.
   FileLoad load;
-  load.result = sheet.ReadFile(name);
+  load.result = ReadNativeFile(sheet, name);
   return load;
 }
 
@@ -302,7 +303,7 @@ SaveResult WriteSheetTo(Spreadsheet& sheet, ByteSink& sink, FileFormat format,
   try {
     switch (format) {
       case FileFormat::Native:
-        return sheet.WriteTo(sink);
+        return WriteNativeTo(sheet, sink);
       case FileFormat::Csv:
       case FileFormat::Tsv:
         if (!WriteSheetCsv(sheet, sink, CsvContents::Values, {},
@@ -327,7 +328,7 @@ SaveResult WriteSheetTo(Spreadsheet& sheet, ByteSink& sink, FileFormat format,
 SaveResult WriteSheetFile(Spreadsheet& sheet, std::string_view name, FileFormat format,
                           WriteMode mode, std::string* lost) {
   if (lost != nullptr) lost->clear();
-  if (format == FileFormat::Native) return sheet.WriteFile(name, mode);
+  if (format == FileFormat::Native) return WriteNativeFile(sheet, name, mode);
   SafeFile file;
   const FileResult opened = file.Open(name, mode);
   if (!opened.ok()) return {SaveStatus::CannotOpen, opened.error};

@@ -10,6 +10,7 @@
 
 #include "base/test_files.h"
 #include "cells/cell.h"
+#include "io/native_file.h"
 #include "io/sheet_csv.h"
 #include "sheet/test_sheet.h"
 
@@ -87,7 +88,7 @@ TEST_F(SheetFormatsTest, ContentNotNameDecidesTheFormat) {
   // A native file named .csv is read as the native file it is.
   ASSERT_TRUE(sheet.Init());
   ASSERT_TRUE(Enter("A1", "12"));
-  ASSERT_TRUE(sheet.WriteFile(Path("native.csv")).ok());
+  ASSERT_TRUE(WriteNativeFile(sheet, Path("native.csv")).ok());
   Spreadsheet native;
   FileLoad load = ReadSheetFile(native, Path("native.csv"));
   EXPECT_EQ(load.result.status, LoadStatus::Loaded);

@@ -97,6 +97,11 @@ uint8_t Spreadsheet::ColumnWidth(uint16_t column) const {
   return width == 0 ? defaultWidth : width;
 }
 
+bool Spreadsheet::LoadColumnWidth(uint16_t column, uint8_t width) {
+  if (column == 0 || width < 3 || width > 74 || width == defaultWidth) return true;
+  return widths_.SetWidth(column, width);
+}
+
 Spreadsheet::ShownCell Spreadsheet::ShowCell(CellPos pos) const {
   const uint8_t width = ColumnWidth(pos.col);
   const Cell* cell = cells_.CellAt(pos);

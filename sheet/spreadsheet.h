@@ -15,7 +15,7 @@
 //   block_copy.cc    copying cells from a sheet, one position or a whole block
 //   recalc.cc        recalculation of every formula in row order
 //   recalc_changes.cc  the same pass computing only what changed, with the dependency index
-//   sheet_io.cc      reading from a file and writing to one
+//   sheet_io.cc      the messages of a file read's and write's outcomes
 //   column_row_ops.cc  the column and row operations, width changes
 //   line_rebuild.cc    moving everything for a column or row insertion or deletion
 //   undo_redo.cc       the exchange of the history's steps (sheet/history.h), Zap
@@ -210,34 +210,23 @@ class Spreadsheet {
   bool CopyCells(const Spreadsheet& source, const Block& from, CellPos to, bool columnsLiterally,
                  bool rowsLiterally);
 
-  // ---- Reading and writing (sheet_io.cc, results in sheet_io.h) ----
+  // ---- The tables as a file sees them ----
 
-  // Constructs the contents (Init) and fills them from the named file (a POSIX path used as
-  // given), without prompting or waiting for a key; the object must hold no contents (new,
-  // or after Done). The cell table is sized from the header's cell count (bounded by what the
-  // file can hold); then widths, formats and cells are read, lastUsed covers the header's
-  // extent and every cell read, the overflow spans are rebuilt and every formula is computed
-  // (the first formula syntax message of the pass goes to showSyntax). Afterwards changed is
-  // false and fileName the name, except that a damaged file leaves the sheet unnamed and
-  // changed, so that a save asks for a name. CannotOpen and NotSheet leave an empty, unnamed
-  // sheet; NoMemory leaves the object without contents.
-  LoadResult ReadFile(std::string_view name, ShowErrorAndWait showSyntax = ShowNoError);
-  // ReadFile over a stream the caller opened (a memory stream of bytes read from a pipe, for
-  // the tool's standard input); `name` becomes fileName.
-  LoadResult ReadStream(ObjectStream& stream, std::string_view name,
-                        ShowErrorAndWait showSyntax = ShowNoError);
+  // The tables a file reader fills right after Init (cells filed directly, one per position
+  // inside the limits, then RebuildOverflow and Recalc) and a file writer walks. Only the
+  // native file's reader and writer (io/native_file.h) use them so; every other change goes
+  // through the operations above.
+  struct FileTables {
+    WidthTable& widths;
+    FormatTable& formats;
+    CellTable& cells;
+  };
+  FileTables TablesForFile() { return {widths_, formats_, cells_}; }
+
   // Sets a column's width while a reader fills the sheet (before the spans are rebuilt):
   // no history step, no drawing, no change mark. Widths outside 3 to 74 and the default width
   // are left alone. False when memory ran out.
   bool LoadColumnWidth(uint16_t column, uint8_t width);
-  // Writes the sheet to the named file through the never-harm writer (base/safe_file.h) in
-  // `mode`: with Replace the old file is replaced only once the whole new one is on disk;
-  // CreateNew (the rescue files) never replaces a file. Changes neither fileName nor
-  // changed.
-  SaveResult WriteFile(std::string_view name, WriteMode mode = WriteMode::Replace);
-  // The sheet's bytes into a sink (the tool's standard output); DiskFull when a write
-  // failed. The sink is not finished here: its owner commits it.
-  SaveResult WriteTo(ByteSink& sink);
   // ---- Sorting (block_sort.cc) ----
 
   // Sorts the rows of the block by the cells of keyColumn (inside the block), stably, as
@@ -379,9 +368,6 @@ class Spreadsheet {
   void ExchangeCell(CellImage& image);
   // Exchanges the whole tables and flags (moving the cells by the line shift first).
   void ExchangeTables(TablesImage& image, bool undo);
-  // ReadFile's work; the recalculation's syntax message goes to showSyntax.
-  LoadResult ReadContents(std::string_view name, ShowErrorAndWait showSyntax);
-  LoadResult ReadContents(ObjectStream& stream, std::string_view name, ShowErrorAndWait showSyntax);
   // The overflow width of a cell with this sheet's tables and flags.
   uint16_t OverflowOf(const Cell* cell) const;
   // Evaluates one formula cell, stores its result, refreshes its span and, with display,

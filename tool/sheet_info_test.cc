@@ -7,6 +7,7 @@
 
 #include "base/test_files.h"
 #include "cells/object_stream.h"
+#include "io/native_file.h"
 #include "sheet/test_sheet.h"
 
 namespace quorex {
@@ -22,7 +23,7 @@ class SheetInfoTest : public SheetFixture {
     Enter("B2", "A1*2");
     sheet.SetFormat(Block{At("A1"), At("B2")}, CellFormat(0x62));
     StringSink sink;
-    EXPECT_TRUE(sheet.WriteTo(sink).ok());
+    EXPECT_TRUE(WriteNativeTo(sheet, sink).ok());
     bytes = sink.bytes;
   }
 

@@ -10,10 +10,11 @@
 
 #include "base/memory.h"
 #include "base/safe_file.h"
+#include "base/text_conv.h"
 #include "cells/cell.h"
 #include "cells/object_stream.h"
 #include "io/csv_import.h"
-#include "base/text_conv.h"
+#include "io/native_file.h"
 #include "io/print.h"
 #include "io/print_output.h"
 #include "io/sheet_csv.h"
@@ -186,9 +187,10 @@ ExitCode RunImport(const ToolArgs& args) {
              " character(s) without a code page 437 form became ?");
   }
   if (args.output == "-") {
-    return WriteOutput(args.output, [&](SafeFile& file) { return sheet->WriteTo(file).ok(); });
+    return WriteOutput(args.output,
+                       [&](SafeFile& file) { return WriteNativeTo(*sheet, file).ok(); });
   }
-  const SaveResult saved = sheet->WriteFile(args.output);
+  const SaveResult saved = WriteNativeFile(*sheet, args.output);
   if (saved.status == SaveStatus::NoMemory) return Fail(args.output + ": out of memory");
   if (!saved.ok()) return Fail(Problem(args.output, SaveStatusMessage(saved.status), saved.error));
   return ExitCode::Done;

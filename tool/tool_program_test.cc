@@ -11,6 +11,7 @@
 
 #include "base/test_files.h"
 #include "base/test_spooler.h"
+#include "io/native_file.h"
 #include "io/print.h"
 #include "io/print_output.h"
 #include "sheet/test_sheet.h"
@@ -42,7 +43,7 @@ class ToolProgramTest : public SheetFixture {
     Enter("A5", "'Total");
     Enter("B5", "B2+B3");
     Enter("J70", "'far");
-    EXPECT_TRUE(sheet.WriteFile(Path("budget.qxs")).ok());
+    EXPECT_TRUE(WriteNativeFile(sheet, Path("budget.qxs")).ok());
     WriteBytes(dir.path() / "notes.txt", "Name,Amount\r\n");
     WriteBytes(dir.path() / "binary.dat", std::string("\x7f" "ELF\0\1\2", 7));
   }
@@ -189,7 +190,7 @@ TEST_F(ToolProgramTest, ADamagedSheetIsDescribedButNotUsed) {
 // Print command writes through PrintToOutput, whose bytes the tool must give too.
 TEST_F(ToolProgramTest, PrintGivesTheProgramsBytes) {
   Spreadsheet loaded;
-  ASSERT_EQ(loaded.ReadFile(Path("budget.qxs")).status, LoadStatus::Loaded);
+  ASSERT_EQ(ReadNativeFile(loaded, Path("budget.qxs")).status, LoadStatus::Loaded);
   for (const bool compressed : {false, true}) {
     for (const bool borders : {false, true}) {
       SCOPED_TRACE(testing::Message() << compressed << borders);
@@ -215,7 +216,7 @@ TEST_F(ToolProgramTest, PrintGivesTheProgramsBytes) {
 // --printer hands the program's bytes to the system's spooler; without one it says so.
 TEST_F(ToolProgramTest, PrintToThePrinter) {
   Spreadsheet loaded;
-  ASSERT_EQ(loaded.ReadFile(Path("budget.qxs")).status, LoadStatus::Loaded);
+  ASSERT_EQ(ReadNativeFile(loaded, Path("budget.qxs")).status, LoadStatus::Loaded);
   ASSERT_EQ(PrintToOutput(loaded, Path("program.prn"), PrintOptions{false, true}),
             PrintStatus::Printed);
   StandInSpooler spooler;

@@ -21,6 +21,7 @@
 
 #include "base/test_files.h"
 #include "cells/cell.h"
+#include "io/native_file.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/test_sheet.h"
 
@@ -40,7 +41,7 @@ class SaveDurabilityTest : public SheetFixture {
       ASSERT_TRUE(Enter("B" + r, "A" + r + "*2+1"));
       ASSERT_TRUE(Enter("C" + r, "'" + label + r));
     }
-    ASSERT_TRUE(sheet.WriteFile((scratch.path() / "expected").string()).ok());
+    ASSERT_TRUE(WriteNativeFile(sheet, (scratch.path() / "expected").string()).ok());
     fresh = ReadFile(scratch.path() / "expected");
     fs::remove(scratch.path() / "expected");
     ASSERT_GT(fresh.size(), 900u * 1024);
@@ -77,7 +78,7 @@ TEST_F(SaveDurabilityTest, AFullDiskAtEvery4KBOffsetKeepsTheOldFile) {
     if (child == 0) {
       const rlimit fileSize{limit, limit};
       if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(100);
-      ::_exit(static_cast<int>(sheet.WriteFile(target()).status));
+      ::_exit(static_cast<int>(WriteNativeFile(sheet, target()).status));
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -97,7 +98,7 @@ TEST_F(SaveDurabilityTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
   // How long a save takes here, to spread the kills over it.
   PutOld();
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(sheet.WriteFile(target()).ok());
+  ASSERT_TRUE(WriteNativeFile(sheet, target()).ok());
   const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
@@ -109,7 +110,7 @@ TEST_F(SaveDurabilityTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     PutOld();
     const long delay = moment(random);
     const pid_t child = ::fork();
-    if (child == 0) ::_exit(static_cast<int>(sheet.WriteFile(target()).status));
+    if (child == 0) ::_exit(static_cast<int>(WriteNativeFile(sheet, target()).status));
     const timespec pause{0, delay * 1000};
     ::nanosleep(&pause, nullptr);
     ::kill(child, SIGKILL);

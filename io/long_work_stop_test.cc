@@ -7,6 +7,7 @@
 
 #include "base/stop_request.h"
 #include "base/test_files.h"
+#include "io/native_file.h"
 #include "sheet/test_sheet.h"
 
 namespace quorex {
@@ -68,10 +69,10 @@ TEST_F(LongWorkStopTest, ABlockCopyAndABlockDeleteStopWithWholeCells) {
 TEST_F(LongWorkStopTest, AStoppedLoadLeavesASheetWithNothingToRescue) {
   ScratchDir dir;
   const std::string name = (dir.path() / "big").string();
-  ASSERT_TRUE(sheet.WriteFile(name).ok());
+  ASSERT_TRUE(WriteNativeFile(sheet, name).ok());
   NoteStopRequest();
   Spreadsheet loaded;
-  loaded.ReadFile(name);
+  ReadNativeFile(loaded, name);
   EXPECT_TRUE(loaded.initialised());
   EXPECT_FALSE(loaded.changed);
   EXPECT_LT(loaded.cells().Count(), Formulas + 1);
