@@ -15,6 +15,7 @@
 #include "cells/cell.h"
 #include "cells/text_buffer.h"
 #include "console/keys.h"
+#include "io/zip_archive.h"
 #include "io/native_file.h"
 
 namespace quorex {
@@ -208,6 +209,43 @@ TEST_F(SheetFilesTest, AFailedSaveKeepsTheFileAndTheSheet) {
   EXPECT_TRUE(fs::is_directory("t.csv"));
   EXPECT_TRUE(app.sheet().changed);
   EXPECT_EQ(app.sheet().fileFormat, FileFormat::Csv);
+}
+
+TEST_F(SheetFilesTest, AWorkbookOfSeveralSheetsAsksWhichOneAndTellsTheRest) {
+  // Two tables: "Data" with 1 in A1, "Sums" with 2 in A1.
+  ZipWriter zip;
+  ASSERT_TRUE(zip.Add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", true));
+  ASSERT_TRUE(zip.Add("content.xml",
+                      "<office:document-content><office:body><office:spreadsheet>"
+                      "<table:table table:name=\"Data\"><table:table-row><table:table-cell "
+                      "office:value-type=\"float\" office:value=\"1\"/></table:table-row>"
+                      "</table:table><table:table table:name=\"Sums\"><table:table-row>"
+                      "<table:table-cell office:value-type=\"float\" office:value=\"2\"/>"
+                      "</table:table-row></table:table></office:spreadsheet></office:body>"
+                      "</office:document-content>"));
+  std::string bytes;
+  ASSERT_TRUE(zip.Finish(bytes));
+  Put("book.ods", bytes);
+  EXPECT_EQ(WhichSheetQuestion({"Data", "Sums"}), "Which sheet (1 Data, 2 Sums)");
+  EXPECT_EQ(WhichSheetQuestion(std::vector<std::string>(30, "A long sheet name")),
+            "Which sheet (1 A long sheet name, 2 A long sheet name, ... 30)");
+  const struct {
+    const char* answer;
+    Real a1;
+  } cases[] = {{"2\r", 2}, {"\x1b", 1}, {"1\r", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TestApp fresh(25, 80, ColourMode::Colour, false);
+    fresh.PushText(c.answer);
+    fresh.Push({Key::Esc});  // the message of what was not loaded
+    EXPECT_TRUE(fresh.Start({"book.ods"}));
+    EXPECT_EQ(fresh.terminal().Asked(),
+              (std::vector<std::string>{"Which sheet (1 Data, 2 Sums):",
+                                        "1 sheet not loaded. Press ESC."}));
+    EXPECT_EQ(fresh.sheet().cells().CellAt({1, 1})->Value(), c.a1);
+    EXPECT_EQ(fresh.sheet().fileFormat, FileFormat::Ods);
+    EXPECT_EQ(fresh.sheet().fileName, "book.ods");
+  }
 }
 
 }  // namespace
