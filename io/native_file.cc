@@ -118,21 +118,8 @@ SaveResult WriteNativeTo(Spreadsheet& sheet, ByteSink& sink) {
 }
 
 SaveResult WriteNativeFile(Spreadsheet& sheet, std::string_view name, WriteMode mode) {
-  SafeFile file;
-  const FileResult opened = file.Open(name, mode);
-  if (!opened.ok()) return {SaveStatus::CannotOpen, opened.error};
-  if (const SaveResult written = WriteNativeTo(sheet, file); !written.ok()) {
-    // The file is abandoned when `file` goes: the old one stays.
-    if (written.status == SaveStatus::DiskFull) return {SaveStatus::DiskFull, file.failure().error};
-    return written;
-  }
-  const FileResult committed = file.Commit();
-  if (!committed.ok()) {
-    return {
-        committed.status == FileStatus::CannotOpen ? SaveStatus::CannotOpen : SaveStatus::DiskFull,
-        committed.error};
-  }
-  return {};
+  return WriteThroughSafeFile(name, mode,
+                              [&](ByteSink& sink) { return WriteNativeTo(sheet, sink); });
 }
 
 }  // namespace quorex

@@ -16,6 +16,30 @@ namespace quorex {
 
 class ObjectStream;
 
+// Every format's write of a named file: opens it through the never-harm writer in `mode`,
+// lets `write` (a callable taking the ByteSink& and giving a SaveResult) fill it, and commits
+// it. CannotOpen when the file cannot be opened or the rename is refused, DiskFull (with the
+// system's error number) when a write or the commit failed; on any failure the old file stays
+// as it was and the temporary file is gone.
+template <typename Write>
+SaveResult WriteThroughSafeFile(std::string_view name, WriteMode mode, Write write) {
+  SafeFile file;
+  const FileResult opened = file.Open(name, mode);
+  if (!opened.ok()) return {SaveStatus::CannotOpen, opened.error};
+  if (const SaveResult written = write(static_cast<ByteSink&>(file)); !written.ok()) {
+    // The file is abandoned when `file` goes: the old one stays.
+    if (written.status == SaveStatus::DiskFull) return {SaveStatus::DiskFull, file.failure().error};
+    return written;
+  }
+  const FileResult committed = file.Commit();
+  if (!committed.ok()) {
+    return {
+        committed.status == FileStatus::CannotOpen ? SaveStatus::CannotOpen : SaveStatus::DiskFull,
+        committed.error};
+  }
+  return {};
+}
+
 // Constructs the sheet's contents (Init) and fills them from the named file (a POSIX path used
 // as given); the sheet must hold no contents (new, or after Done). The cell table is sized
 // from the header's cell count (bounded by what the file can hold); then widths, formats and

@@ -329,20 +329,8 @@ SaveResult WriteSheetFile(Spreadsheet& sheet, std::string_view name, FileFormat 
                           WriteMode mode, std::string* lost) {
   if (lost != nullptr) lost->clear();
   if (format == FileFormat::Native) return WriteNativeFile(sheet, name, mode);
-  SafeFile file;
-  const FileResult opened = file.Open(name, mode);
-  if (!opened.ok()) return {SaveStatus::CannotOpen, opened.error};
-  if (const SaveResult written = WriteSheetTo(sheet, file, format, lost); !written.ok()) {
-    if (written.status == SaveStatus::DiskFull) return {SaveStatus::DiskFull, file.failure().error};
-    return written;
-  }
-  const FileResult committed = file.Commit();
-  if (!committed.ok()) {
-    return {
-        committed.status == FileStatus::CannotOpen ? SaveStatus::CannotOpen : SaveStatus::DiskFull,
-        committed.error};
-  }
-  return {};
+  return WriteThroughSafeFile(
+      name, mode, [&](ByteSink& sink) { return WriteSheetTo(sheet, sink, format, lost); });
 }
 
 }  // namespace quorex
