@@ -127,6 +127,58 @@ TEST_F(RecalcChangesTest, LackOfMemoryFallsBackToThePassOverEveryFormula) {
   }
 }
 
+// A column or row operation short of memory anywhere (the move, the index moved with it, the
+// pass after it) leaves results that the pass over every formula agrees with, done or not.
+TEST_F(RecalcChangesTest, ALineOperationShortOfMemoryKeepsTheResultsRight) {
+  for (uint32_t seed = 120; seed < 126; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RunSession(seed, 25);
+    if (HasFatalFailure()) return;
+    for (std::size_t n = 1; n <= 60; n += 4) {
+      SCOPED_TRACE("request " + std::to_string(n));
+      const LineAxis axis = n % 3 == 0 ? LineAxis::Row : LineAxis::Column;
+      const bool insert = n % 2 == 0;
+      const auto line = static_cast<uint16_t>(1 + n % 5);
+      const auto operate = [&](SheetWindow& s, ShowErrorAndWait show) {
+        return insert ? s.InsertLine(axis, line, show) : s.DeleteLine(axis, line, show);
+      };
+      SheetWindow::LineResult result;
+      {
+        AllocFailureScope scope;
+        scope.FailRequest(n);
+        result = operate(sheet(), MessageToSheet);
+      }
+      if (result != SheetWindow::LineResult::OutOfMemory) operate(reference(), MessageToReference);
+      ASSERT_EQ(Difference(), "");
+      // The next change and pass find every reader (an undo could part the two: a step
+      // short of memory is not kept).
+      EnterBoth("B2", std::to_string(n));
+      RecalcBoth();
+      ASSERT_EQ(Difference(), "");
+    }
+  }
+}
+
+// A formula taken away before a pass resolved its references again, then put back by an undo,
+// reads the cells as they are now, and is computed again when they change.
+TEST_F(RecalcChangesTest, AnUndoneFormulaReadsTheCellsAsTheyAreNow) {
+  EnterBoth("B1", "1");
+  EnterBoth("A6", "+B1*2");
+  RecalcBoth();
+  EnterBoth("B1", "3");  // no pass: the form of A6 still names the cell B1 held
+  EnterBoth("A6", "5");
+  RecalcBoth();
+  sheet().Undo(MessageToSheet);
+  reference().Undo(MessageToReference);
+  RecalcBoth();
+  ASSERT_EQ(Difference(), "");
+  EXPECT_EQ(RecalcDifferential::ValueAt(sheet(), "A6"), 6);
+  EnterBoth("B1", "4");
+  RecalcBoth();
+  ASSERT_EQ(Difference(), "");
+  EXPECT_EQ(RecalcDifferential::ValueAt(sheet(), "A6"), 8);
+}
+
 // A result left of the window that ran into it and no longer does: the positions it covered
 // are drawn again, by both passes.
 class ShrinkingSpanTest : public WindowFixture {};
