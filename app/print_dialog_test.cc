@@ -236,5 +236,29 @@ TEST_F(PrintDialogTest, AnOutputThatDoesNotDrainAsksWhetherToKeepWaiting) {
   SetPrinterPatienceMs(PrinterPatienceMs);
 }
 
+// What the window adds to its sheet (the cursor, the block mark, being current) changes
+// nothing of what prints: a cell prints as the grid shows its text, and printing leaves the
+// sheet and the window as they were.
+TEST_F(PrintDialogTest, CellsPrintAsTheScreenShowsThemAndTheSheetStaysAsItWas) {
+  ASSERT_TRUE(sheet.Init());
+  ASSERT_TRUE(Enter("A1", "'Sales report"));
+  ASSERT_TRUE(Enter("B3", "1234.5"));
+  ASSERT_TRUE(Enter("J70", "1/0"));
+  sheet.Activate();
+  sheet.cursor = At("B3");
+  sheet.blockMarked = true;
+  sheet.block = Block(At("A1"), At("C3"));
+  const std::string page = Pages({});
+  // The fourth line of the first page: row 3.
+  std::size_t start = 0;
+  for (int line = 0; line < 3; ++line) start = page.find("\r\n", start) + 2;
+  const std::string line = page.substr(start, page.find("\r\n", start) - start);
+  uint8_t colour = 0;
+  EXPECT_EQ(line.substr(10, 10), sheet.CellText(At("B3"), colour));
+  EXPECT_EQ(line.substr(0, 20), std::string(10, ' ') + " 1234.5000");
+  EXPECT_FALSE(sheet.changed);
+  EXPECT_EQ(sheet.cursor, At("B3"));
+}
+
 }  // namespace
 }  // namespace quorex

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,8 +15,6 @@
 #include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "console/test_console.h"
-#include "io/native_file.h"
-#include "sheet/dependency_index.h"
 
 namespace quorex {
 namespace {
@@ -130,6 +127,58 @@ TEST_F(RecalcChangesTest, LackOfMemoryFallsBackToThePassOverEveryFormula) {
   }
 }
 
+// A column or row operation short of memory anywhere (the move, the index moved with it, the
+// pass after it) leaves results that the pass over every formula agrees with, done or not.
+TEST_F(RecalcChangesTest, ALineOperationShortOfMemoryKeepsTheResultsRight) {
+  for (uint32_t seed = 120; seed < 126; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RunSession(seed, 25);
+    if (HasFatalFailure()) return;
+    for (std::size_t n = 1; n <= 60; n += 4) {
+      SCOPED_TRACE("request " + std::to_string(n));
+      const LineAxis axis = n % 3 == 0 ? LineAxis::Row : LineAxis::Column;
+      const bool insert = n % 2 == 0;
+      const auto line = static_cast<uint16_t>(1 + n % 5);
+      const auto operate = [&](SheetWindow& s, ShowErrorAndWait show) {
+        return insert ? s.InsertLine(axis, line, show) : s.DeleteLine(axis, line, show);
+      };
+      SheetWindow::LineResult result;
+      {
+        AllocFailureScope scope;
+        scope.FailRequest(n);
+        result = operate(sheet(), MessageToSheet);
+      }
+      if (result != SheetWindow::LineResult::OutOfMemory) operate(reference(), MessageToReference);
+      ASSERT_EQ(Difference(), "");
+      // The next change and pass find every reader (an undo could part the two: a step
+      // short of memory is not kept).
+      EnterBoth("B2", std::to_string(n));
+      RecalcBoth();
+      ASSERT_EQ(Difference(), "");
+    }
+  }
+}
+
+// A formula taken away before a pass resolved its references again, then put back by an undo,
+// reads the cells as they are now, and is computed again when they change.
+TEST_F(RecalcChangesTest, AnUndoneFormulaReadsTheCellsAsTheyAreNow) {
+  EnterBoth("B1", "1");
+  EnterBoth("A6", "+B1*2");
+  RecalcBoth();
+  EnterBoth("B1", "3");  // no pass: the form of A6 still names the cell B1 held
+  EnterBoth("A6", "5");
+  RecalcBoth();
+  sheet().Undo(MessageToSheet);
+  reference().Undo(MessageToReference);
+  RecalcBoth();
+  ASSERT_EQ(Difference(), "");
+  EXPECT_EQ(RecalcDifferential::ValueAt(sheet(), "A6"), 6);
+  EnterBoth("B1", "4");
+  RecalcBoth();
+  ASSERT_EQ(Difference(), "");
+  EXPECT_EQ(RecalcDifferential::ValueAt(sheet(), "A6"), 8);
+}
+
 // A result left of the window that ran into it and no longer does: the positions it covered
 // are drawn again, by both passes.
 class ShrinkingSpanTest : public WindowFixture {};
@@ -154,104 +203,6 @@ TEST_F(ShrinkingSpanTest, ACellLeftOfTheWindowLeavesNoStaleTextInIt) {
     EXPECT_TRUE(CellAt("B2")->HasError());
     EXPECT_EQ(Shown("C2"), std::string(10, ' '));
   }
-}
-
-// A volatile function is computed at every pass, and its readers follow it, though nothing
-// was written.
-TEST_F(ShrinkingSpanTest, AVolatileFormulaIsComputedAtEveryPass) {
-  ASSERT_TRUE(Enter("C1", "0"));
-  ASSERT_TRUE(Enter("A1", "@RAND+C1"));  // a reference makes it a formula
-  ASSERT_TRUE(Enter("B1", "+A1*2"));
-  ASSERT_TRUE(CellAt("A1")->IsFormula());
-  sheet.Recalc(false, RecordMessage);
-  int changes = 0;
-  for (int pass = 0; pass < 20; ++pass) {
-    const Real before = CellAt("A1")->Value();
-    if (pass % 2 == 0) {
-      sheet.Recalc(false, RecordMessage);
-    } else {
-      sheet.RecalcEverything(false, RecordMessage);
-    }
-    changes += CellAt("A1")->Value() != before ? 1 : 0;
-    ASSERT_EQ(CellAt("B1")->Value(), CellAt("A1")->Value() * 2) << pass;
-  }
-  EXPECT_GE(changes, 18);
-}
-
-// A sheet that keeps no spans (the tool's CSV output) loads and computes the same cells and
-// results, with no span at all.
-TEST_F(ShrinkingSpanTest, ASheetKeepingNoSpansComputesTheSameResults) {
-  RegisterCellKinds();
-  ASSERT_TRUE(Enter("A1", "'a long label running over"));
-  ASSERT_TRUE(Enter("A2", "2"));
-  ASSERT_TRUE(Enter("B2", "+A2*1E15"));
-  ASSERT_TRUE(Enter("A3", "+B2+A2"));
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("quorex-spans-" + std::to_string(::getpid()) + ".qxs"))
-                               .string();
-  ASSERT_TRUE(WriteNativeFile(sheet, path).ok());
-  SheetWindow loaded;
-  loaded.keepsSpans = false;
-  ASSERT_EQ(ReadNativeFile(loaded, path).status, LoadStatus::Loaded);
-  std::filesystem::remove(path);
-  sheet.Recalc(false, RecordMessage);
-  EXPECT_GT(sheet.overflow().Count(), 0);
-  EXPECT_EQ(loaded.overflow().Count(), 0);
-  EXPECT_EQ(loaded.cells().Count(), sheet.cells().Count());
-  for (const char* name : {"A2", "B2", "A3"}) {
-    EXPECT_EQ(loaded.cells().CellAt(At(name))->Value(), CellAt(name)->Value()) << name;
-  }
-  loaded.Done();
-}
-
-TEST(DependencyIndexTest, ReadersOfCellsAndBlocks) {
-  DependencyIndex index;
-  const auto readers = [&](CellPos pos) {
-    std::string names;
-    std::vector<uint32_t> keys;
-    index.ForEachReader(pos, [&](uint32_t key) { keys.push_back(key); });
-    std::sort(keys.begin(), keys.end());
-    for (uint32_t key : keys) {
-      const CellPos at = FormulaIndex::PosOf(key);
-      names += std::to_string(at.col) + "," + std::to_string(at.row) + " ";
-    }
-    return names;
-  };
-  ASSERT_TRUE(index.AddCell({1, 1}, {2, 1}));
-  ASSERT_TRUE(index.AddCell({1, 1}, {3, 5}));
-  ASSERT_TRUE(index.AddBlock({1, 65535}, {1, 1}, {9, 9}));  // corners in either order
-  ASSERT_TRUE(index.AddBlock({2, 2}, {4, 3}, {8, 8}));
-  EXPECT_EQ(readers({1, 1}), "2,1 3,5 9,9 ");
-  EXPECT_EQ(readers({1, 40000}), "9,9 ");
-  EXPECT_EQ(readers({4, 3}), "8,8 ");
-  EXPECT_EQ(readers({5, 3}), "");
-  EXPECT_EQ(readers({2, 4}), "");
-  // Many blocks, settled into the sorted run and its tree: each lookup finds exactly the
-  // blocks that hold the position.
-  for (uint16_t i = 1; i <= 3000; ++i) {
-    ASSERT_TRUE(index.AddBlock({i, i}, {static_cast<uint16_t>(i + 2), static_cast<uint16_t>(i + 2)},
-                               {100, i}));
-    ASSERT_TRUE(index.AddCell({i, 1}, {200, i}));
-  }
-  std::vector<uint32_t> found;
-  index.ForEachReader({1500, 1500}, [&](uint32_t key) { found.push_back(key); });
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<uint32_t>{FormulaIndex::KeyOf({100, 1498}),
-                                          FormulaIndex::KeyOf({100, 1499}),
-                                          FormulaIndex::KeyOf({100, 1500})}));
-  found.clear();
-  index.ForEachReader({1500, 1}, [&](uint32_t key) { found.push_back(key); });
-  EXPECT_EQ(found, std::vector<uint32_t>{FormulaIndex::KeyOf({200, 1500})});
-  {
-    AllocFailureScope scope;
-    scope.FailAll();
-    const std::size_t before = index.CellEntries();
-    for (uint16_t i = 1; i <= 200; ++i) index.AddCell({7, i}, {7, 7});
-    EXPECT_LE(index.CellEntries(), before + 200);
-  }
-  index.Clear();
-  EXPECT_EQ(readers({1, 1}), "");
-  EXPECT_EQ(index.Bytes(), 0u);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/test_sheet_window.h"
 #include "base/memory.h"
+#include "console/message_line.h"
 #include "console/test_console.h"
 #include "sheet/test_spreadsheet_peer.h"
 
@@ -284,6 +286,27 @@ TEST_F(WideLayoutTest, NarrowerWindowKeepsTheCursorColumnInView) {
   sheet.SetWindow(1, 1, 2, 80, 23);
   EXPECT_EQ(sheet.visible, Block({5, 1}, {11, 19}));
   EXPECT_EQ(sheet.ColumnX(11), 67);
+}
+
+// The window is its sheet's observer: a long operation's progress reaches the message line
+// once it has worked a while, and is cleared when it ends, whether it found cells or not.
+class WindowProgressTest : public WindowFixture {};
+
+TEST_F(WindowProgressTest, ABlockDeleteShowsItsProgressOnTheMessageLine) {
+  for (const bool withCells : {true, false}) {
+    SCOPED_TRACE(withCells ? "with cells" : "without cells");
+    ASSERT_TRUE(sheet.Init());
+    ASSERT_TRUE(Enter("A1", "1"));
+    if (withCells) {
+      ASSERT_TRUE(Enter("C3", "1"));
+    }
+    bool deleted = !withCells;
+    console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
+    sheet.DeleteBlock(Block(At("B2"), At("D4")), deleted);
+    EXPECT_EQ(deleted, withCells);
+    EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 17), "Deleting block...");
+    EXPECT_EQ(console.RowText(24), std::string(80, ' '));
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "console/screen.h"
 #include "io/native_file.h"
 #include "sheet/history.h"
+#include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 
@@ -80,6 +81,9 @@ RecalcDifferential::RecalcDifferential(std::string scratch) : scratch_(std::move
     s->Init();
     s->SetWindow(1, 1, 2, 80, 23);
   }
+  // The reference goes over every formula at every pass, also inside its operations (a column
+  // or row operation recalculates as it ends).
+  SpreadsheetTestPeer(reference).RecalcEveryFormulaAlways();
   sheetMessages = referenceMessages = 0;
 }
 

@@ -1,9 +1,9 @@
 // WindowFixture: a sheet window on the scripted console for the tests of the window and of
 // the sheet as the program shows it. It starts the console (80 x 25 unless given otherwise),
-// constructs an empty sheet window, gives it the one-window
-// rectangle (1, 2)..(columns, rows - 2) as window 1, and offers helpers to enter cells the way
-// cell entry does (classified and evaluated by the formula parser) and to see which screen
-// cells a drawing operation wrote.
+// constructs an empty sheet window, gives it the one-window rectangle (1, 2)..(columns,
+// rows - 2) as window 1, and adds to the model fixture's helpers (sheet/test_sheet.h: cell
+// entry, recorded messages) those that see what the grid shows and which screen cells a
+// drawing operation wrote.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,45 +15,25 @@
 #include "app/sheet_window.h"
 #include "base/text_conv.h"
 #include "cells/cell.h"
-#include "cells/cell_name.h"
-#include "cells/text_buffer.h"
 #include "console/screen.h"
 #include "console/test_console.h"
+#include "sheet/test_sheet.h"
 
 namespace quorex {
 
-class WindowFixture : public ::testing::Test {
+// Holds the scripted console so that it is made before the window fixture's sheet (whose
+// Init reads the screen's width) and goes after it.
+class WindowConsole {
  protected:
-  explicit WindowFixture(int rows = 25, int columns = 80) : console(rows, columns) {
-    Messages().clear();
-    EXPECT_TRUE(sheet.Init());
+  WindowConsole(int rows, int columns) : console(rows, columns) {}
+  ScriptedConsole console;
+};
+
+class WindowFixture : protected WindowConsole, public SheetFixtureOf<SheetWindow> {
+ protected:
+  explicit WindowFixture(int rows = 25, int columns = 80) : WindowConsole(rows, columns) {
     sheet.SetWindow(1, 1, 2, static_cast<uint8_t>(columns), static_cast<uint8_t>(rows - 2));
   }
-
-  // The messages given to RecordMessage, which stands in for the error line in Recalc.
-  static std::vector<std::string>& Messages() {
-    static std::vector<std::string> messages;
-    return messages;
-  }
-  static void RecordMessage(std::string_view message) { Messages().emplace_back(message); }
-
-  static CellPos At(std::string_view name) {
-    const CellName found = ParseCellName(name, 1, MaxColumns, MaxRows);
-    EXPECT_TRUE(found.ok) << name;
-    return found.pos;
-  }
-
-  // Enters a text at a cell as cell entry does (Spreadsheet::EnterText). False when the text
-  // does not parse or the store fails.
-  bool Enter(std::string_view name, std::string_view text) {
-    TextBuffer buffer;
-    EXPECT_TRUE(buffer.Assign(text));
-    const Spreadsheet::EntryResult entry = sheet.EnterText(At(name), buffer);
-    return entry.parsed() && entry.changed;
-  }
-
-  // The cell at a named position.
-  Cell* CellAt(std::string_view name) { return sheet.cells().CellAt(At(name)); }
 
   // What the grid shows at a visible position, exactly the column's width.
   std::string Shown(std::string_view name) {
@@ -95,9 +75,6 @@ class WindowFixture : public ::testing::Test {
     }
     return names;
   }
-
-  ScriptedConsole console;
-  SheetWindow sheet;
 };
 
 }  // namespace quorex

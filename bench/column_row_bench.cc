@@ -2,7 +2,8 @@
 // in the column pairs A/B and C/D, 50,000 rows each), from the answer to the question to the
 // redrawn window presented through the curses backend: every cell moves or is refiled, every
 // formula is shifted where it must be, the spans are built again and every formula
-// recalculated. Each operation is undone outside the timing.
+// recalculated. Each operation is undone outside the timing. Argument 1: the sheet loaded from
+// a file (its cells placed as the loader places them), 0: built in memory.
 #include <benchmark/benchmark.h>
 
 #include "app/sheet_window.h"
@@ -15,7 +16,7 @@ namespace {
 // the goal sheet back outside the timing.
 template <class Operation, class Restore>
 void TimeOperation(benchmark::State& state, Operation operation, Restore restore) {
-  GoalSheet goal;
+  GoalSheet goal(state.range(0) != 0);
   for (auto _ : state) {
     goal.Check(state, operation(goal.sheet));
     goal.Present();
@@ -33,7 +34,7 @@ void BM_InsertColumn(benchmark::State& state) {
         goal.Check(state, goal.sheet.DeleteLine(LineAxis::Column, 2, NoMessage));
       });
 }
-BENCHMARK(BM_InsertColumn)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_InsertColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_DeleteColumn(benchmark::State& state) {
   // Column B: its formulas go, C and D move left and D's formulas follow C.
@@ -45,7 +46,7 @@ void BM_DeleteColumn(benchmark::State& state) {
         goal.Settle();
       });
 }
-BENCHMARK(BM_DeleteColumn)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DeleteColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_InsertRow(benchmark::State& state) {
   // Before row 1: every cell moves and every formula is shifted.
@@ -55,7 +56,7 @@ void BM_InsertRow(benchmark::State& state) {
         goal.Check(state, goal.sheet.DeleteLine(LineAxis::Row, 1, NoMessage));
       });
 }
-BENCHMARK(BM_InsertRow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_InsertRow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_DeleteRow(benchmark::State& state) {
   TimeOperation(
@@ -67,7 +68,7 @@ void BM_DeleteRow(benchmark::State& state) {
         goal.Settle();
       });
 }
-BENCHMARK(BM_DeleteRow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DeleteRow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace quorex

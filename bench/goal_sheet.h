@@ -4,7 +4,9 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "console/curses_terminal.h"
 #include "console/screen.h"
 #include "console/test_console.h"
+#include "io/native_file.h"
 
 namespace quorex {
 
@@ -26,7 +29,9 @@ inline void NoMessage(std::string_view) {}
 inline constexpr int GoalRows = 50000;
 
 struct GoalSheet {
-  GoalSheet() {
+  // With `loaded`, the sheet is written to a file and read back, its cells placed as the
+  // loader places them.
+  explicit GoalSheet(bool loaded = false) {
     sheet.Init();
     sheet.SetWindow(1, 1, 2, 80, 23);
     sheet.isCurrent = true;
@@ -34,6 +39,16 @@ struct GoalSheet {
       for (int pair = 0; pair < 2; ++pair) Row(1 + 2 * pair, row);
     }
     sheet.Recalc(false, NoMessage);
+    if (loaded) {
+      RegisterCellKinds();
+      const std::string path = "/tmp/quorex-goal-sheet-" + std::to_string(::getpid()) + ".qxs";
+      if (!WriteNativeFile(sheet, path).ok()) std::abort();
+      sheet.Done();
+      if (ReadNativeFile(sheet, path).status != LoadStatus::Loaded) std::abort();
+      std::remove(path.c_str());
+      sheet.SetWindow(1, 1, 2, 80, 23);
+      sheet.isCurrent = true;
+    }
     setenv("LC_CTYPE", "C.UTF-8", 0);
     terminal = CursesTerminal::Open(pty.slave(), pty.slave(), "xterm-256color", false);
     sheet.Redraw();

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -14,6 +16,7 @@
 #include "cells/cell.h"
 #include "cells/cell_format.h"
 #include "io/formula_translation.h"
+#include "io/workbook_check.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
@@ -62,23 +65,69 @@ const Library& TheLibrary() {
   return library;
 }
 
-// A private directory for the library's files, removed with everything in it.
-class PrivateDirectory {
+// The file the library writes the workbook to. Where the system allows, an unnamed file in
+// $TMPDIR (or /tmp) that the library opens by its /proc/self/fd name, so that nothing is left
+// behind whatever becomes of the program; otherwise a file in a private directory, removed
+// with it.
+class WorkbookFile {
  public:
-  PrivateDirectory() {
+  WorkbookFile() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/quorex-xlsx-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    const std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    fd_ = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+      name_ = "/proc/self/fd/" + std::to_string(fd_);
+      if (access(name_.c_str(), W_OK) == 0) return;
+      close(fd_);
+      fd_ = -1;
+    }
+    std::string pattern = dir + "/quorex-xlsx-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    directory_ = pattern;
+    name_ = directory_ + "/sheet.xlsx";
   }
-  ~PrivateDirectory() {
+  ~WorkbookFile() {
+    if (fd_ >= 0) close(fd_);
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
   }
-  const std::string& path() const { return path_; }
+  WorkbookFile(const WorkbookFile&) = delete;
+  WorkbookFile& operator=(const WorkbookFile&) = delete;
+
+  // The name to give the library; "" when no file could be made.
+  const std::string& name() const { return name_; }
+  // The library's temporary directory: the private one, or null for its own choice ($TMPDIR,
+  // else /tmp; it removes each of its files as soon as it has made it).
+  char* tmpdir() { return directory_.empty() ? nullptr : directory_.data(); }
+  // Opens what the library wrote for reading; -1 when it cannot be.
+  int OpenWritten() const { return open(name_.c_str(), O_RDONLY | O_CLOEXEC); }
 
  private:
-  std::string path_;
+  int fd_ = -1;
+  std::string directory_;
+  std::string name_;
+};
+
+// While it lives, the standard error goes nowhere: the library prints its complaints there,
+// which would write over the full-screen display; its failures come back as results anyway.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
 };
 
 // The number format code of a format: "#,##0.00", "$0", ...
@@ -125,8 +174,10 @@ class Formats {
   lxw_format* fill_ = nullptr;
 };
 
+// Writes the widths and the cells; `cells` counts those the library must show as a cell element
+// (numbers, formulas, texts that are not empty).
 bool WriteCells(const Library& x, const Spreadsheet& sheet, lxw_workbook* book, lxw_worksheet* ws,
-                WriteLoss& loss) {
+                WriteLoss& loss, std::size_t& cells) {
   Formats formats(x, book);
   // Widths first: the constant-memory mode writes the columns before the rows.
   const uint32_t lastColumn = std::min<uint32_t>(sheet.lastUsed.col, XlsxColumns);
@@ -148,6 +199,7 @@ bool WriteCells(const Library& x, const Spreadsheet& sheet, lxw_workbook* book, 
     const std::optional<CellFormat> shown = sheet.formats().FormatAt(cell->pos);
     lxw_format* format = shown ? formats.For(*shown) : nullptr;
     lxw_error error = LXW_NO_ERROR;
+    bool asCell = cell->Kind() != CellKind::Empty;
     switch (cell->Kind()) {
       case CellKind::Empty:
         break;
@@ -157,11 +209,14 @@ bool WriteCells(const Library& x, const Spreadsheet& sheet, lxw_workbook* book, 
                                                           static_cast<double>(cell->Value()), format);
         break;
       case CellKind::Text:
-        error = x.writeString(ws, row, col, Utf8TextOf(*cell).c_str(), format);
+      case CellKind::Repeat: {
+        const std::string text = Utf8TextOf(*cell);
+        // An empty text may come out as no cell at all.
+        asCell = !text.empty();
+        error = x.writeString(ws, row, col, text.c_str(),
+                              cell->Kind() == CellKind::Text ? format : formats.Fill());
         break;
-      case CellKind::Repeat:
-        error = x.writeString(ws, row, col, Utf8TextOf(*cell).c_str(), formats.Fill());
-        break;
+      }
       case CellKind::Formula: {
         const double value = cell->HasError() ? 0 : static_cast<double>(cell->Value());
         const std::optional<std::string> formula =
@@ -177,29 +232,27 @@ bool WriteCells(const Library& x, const Spreadsheet& sheet, lxw_workbook* book, 
       }
     }
     if (error != LXW_NO_ERROR) return false;
+    if (asCell) ++cells;
   }
   return true;
 }
 
-bool CopyFile(const std::string& path, ByteSink& sink) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Hands what the library wrote to the sink once it reads back whole (io/workbook_check.h).
+bool CopyIfWhole(const WorkbookFile& file, std::size_t cells, ByteSink& sink) {
+  const int fd = file.OpenWritten();
   if (fd < 0) return false;
-  char buffer[64 * 1024];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (!sink.Write(buffer, static_cast<std::size_t>(n))) {
-      ok = false;
-      break;
-    }
+  struct stat info {};
+  void* mapped = MAP_FAILED;
+  if (fstat(fd, &info) == 0 && info.st_size > 0) {
+    mapped = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   }
   close(fd);
+  if (mapped == MAP_FAILED) return false;
+  const std::string_view bytes(static_cast<const char*>(mapped),
+                               static_cast<std::size_t>(info.st_size));
+  const bool ok = XlsxIsWhole(bytes, "xl/worksheets/sheet1.xml", cells) &&
+                  sink.Write(bytes.data(), bytes.size());
+  munmap(mapped, bytes.size());
   return ok;
 }
 
@@ -208,21 +261,23 @@ bool CopyFile(const std::string& path, ByteSink& sink) {
 bool WriteXlsx(const Spreadsheet& sheet, ByteSink& sink, WriteLoss& loss) {
   const Library& x = TheLibrary();
   if (!x.ok) return false;
-  const PrivateDirectory dir;
-  if (dir.path().empty()) return false;
-  const std::string file = dir.path() + "/sheet.xlsx";
+  WorkbookFile file;
+  if (file.name().empty()) return false;
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
-  std::string tmpdir = dir.path();
-  options.tmpdir = tmpdir.data();
-  lxw_workbook* book = x.newWorkbook(file.c_str(), &options);
-  if (book == nullptr) return false;
-  lxw_worksheet* ws = x.addWorksheet(book, "Sheet1");
-  const bool written = ws != nullptr && WriteCells(x, sheet, book, ws, loss);
-  // Closing writes the file and frees the workbook, whatever came before.
-  const lxw_error closed = x.close(book);
-  if (!written || closed != LXW_NO_ERROR) return false;
-  return CopyFile(file, sink);
+  options.tmpdir = file.tmpdir();
+  std::size_t cells = 0;
+  {
+    const QuietStandardError quiet;
+    lxw_workbook* book = x.newWorkbook(file.name().c_str(), &options);
+    if (book == nullptr) return false;
+    lxw_worksheet* ws = x.addWorksheet(book, "Sheet1");
+    const bool written = ws != nullptr && WriteCells(x, sheet, book, ws, loss, cells);
+    // Closing writes the file and frees the workbook, whatever came before.
+    const lxw_error closed = x.close(book);
+    if (!written || closed != LXW_NO_ERROR) return false;
+  }
+  return CopyIfWhole(file, cells, sink);
 }
 
 }  // namespace quorex

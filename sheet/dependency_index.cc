@@ -48,7 +48,66 @@ void KeyList::Clear() {
   }
 }
 
+void KeyList::Shift(const LineShift& shift) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < size_; ++i) {
+    const uint32_t key = DependencyIndex::ShiftedKey(keys_[i], shift);
+    if (key != 0) keys_[kept++] = key;
+  }
+  size_ = kept;
+}
+
 DependencyIndex::~DependencyIndex() { Clear(); }
+
+bool DependencyIndex::Shift(const LineShift& shift, KeyList& recompute) {
+  bool kept = true;
+  // The pairs, compacted in place; the count of those kept from the sorted run is its new
+  // length.
+  std::size_t out = 0;
+  std::size_t sortedOut = 0;
+  for (std::size_t i = 0; i < pairCount_; ++i) {
+    const uint32_t reader = ShiftedKey(pairs_[i].reader, shift);
+    if (reader == 0) continue;
+    const uint32_t source = ShiftedKey(pairs_[i].source, shift);
+    if (source == 0) {
+      kept = recompute.Push(reader) && kept;
+      continue;
+    }
+    pairs_[out++] = Pair{source, reader};
+    if (i < pairsSorted_) sortedOut = out;
+  }
+  pairCount_ = out;
+  pairsSorted_ = sortedOut;
+
+  const bool columns = shift.axis == LineAxis::Column;
+  out = 0;
+  sortedOut = 0;
+  for (std::size_t i = 0; i < rangeCount_; ++i) {
+    Range range = ranges_[i];
+    const uint32_t reader = ShiftedKey(range.reader, shift);
+    if (reader == 0) continue;
+    uint16_t& low = columns ? range.left : range.top;
+    uint16_t& high = columns ? range.right : range.bottom;
+    const int length = high - low;
+    const bool across = low <= shift.line && shift.line <= high;
+    if (!shift.Span(low, high)) {
+      // Nothing of the block stays: the reading goes, and its reader is computed again.
+      kept = recompute.Push(reader) && kept;
+      continue;
+    }
+    // Another content or another shape: the reader may give another result.
+    if (across || high - low != length) kept = recompute.Push(reader) && kept;
+    range.reader = reader;
+    range.maxBottom = range.bottom;
+    ranges_[out++] = range;
+    if (i < rangesSorted_) sortedOut = out;
+  }
+  rangeCount_ = out;
+  rangesSorted_ = sortedOut;
+  BuildMaxBottom(ranges_, 0, rangesSorted_);
+  tailScanned_ = 0;
+  return kept;
+}
 
 void DependencyIndex::Clear() {
   ReleaseQuietly(pairs_, pairCapacity_ * sizeof(Pair));

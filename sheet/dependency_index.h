@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "cells/cell_pos.h"
+#include "cells/line_shift.h"
 #include "sheet/formula_index.h"
 
 namespace quorex {
@@ -38,6 +39,10 @@ class KeyList {
   }
   // Empties the list, keeping its memory while it is small.
   void Clear();
+  // Moves every key's position by the shift, as a column or row operation moves the cells,
+  // and drops the keys whose positions leave the sheet. The order of the keys that stay is
+  // kept (the shift keeps the row-major order of the positions it keeps).
+  void Shift(const LineShift& shift);
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   uint32_t* begin() { return keys_; }
@@ -74,6 +79,20 @@ class DependencyIndex {
   bool AddBlock(CellPos first, CellPos second, CellPos reader);
   // Forgets everything and gives the memory back.
   void Clear();
+  // Moves every recorded position by the shift, as a column or row operation moves the cells
+  // and the formulas' references (a block corner by corner): a reading whose reader leaves
+  // the sheet goes; one whose cell leaves it, or whose block leaves it, loses or gains a line
+  // or changes its length, goes too, and its reader's new key is pushed onto `recompute` (the
+  // formula may give another result now; its new form lists its reads when it is computed).
+  // The sorted runs stay sorted, since the shift keeps the order of the positions it keeps.
+  // Asks for no memory but the list's: false when `recompute` could not grow (the caller then
+  // computes every formula).
+  bool Shift(const LineShift& shift, KeyList& recompute);
+  // The key of the position a shift moves the key's position to; 0 when it leaves the sheet.
+  static uint32_t ShiftedKey(uint32_t key, const LineShift& shift) {
+    const CellPos moved = shift.Moved(FormulaIndex::PosOf(key));
+    return moved.col == 0 ? 0 : FormulaIndex::KeyOf(moved);
+  }
   // While true, what is added waits unsorted (a build adds many readings at once); Settle
   // sorts it in, and lookups may be made only after it.
   bool deferSettling = false;

@@ -31,6 +31,13 @@ namespace quorex {
 bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) {
   const bool columns = shift.axis == LineAxis::Column;
 
+  // Whether the dependency index moves with the cells, so that the recalculation after the
+  // move computes only the formulas whose results the move can change: it must be built (it
+  // is here, when the last pass was complete and it is not yet), and the spans must stay as
+  // right as that pass left them, which they do unless formulas are shown.
+  const bool keepDependencies =
+      !formulaDisplay && ChangesTracked() && (dependenciesBuilt_ || BuildDependencies());
+
   // The formulas: results kept, texts shifted beside the old ones, and the new index listing
   // their new positions (in the old order, which the move keeps). They are found through the
   // index when it is complete, in row order and through the cells it recorded while those
@@ -163,8 +170,13 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     formulaIndex_.Swap(index);
   };
   swapTables();
-  // Every text may have changed: the next pass goes over every formula.
-  ForgetDependencies();
+  // The index follows the cells; without it, every text may have changed and the next pass
+  // goes over every formula.
+  if (keepDependencies) {
+    ShiftDependencies(shift, moves);
+  } else {
+    ForgetDependencies();
+  }
   // The index records the very cells it lists, at their new places, and the spans moved with
   // them when those were good.
   if (spansKept) {
@@ -178,8 +190,15 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   formulaDisplay = false;
 
   // The recalculation sets the formulas' spans (those of a result that changed, after a row
-  // operation).
-  if ((keepSpans || AddAllSpans(false) == nullptr) && Recalc(false, showError)) {
+  // operation, or while the index moved); a pass over every formula sets them all after a
+  // column operation.
+  bool spansSet = keepSpans || AddAllSpans(keepDependencies) == nullptr;
+  // Every span is now the one the moved tables give: the pass need not set them all again.
+  if (spansSet && keepDependencies) {
+    layoutAtPass_ = LayoutStamp();
+    formulaDisplayAtPass_ = formulaDisplay;
+  }
+  if (spansSet && Recalc(false, showError)) {
     const bool oldAutoCalc = std::exchange(autoCalc, false);
     if (history_.Recording()) {
       // The old tables, texts and results, and the deleted line's cells, are the step's

@@ -32,11 +32,13 @@ constexpr CellPos PosOf(uint32_t key) { return FormulaIndex::PosOf(key); }
 
 }  // namespace
 
+bool Spreadsheet::ChangesTracked() const {
+  return !fullPassNeeded_ && !fullPassesOnly_ && formulaIndexComplete_ && compiled_.enabled &&
+         layoutAtPass_ == LayoutStamp() && formulaDisplayAtPass_ == formulaDisplay;
+}
+
 bool Spreadsheet::Recalc(bool display, ShowErrorAndWait showError) {
-  if (fullPassNeeded_ || !formulaIndexComplete_ || !compiled_.enabled ||
-      layoutAtPass_ != LayoutStamp() || formulaDisplayAtPass_ != formulaDisplay) {
-    return RecalcEverything(display, showError);
-  }
+  if (!ChangesTracked()) return RecalcEverything(display, showError);
   // Readers of replaced or deleted formulas pile up in the index: once they may outnumber the
   // live ones, it is built again.
   const std::size_t readings = dependencies_.CellEntries() + dependencies_.BlockEntries();
@@ -60,6 +62,24 @@ void Spreadsheet::ForgetDependencies() {
   changedByPass_.Clear();
   work_.Clear();
   fullPassNeeded_ = true;
+}
+
+void Spreadsheet::ShiftDependencies(const LineShift& shift, FormulaMoves& moves) {
+  // The readings, the positions written and the formulas to compute move with the cells; a
+  // formula that read what the move took away or reshaped is computed at the next pass.
+  written_.Shift(shift);
+  unsettled_.Shift(shift);
+  always_.Shift(shift);
+  changedByPass_.Shift(shift);
+  bool kept = dependencies_.Shift(shift, unsettled_);  // pushes keys already moved
+  // A shifted text left without a form names a position off the sheet (or its form could not
+  // be copied): it is computed at the next pass, which lists what it reads.
+  for (FormulaMove& move : moves) {
+    if (!move.shifted || move.cell->Compiled()) continue;
+    if (cells_.CellAt(move.cell->pos) != move.cell) continue;  // it went with its line
+    kept = unsettled_.Push(FormulaIndex::KeyOf(move.cell->pos)) && kept;
+  }
+  if (!kept) fullPassNeeded_ = true;
 }
 
 bool Spreadsheet::RecordReads(uint32_t key, const FormulaCell& formula) {

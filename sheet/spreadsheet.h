@@ -366,6 +366,10 @@ class Spreadsheet {
   void ExchangeStep(HistoryStep& step, bool undo);
   // Exchanges the cell at the image's position with the image's.
   void ExchangeCell(CellImage& image);
+  // A formula cell came back from the history with the form it left with: the form is
+  // resolved against the table and its reads listed again, unless the next pass goes over
+  // every formula anyway.
+  void NoteRestoredForm(FormulaCell& formula);
   // Exchanges the whole tables and flags (moving the cells by the line shift first).
   void ExchangeTables(TablesImage& image, bool undo);
   // The overflow width of a cell with this sheet's tables and flags.
@@ -397,6 +401,14 @@ class Spreadsheet {
   void NoteWritten(CellPos pos) {
     if (!fullPassNeeded_ && !written_.Push(FormulaIndex::KeyOf(pos))) fullPassNeeded_ = true;
   }
+  // Whether the next pass may compute only what changed: the index and the lists are right
+  // (or can be built), and the spans are those of the layout the last pass saw.
+  bool ChangesTracked() const;
+  // A column or row operation moved the cells (and `moves` the formulas' texts and forms):
+  // the dependency index and the lists follow them, and the formulas whose results the move
+  // may change (those that read the deleted line, a block that lost, gained or reshaped a
+  // line, a text left without a form) are marked for the next pass.
+  void ShiftDependencies(const LineShift& shift, FormulaMoves& moves);
   // The tables were replaced as a whole (a load, Zap, a column or row operation, its undo):
   // the next pass goes over every formula and the dependency index is built again after it.
   void ForgetDependencies();
@@ -456,6 +468,9 @@ class Spreadsheet {
   // True while the next pass must go over every formula: no pass yet since the tables were
   // made, or a list or the index could not be kept (memory).
   bool fullPassNeeded_ = true;
+  // Set by the tests for a sheet that is to go over every formula at every pass (the
+  // reference the incremental passes are compared with).
+  bool fullPassesOnly_ = false;
   // The column widths' and formats' change counts and formulaDisplay as the last pass left
   // them: a pass sets every formula's span for them, so after a change of either made around
   // the storage operations the next pass goes over every formula.

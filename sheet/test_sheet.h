@@ -1,7 +1,9 @@
 // SheetFixture: an empty sheet model for the tests of the sheet, the file formats and the
 // tool, with helpers to enter cells the way cell entry does (classified and evaluated by the
 // formula parser) and to record the messages a recalculation gives. No screen: the model
-// draws nothing.
+// draws nothing. SheetFixtureOf<T> is the same fixture over a class built on the model (the
+// window fixture of app/ uses it with the sheet window); ProgressRecorder is an observer that
+// keeps what a sheet told it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,13 +15,15 @@
 #include "cells/cell.h"
 #include "cells/cell_name.h"
 #include "cells/text_buffer.h"
+#include "sheet/sheet_observer.h"
 #include "sheet/spreadsheet.h"
 
 namespace quorex {
 
-class SheetFixture : public ::testing::Test {
+template <class SheetType>
+class SheetFixtureOf : public ::testing::Test {
  protected:
-  SheetFixture() {
+  SheetFixtureOf() {
     Messages().clear();
     EXPECT_TRUE(sheet.Init());
   }
@@ -49,7 +53,25 @@ class SheetFixture : public ::testing::Test {
   // The cell at a named position.
   Cell* CellAt(std::string_view name) { return sheet.cells().CellAt(At(name)); }
 
-  Spreadsheet sheet;
+  SheetType sheet;
+};
+
+using SheetFixture = SheetFixtureOf<Spreadsheet>;
+
+// An observer that records what a sheet told it: each progress shown (its text), each end of
+// one ("end"), and each position or block a shown recalculation had redrawn. It shows the
+// block it is given (A1 alone unless set).
+class ProgressRecorder : public SheetObserver {
+ public:
+  void ShowProgress(std::string_view message) override { events.emplace_back(message); }
+  void ClearProgress() override { events.emplace_back("end"); }
+  Block ShownBlock() const override { return shown; }
+  void RedrawCell(CellPos pos) override { redrawn.push_back(Block(pos)); }
+  void RedrawBlock(const Block& block) override { redrawn.push_back(block); }
+
+  std::vector<std::string> events;
+  std::vector<Block> redrawn;
+  Block shown{{1, 1}, {1, 1}};
 };
 
 }  // namespace quorex

@@ -26,6 +26,9 @@ class SpreadsheetTestPeer {
   FormulaIndex& formulaIndex() { return sheet_.formulaIndex_; }
   // False while the index could not be built (memory) and recalculation scans everything.
   bool formulaIndexComplete() const { return sheet_.formulaIndexComplete_; }
+  // Makes every recalculation of the sheet, also those inside its operations, a pass over
+  // every formula: the reference the incremental passes are compared with.
+  void RecalcEveryFormulaAlways() { sheet_.fullPassesOnly_ = true; }
   // The span the sheet's tables and flags give a cell now, worked out afresh.
   uint16_t FreshSpan(const Cell* cell) const { return sheet_.OverflowOf(cell); }
 

@@ -15,6 +15,14 @@
 
 namespace quorex {
 
+namespace {
+
+// The most cell images a step may restore one by one before its formulas are left to a pass
+// over every formula.
+constexpr uint32_t RestoredFormsLimit = 4096;
+
+}  // namespace
+
 const HistoryStep* Spreadsheet::UndoStep() {
   HistoryStep* step = history_.UndoStep();
   if (step == nullptr) return nullptr;
@@ -37,8 +45,8 @@ void Spreadsheet::ExchangeStep(HistoryStep& step, bool undo) {
   const CellPos present = lastUsed;
   // While cells come and go, lastUsed covers both sides: every span is computed with an
   // extent that holds all cells.
-  lastUsed = CellPos{std::max(present.col, step.lastUsed.col),
-                     std::max(present.row, step.lastUsed.row)};
+  lastUsed =
+      CellPos{std::max(present.col, step.lastUsed.col), std::max(present.row, step.lastUsed.row)};
   if (step.tables != nullptr) {
     StepTables& tables = *step.tables;
     if (tables.whole != nullptr) ExchangeTables(*tables.whole, undo);
@@ -51,6 +59,9 @@ void Spreadsheet::ExchangeStep(HistoryStep& step, bool undo) {
       RefreshSpans(tables.formatBlock);
     }
   }
+  // Many formulas restored at once are left to a pass over every formula (NoteRestoredForm
+  // would do the work of one for each).
+  if (step.count > RestoredFormsLimit) fullPassNeeded_ = true;
   if (undo) {
     for (uint32_t i = step.count; i > 0; --i) ExchangeCell(step.Image(i - 1));
   } else {
@@ -71,7 +82,22 @@ void Spreadsheet::ExchangeCell(CellImage& image) {
   Owned<Cell> present = UnfileCell(image.pos);
   Owned<Cell> kept(image.cell);
   image.cell = present.release();
-  if (kept != nullptr) FileCell(kept, false);
+  if (kept == nullptr) return;
+  auto* const formula = kept->IsFormula() ? static_cast<FormulaCell*>(kept.get()) : nullptr;
+  FileCell(kept, false);
+  if (formula != nullptr && cells_.CellAt(image.pos) == formula) NoteRestoredForm(*formula);
+}
+
+void Spreadsheet::NoteRestoredForm(FormulaCell& formula) {
+  SmallBlock& form = formula.Compiled();
+  if (!form || fullPassNeeded_) return;
+  // The form comes back as it left: its references may name cells replaced since, and the
+  // dependency index may have been built again without it. A pass over every formula
+  // resolves every form and lists every reading; a pass over the changes needs both now.
+  ResolveCompiled(form, cells_);
+  if (dependenciesBuilt_ && !RecordReads(FormulaIndex::KeyOf(formula.pos), formula)) {
+    fullPassNeeded_ = true;
+  }
 }
 
 void Spreadsheet::ExchangeTables(TablesImage& image, bool undo) {

@@ -5,15 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/sheet_window.h"
-#include "app/test_sheet_window.h"
 #include "cells/cell.h"
+#include "sheet/test_sheet.h"
 #include "sheet/test_sheet_invariants.h"
 
 namespace quorex {
 namespace {
 
-class BlockSortTest : public WindowFixture {
+class BlockSortTest : public SheetFixture {
  protected:
   // Enters one column of texts from row 1 (an empty text leaves the position empty).
   void Column(char column, const std::vector<std::string>& texts) {
@@ -116,12 +115,12 @@ TEST_F(BlockSortTest, OneUndoStepPutsEverythingBack) {
   ASSERT_EQ(Sort("A1", "B3", 'A', SortOrder::Ascending), SortResult::Sorted);
   EXPECT_EQ(sheet.history().StepsDone(), steps + 1);
   EXPECT_EQ(Texts('B', 3), (std::vector<std::string>{"", "A2", "5.0000"}));
-  ASSERT_TRUE(sheet.Undo(RecordMessage));
+  ASSERT_NE(sheet.UndoStep(), nullptr);
   EXPECT_EQ(Texts('A', 3), (std::vector<std::string>{"'b", "'c", "'a"}));
   EXPECT_EQ(Texts('B', 3), (std::vector<std::string>{"A1", "5.0000", ""}));
   EXPECT_EQ(sheet.formats().FormatAt(At("B2")), CellFormat{0x21});
   EXPECT_EQ(SheetInvariantViolation(sheet), "");
-  ASSERT_TRUE(sheet.Redo(RecordMessage));
+  ASSERT_NE(sheet.RedoStep(), nullptr);
   EXPECT_EQ(Texts('A', 3), (std::vector<std::string>{"'a", "'b", "'c"}));
 }
 
@@ -145,9 +144,8 @@ TEST_F(BlockSortTest, LongLabelsKeepTheirSpansRight) {
   Column('A', {"'zz a long label that runs over", "'aa another long label here", "'mm"});
   ASSERT_EQ(Sort("A1", "A3", 'A', SortOrder::Ascending), SortResult::Sorted);
   EXPECT_EQ(SheetInvariantViolation(sheet), "");
-  sheet.DrawGrid();
-  EXPECT_EQ(Shown("B1"), " long labe");
-  EXPECT_EQ(Shown("B3"), "label that");
+  EXPECT_EQ(sheet.CellText(At("B1")), " long labe");
+  EXPECT_EQ(sheet.CellText(At("B3")), "label that");
 }
 
 }  // namespace

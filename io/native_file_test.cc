@@ -1,4 +1,4 @@
-#include "sheet/sheet_io.h"
+#include "io/native_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,14 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/sheet_window.h"
-#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
-#include "console/keys.h"
-#include "console/message_line.h"
-#include "io/native_file.h"
+#include "sheet/sheet_io.h"
+#include "sheet/test_sheet.h"
 #include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
@@ -32,7 +29,7 @@ namespace fs = std::filesystem;
 using Bytes = std::string;
 
 // The sheet fixture with a directory of its own for files.
-class SheetIoTest : public WindowFixture {
+class SheetIoTest : public SheetFixture {
  protected:
   SheetIoTest() {
     RegisterCellKinds();
@@ -80,12 +77,11 @@ class SheetIoTest : public WindowFixture {
   }
 
   // The texts of A1..H12 as the grid shows them.
-  static std::vector<std::string> Screen(const SheetWindow& s) {
+  static std::vector<std::string> Screen(const Spreadsheet& s) {
     std::vector<std::string> texts;
     for (uint16_t row = 1; row <= 12; ++row) {
       for (uint16_t col = 1; col <= 8; ++col) {
-        uint8_t colour = 0;
-        texts.push_back(s.CellText({col, row}, colour));
+        texts.push_back(s.CellText({col, row}));
       }
     }
     return texts;
@@ -135,7 +131,7 @@ TEST_F(SheetIoTest, ASavedSheetLoadsBackTheSame) {
   ASSERT_TRUE(WriteNativeFile(sheet, name).ok());
   EXPECT_TRUE(sheet.fileName.empty());  // WriteFile names nothing
 
-  SheetWindow loaded;
+  Spreadsheet loaded;
   const LoadResult result = ReadNativeFile(loaded, name);
   EXPECT_EQ(result.status, LoadStatus::Loaded);
   EXPECT_EQ(result.damage, LoadDamage::None);
@@ -161,7 +157,7 @@ TEST_F(SheetIoTest, TheProgramsFileIsTheTableWritersBytes) {
   // A file written by the table writers loads showing the same screen.
   const std::string written = Path("written");
   Put(written, TableBytes());
-  SheetWindow loaded;
+  Spreadsheet loaded;
   ASSERT_EQ(ReadNativeFile(loaded, written).status, LoadStatus::Loaded);
   EXPECT_EQ(Screen(loaded), Screen(sheet));
 }
@@ -186,7 +182,7 @@ TEST_F(SheetIoTest, FilesThatAreNoSheetsGiveAnEmptyUnnamedSheet) {
   };
   for (const Case& c : cases) {
     Put(Path("file"), c.bytes);
-    SheetWindow loaded;
+    Spreadsheet loaded;
     const LoadResult result = ReadNativeFile(loaded, Path("file"));
     EXPECT_EQ(result.status, LoadStatus::NotSheet) << c.what;
     EXPECT_TRUE(loaded.initialised()) << c.what;
@@ -202,7 +198,7 @@ TEST_F(SheetIoTest, NamesThatAreNoRegularFilesCannotBeOpened) {
   // The FIFO has no writer: reading it must not wait for one.
   for (const std::string& name :
        {Path("missing"), Path("folder"), Path("pipe"), std::string("/dev/zero")}) {
-    SheetWindow loaded;
+    Spreadsheet loaded;
     const LoadResult result = ReadNativeFile(loaded, name);
     EXPECT_EQ(result.status, LoadStatus::CannotOpen) << name;
     EXPECT_TRUE(loaded.initialised()) << name;
@@ -220,7 +216,7 @@ TEST_F(SheetIoTest, AReadOnlyFileLoads) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
-    SheetWindow loaded;
+    Spreadsheet loaded;
     ::_exit(ReadNativeFile(loaded, Path("locked")).status == LoadStatus::Loaded ? 0 : 1);
   }
   int status = 0;
@@ -231,7 +227,7 @@ TEST_F(SheetIoTest, AReadOnlyFileLoads) {
 TEST_F(SheetIoTest, AHeaderThatUnderstatesTheExtentHidesNoCell) {
   const Bytes cells = ValueCellBytes(1, 1) + TextCellBytes(1002, 3, 5, "A1*4");
   Put(Path("short"), File(1, 1, 0, 0, 2, cells));
-  SheetWindow loaded;
+  Spreadsheet loaded;
   const LoadResult result = ReadNativeFile(loaded, Path("short"));
   EXPECT_EQ(result.damage, LoadDamage::None);
   EXPECT_EQ(loaded.lastUsed, (CellPos{3, 5}));
@@ -272,7 +268,7 @@ TEST_F(SheetIoTest, EveryKindOfDamageIsToldAndKeepsWhatWasRead) {
   };
   for (const Case& c : cases) {
     Put(Path("damaged"), c.file);
-    SheetWindow loaded;
+    Spreadsheet loaded;
     const LoadResult result = ReadNativeFile(loaded, Path("damaged"));
     EXPECT_EQ(result.status, LoadStatus::Loaded) << c.what;
     EXPECT_EQ(result.damage, c.damage) << c.what;
@@ -294,11 +290,11 @@ TEST_F(SheetIoTest, LackOfMemoryWhileReadingIsTold) {
   std::size_t requests = 0;
   {
     AllocFailureScope count;
-    SheetWindow whole;
+    Spreadsheet whole;
     ASSERT_FALSE(ReadNativeFile(whole, Path("labels")).damaged());
     requests = count.requests();
   }
-  SheetWindow loaded;
+  Spreadsheet loaded;
   AllocFailureScope failing;
   failing.FailRequest(requests / 2);  // among the cells' texts
   const LoadResult result = ReadNativeFile(loaded, Path("labels"));
@@ -314,7 +310,7 @@ TEST_F(SheetIoTest, LackOfMemoryWhileReadingIsTold) {
 TEST_F(SheetIoTest, NoMemoryForTheTablesLeavesNoContents) {
   Fill();
   ASSERT_TRUE(WriteNativeFile(sheet, Path("sheet")).ok());
-  SheetWindow loaded;
+  Spreadsheet loaded;
   AllocFailureScope failing;
   failing.FailAll();
   EXPECT_EQ(ReadNativeFile(loaded, Path("sheet")).status, LoadStatus::NoMemory);
@@ -379,192 +375,29 @@ TEST_F(SheetIoTest, WriteFollowsALinkAndKeepsTheMode) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-// ---- The interactive load, save and save question ----
-
-TEST_F(SheetIoTest, LoadShowsWhyAFileWasNotRead) {
-  struct Case {
-    const char* what;
-    Bytes file;  // "" with `missing`: no file at all
-    bool missing;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"missing", "", true, "Cannot open file. Press ESC."},
-      {"text", "hello\n", false, "Not a Quorex v2.0 spreadsheet file. Press ESC."},
-      {"damaged", File(1, 1, 0, 0, 2, ValueCellBytes(1, 1)), false,
-       "The file is damaged: only part of it was read. Press ESC."},
-  };
-  for (const Case& c : cases) {
-    std::error_code ignored;
-    fs::remove(Path("file"), ignored);
-    if (!c.missing) Put(Path("file"), c.file);
-    SheetWindow loaded;
-    console.PushKeys({Key::Esc});
-    ASSERT_TRUE(console.Run([&] { loaded.Load(Path("file"), ShowError); })) << c.what;
-    ASSERT_FALSE(console.terminal().reads().empty());
-    EXPECT_EQ(console.terminal().reads().back().bottomRow, c.message) << c.what;
+// A sheet that keeps no spans (the tool's CSV output) loads and computes the same cells and
+// results, with no span at all.
+TEST_F(SheetIoTest, ASheetKeepingNoSpansComputesTheSameResults) {
+  ASSERT_TRUE(Enter("A1", "'a long label running over"));
+  ASSERT_TRUE(Enter("A2", "2"));
+  ASSERT_TRUE(Enter("B2", "+A2*1E15"));
+  ASSERT_TRUE(Enter("A3", "+B2+A2"));
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("quorex-spans-" + std::to_string(::getpid()) + ".qxs"))
+                               .string();
+  ASSERT_TRUE(WriteNativeFile(sheet, path).ok());
+  Spreadsheet loaded;
+  loaded.keepsSpans = false;
+  ASSERT_EQ(ReadNativeFile(loaded, path).status, LoadStatus::Loaded);
+  std::filesystem::remove(path);
+  sheet.Recalc(false, RecordMessage);
+  EXPECT_GT(sheet.overflow().Count(), 0);
+  EXPECT_EQ(loaded.overflow().Count(), 0);
+  EXPECT_EQ(loaded.cells().Count(), sheet.cells().Count());
+  for (const char* name : {"A2", "B2", "A3"}) {
+    EXPECT_EQ(loaded.cells().CellAt(At(name))->Value(), CellAt(name)->Value()) << name;
   }
-}
-
-TEST_F(SheetIoTest, SaveToNamesTheSheetOnlyWhenItSaved) {
-  Fill();
-  sheet.SetChanged(true);
-  fs::create_directory(Path("folder"));
-  console.PushKeys({Key::Esc});
-  bool saved = true;
-  ASSERT_TRUE(console.Run([&] { saved = sheet.SaveTo(Path("folder"), ShowError); }));
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(console.terminal().reads().back().bottomRow, "Cannot open file. Press ESC.");
-  EXPECT_TRUE(sheet.fileName.empty());
-  EXPECT_TRUE(sheet.changed);
-
-  ASSERT_TRUE(console.Run([&] { saved = sheet.SaveTo(Path("good"), ShowError); }));
-  EXPECT_TRUE(saved);
-  EXPECT_EQ(sheet.fileName, Path("good"));
-  EXPECT_FALSE(sheet.changed);
-  EXPECT_EQ(Get(Path("good")), TableBytes());
-}
-
-TEST_F(SheetIoTest, ASaveThatTakesAWhileShowsItsProgress) {
-  Fill();
-  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
-  ASSERT_TRUE(sheet.SaveTo(Path("budget"), ShowError));
-  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 21), "Saving spreadsheet...");
-  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
-}
-
-TEST_F(SheetIoTest, ADeviceIsNeverWrittenOver) {
-  console.PushKeys({Key::Esc});
-  sheet.SetChanged(true);
-  ASSERT_TRUE(console.Run([&] { sheet.SaveTo("/dev/null", ShowError); }));
-  EXPECT_EQ(console.terminal().reads().back().bottomRow, "Cannot open file. Press ESC.");
-  EXPECT_TRUE(sheet.changed);
-}
-
-TEST_F(SheetIoTest, DiskFullIsShownAndKeepsTheNameAndTheChanges) {
-  ASSERT_TRUE(Enter("A1", "'" + std::string(200, 'x')));
-  sheet.fileName = Path("BUDGET");
-  sheet.SetChanged(true);
-  Put(Path("other"), "old");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const rlimit fileSize{100, 100};
-    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(100);
-    console.PushKeys({Key::Esc});
-    bool saved = true;
-    if (!console.Run([&] { saved = sheet.SaveTo(Path("other"), ShowError); })) ::_exit(101);
-    const bool told = console.terminal().reads().back().bottomRow == "Disk full. Press ESC.";
-    ::_exit(!saved && told && sheet.changed && sheet.fileName == Path("BUDGET") ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(Get(Path("other")), "old");
-  EXPECT_EQ(Names(), std::vector<std::string>{"other"});
-}
-
-TEST_F(SheetIoTest, TheSaveQuestion) {
-  const std::string Save = "Save spreadsheet (Y/N)?";
-  const std::string Overwrite = "The file exists.  Overwrite it (Y/N)?";
-  const std::string FileToSave = "File to save:";
-  struct Case {
-    const char* what;
-    bool changed;
-    bool named;  // named BUDGET, a file that exists
-    std::vector<KeyCode> keys;
-    SaveAnswer answer;
-    std::vector<std::string> asked;
-    const char* written;  // the file that holds the sheet afterwards, or ""
-  };
-  const Case cases[] = {
-      {"no changes", false, true, {}, SaveAnswer::Saved, {}, ""},
-      {"no", true, true, {'n'}, SaveAnswer::Declined, {Save}, ""},
-      {"ESC", true, true, {Key::Esc}, SaveAnswer::Declined, {Save}, ""},
-      {"yes, overwrite", true, true, {'y', 'Y'}, SaveAnswer::Saved, {Save, Overwrite}, "BUDGET"},
-      {"yes, not over it, no name",
-       true,
-       true,
-       {'y', 'n', Key::Enter},
-       SaveAnswer::Declined,
-       {Save, Overwrite, FileToSave},
-       ""},
-      {"yes, ESC at overwrite",
-       true,
-       true,
-       {'y', Key::Esc},
-       SaveAnswer::Cancelled,
-       {Save, Overwrite},
-       ""},
-      {"yes, another name",
-       true,
-       true,
-       {'y', 'n', 'o', 't', 'h', 'e', 'r', Key::Enter},
-       SaveAnswer::Saved,
-       {Save, Overwrite, FileToSave},
-       "other"},
-      {"unnamed, a new name",
-       true,
-       false,
-       {'y', 'n', 'e', 'w', Key::Enter},
-       SaveAnswer::Saved,
-       {Save, FileToSave},
-       "new"},
-      {"unnamed, ESC at the name",
-       true,
-       false,
-       {'y', Key::Esc},
-       SaveAnswer::Cancelled,
-       {Save, FileToSave},
-       ""},
-  };
-  const Bytes old = "the old BUDGET";
-  for (const Case& c : cases) {
-    Remove("other");
-    Remove("new");
-    Put(Path("BUDGET"), old);
-    ASSERT_TRUE(sheet.Init());
-    ASSERT_TRUE(Enter("A1", "42"));
-    sheet.fileName = c.named ? Path("BUDGET") : "";
-    sheet.changed = c.changed;
-    // Names typed at the prompt are taken in the fixture's directory.
-    const fs::path cwd = fs::current_path();
-    fs::current_path(dir);
-    const std::size_t from = console.terminal().reads().size();
-    for (KeyCode key : c.keys) console.PushKeys({key});
-    SaveAnswer answer = SaveAnswer::Failed;
-    const bool ended = console.Run([&] { answer = sheet.AskSave(ShowError); });
-    fs::current_path(cwd);
-    ASSERT_TRUE(ended) << c.what;
-    EXPECT_EQ(answer, c.answer) << c.what;
-    EXPECT_EQ(console.terminal().Asked(from), c.asked) << c.what;
-    for (const char* file : {"BUDGET", "other", "new"}) {
-      const bool expected = std::string(c.written) == file;
-      if (expected) {
-        EXPECT_EQ(Get(Path(file)), TableBytes()) << c.what;
-        EXPECT_FALSE(sheet.changed) << c.what;
-      } else if (std::string(file) == "BUDGET") {
-        EXPECT_EQ(Get(Path(file)), old) << c.what;
-      } else {
-        EXPECT_FALSE(fs::exists(Path(file))) << c.what;
-      }
-    }
-    if (c.answer == SaveAnswer::Declined || c.answer == SaveAnswer::Cancelled) {
-      EXPECT_TRUE(sheet.changed) << c.what;
-    }
-  }
-}
-
-TEST_F(SheetIoTest, AFailedSaveIsTheQuestionsAnswer) {
-  fs::create_directory(Path("folder"));
-  sheet.fileName = Path("folder");  // exists, and cannot be replaced
-  sheet.SetChanged(true);
-  console.PushKeys({'y', 'y', Key::Esc});
-  SaveAnswer answer = SaveAnswer::Saved;
-  ASSERT_TRUE(console.Run([&] { answer = sheet.AskSave(ShowError); }));
-  EXPECT_EQ(answer, SaveAnswer::Failed);
-  EXPECT_EQ(console.terminal().reads().back().bottomRow, "Cannot open file. Press ESC.");
-  EXPECT_EQ(sheet.fileName, Path("folder"));
-  EXPECT_TRUE(sheet.changed);
+  loaded.Done();
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/sheet_window.h"
-#include "app/test_sheet_window.h"
 #include "base/memory.h"
+#include "base/text_conv.h"
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
+#include "sheet/test_sheet.h"
 #include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
@@ -25,7 +25,7 @@ constexpr uint16_t Rows = 12;
 
 // Everything undo must put back: the bytes the sheet writes to its file, every cell's value
 // and error flag, the span over every position of the area, and the flags.
-std::string Snapshot(SheetWindow& sheet) {
+std::string Snapshot(Spreadsheet& sheet) {
   SpreadsheetTestPeer peer(sheet);
   ObjectStream out;
   WriteSheet(out, sheet.lastUsed, peer.widths(), peer.formats(), peer.cells());
@@ -49,11 +49,17 @@ std::string Snapshot(SheetWindow& sheet) {
   return s;
 }
 
-class HistoryTest : public WindowFixture {
+// Undo and redo as the model does them (the window then shows the step): true when there was
+// a step.
+bool Undo(Spreadsheet& sheet) { return sheet.UndoStep() != nullptr; }
+bool Redo(Spreadsheet& sheet) { return sheet.RedoStep() != nullptr; }
+
+class HistoryTest : public SheetFixture {
  protected:
-  // A command as the program runs one: a step of the history around the change.
+  // A command as the program runs one: a step of the history around the change, focused on
+  // where the cursor stands.
   void Command(StepDrawing drawing, const std::function<void()>& change) {
-    const ChangeStep step(sheet, drawing, sheet.cursor);
+    const ChangeStep step(sheet, drawing, cursor);
     change();
   }
   bool EnterAt(CellPos pos, const std::string& text) {
@@ -61,6 +67,8 @@ class HistoryTest : public WindowFixture {
     EXPECT_TRUE(buffer.Assign(text));
     return sheet.EnterText(pos, buffer).changed;
   }
+
+  CellPos cursor{1, 1};
 };
 
 // Random commands, undos and redos on a small area, each state checked against the snapshot
@@ -89,7 +97,7 @@ TEST_F(HistoryTest, ARandomRunComesBackToEveryState) {
     if (what < 20) {
       const bool undo = what < 12;
       const bool can = undo ? at > 0 : at + 1 < states.size();
-      ASSERT_EQ(undo ? sheet.Undo(RecordMessage) : sheet.Redo(RecordMessage), can) << turn;
+      ASSERT_EQ(undo ? Undo(sheet) : Redo(sheet), can) << turn;
       if (!can) continue;
       at = undo ? at - 1 : at + 1;
       undos += undo ? 1 : 0;
@@ -136,18 +144,19 @@ TEST_F(HistoryTest, ARandomRunComesBackToEveryState) {
       const LineAxis axis = pick(0, 1) ? LineAxis::Column : LineAxis::Row;
       const auto line = static_cast<uint16_t>(pick(1, 6));
       if (pick(0, 1)) {
-        sheet.InsertLine(axis, line, RecordMessage);
+        sheet.InsertLine(axis, line, cursor, RecordMessage);
       } else {
-        sheet.DeleteLine(axis, line, RecordMessage);
+        sheet.DeleteLine(axis, line, cursor, RecordMessage);
       }
     } else if (what < 97) {
-      sheet.SetColumnWidth(static_cast<uint16_t>(pick(1, Columns)), static_cast<uint8_t>(pick(3, 20)));
+      sheet.SetColumnWidth(static_cast<uint16_t>(pick(1, Columns)),
+                           static_cast<uint8_t>(pick(3, 20)), cursor.row);
     } else {
       Command(StepDrawing::Window, [&] { sheet.Zap(); });
     }
     if (sheet.history().StepsDone() == doneBefore) {
       // Nothing changed: no step.
-      EXPECT_EQ(Snapshot(sheet), states[at]) << "turn " << turn << " at " << name(sheet.cursor);
+      EXPECT_EQ(Snapshot(sheet), states[at]) << "turn " << turn << " at " << name(cursor);
       continue;
     }
     states.resize(at + 1);
@@ -157,7 +166,7 @@ TEST_F(HistoryTest, ARandomRunComesBackToEveryState) {
   }
   EXPECT_GT(undos, 100);
   // Back to the start, all the way.
-  while (sheet.Undo(RecordMessage)) --at;
+  while (Undo(sheet)) --at;
   EXPECT_EQ(at, 0u);
   EXPECT_EQ(Snapshot(sheet), states[0]);
 }
@@ -170,7 +179,7 @@ void CountLoud(std::size_t) { ++loudFailures; }
 // requests, the change is made as it is without the history, and the history is empty; when
 // a quiet request of something else failed, whatever the history kept still undoes.
 TEST_F(HistoryTest, ARecordingThatRunsOutOfMemoryClearsTheHistoryQuietly) {
-  const auto fill = [&](SheetWindow& s) {
+  const auto fill = [&](Spreadsheet& s) {
     const char* const texts[] = {"1", "+A1*2", "'a label running over", "+A1..B1"};
     for (uint16_t col = 1; col <= 4; ++col) {
       TextBuffer buffer;
@@ -186,44 +195,45 @@ TEST_F(HistoryTest, ARecordingThatRunsOutOfMemoryClearsTheHistoryQuietly) {
   };
   struct Case {
     const char* what;
-    std::function<void(SheetWindow&)> run;
+    std::function<void(Spreadsheet&)> run;
   };
-  const auto step = [](SheetWindow& s, const std::function<void()>& change) {
+  const auto step = [](Spreadsheet& s, const std::function<void()>& change) {
     const ChangeStep recorded(s, StepDrawing::Grid, {1, 1});
     change();
   };
   const Case cases[] = {
-      {"entry", [&](SheetWindow& s) {
+      {"entry", [&](Spreadsheet& s) {
          step(s, [&] {
            TextBuffer t;
            t.Assign("+A2*3");
            s.EnterText({2, 2}, t);
          });
        }},
-      {"block delete", [&](SheetWindow& s) {
+      {"block delete", [&](Spreadsheet& s) {
          step(s, [&] {
            bool deleted;
            s.DeleteBlock(Block({1, 1}, {4, 5}), deleted);
          });
        }},
-      {"format", [&](SheetWindow& s) {
+      {"format", [&](Spreadsheet& s) {
          step(s, [&] { s.SetFormat(Block({2, 2}, {2, 2}), CellFormat::Of(0, 0, true, true)); });
        }},
-      {"copy", [&](SheetWindow& s) {
+      {"copy", [&](Spreadsheet& s) {
          step(s, [&] { s.CopyCells(s, Block({1, 2}, {4, 2}), {2, 3}, false, false); });
        }},
-      {"column insert", [&](SheetWindow& s) { s.InsertLine(LineAxis::Column, 2, RecordMessage); }},
-      {"row delete", [&](SheetWindow& s) { s.DeleteLine(LineAxis::Row, 2, RecordMessage); }},
-      {"width", [&](SheetWindow& s) { s.SetColumnWidth(1, 4); }},
-      {"zap", [&](SheetWindow& s) { step(s, [&] { s.Zap(); }); }},
+      {"column insert",
+       [&](Spreadsheet& s) { s.InsertLine(LineAxis::Column, 2, {1, 1}, RecordMessage); }},
+      {"row delete",
+       [&](Spreadsheet& s) { s.DeleteLine(LineAxis::Row, 2, {1, 1}, RecordMessage); }},
+      {"width", [&](Spreadsheet& s) { s.SetColumnWidth(1, 4, 1); }},
+      {"zap", [&](Spreadsheet& s) { step(s, [&] { s.Zap(); }); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string before, after;
     {
-      SheetWindow s;
+      Spreadsheet s;
       ASSERT_TRUE(s.Init());
-      s.SetWindow(1, 1, 2, 80, 23);
       fill(s);
       before = Snapshot(s);
       c.run(s);
@@ -232,9 +242,8 @@ TEST_F(HistoryTest, ARecordingThatRunsOutOfMemoryClearsTheHistoryQuietly) {
     }
     int quiet = 0;
     for (std::size_t n = 1;; ++n) {
-      SheetWindow s;
+      Spreadsheet s;
       ASSERT_TRUE(s.Init());
-      s.SetWindow(1, 1, 2, 80, 23);
       fill(s);
       loudFailures = 0;
       std::size_t failures;
@@ -252,7 +261,7 @@ TEST_F(HistoryTest, ARecordingThatRunsOutOfMemoryClearsTheHistoryQuietly) {
       EXPECT_EQ(Snapshot(s), after) << n;
       if (s.history().CanUndo()) {
         // Something else failed quietly (a table kept its chains): the step is whole.
-        ASSERT_TRUE(s.Undo(RecordMessage));
+        ASSERT_TRUE(Undo(s));
         EXPECT_EQ(Snapshot(s), before) << n;
       } else {
         EXPECT_EQ(s.history().Steps(), 0u) << n;
@@ -269,7 +278,7 @@ TEST_F(HistoryTest, TheHistoryIsBounded) {
   }
   EXPECT_EQ(sheet.history().Steps(), SheetHistory::MaxSteps);
   int undone = 0;
-  while (sheet.Undo(RecordMessage)) ++undone;
+  while (Undo(sheet)) ++undone;
   EXPECT_EQ(undone, static_cast<int>(SheetHistory::MaxSteps));
   EXPECT_EQ(CellAt("A1")->Value(), 19);  // the oldest steps were dropped
 }
@@ -283,9 +292,9 @@ TEST_F(HistoryTest, TheStepListStaysSound) {
     Command(StepDrawing::CursorRow, [&] { EnterAt({1, 1}, std::to_string(i)); });
   }
   EXPECT_TRUE(history.Sound());
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(sheet.Undo(RecordMessage));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Undo(sheet));
   EXPECT_TRUE(history.Sound());
-  ASSERT_TRUE(sheet.Redo(RecordMessage));
+  ASSERT_TRUE(Redo(sheet));
   Command(StepDrawing::CursorRow, [&] { EnterAt({2, 2}, "7"); });
   EXPECT_TRUE(history.Sound());
   EXPECT_FALSE(history.CanRedo());
@@ -300,7 +309,7 @@ TEST_F(HistoryTest, AStepKeepsTheDeletedCellsThemselves) {
     bool deleted;
     sheet.DeleteBlock(Block({1, 1}, {5, 5}), deleted);
   });
-  ASSERT_TRUE(sheet.Undo(RecordMessage));
+  ASSERT_TRUE(Undo(sheet));
   EXPECT_EQ(CellAt("A1"), label);  // the same cell, not a copy
 }
 

@@ -7,14 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/sheet_window.h"
-#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "cells/real10.h"
-#include "console/message_line.h"
 #include "formula/reference_shift.h"
+#include "sheet/test_sheet.h"
 #include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
@@ -147,11 +145,10 @@ class FormulaMaker {
 };
 
 // The same cells in two sheets: one recalculates with compiled forms, the other from the texts.
-class CompiledRecalcTest : public WindowFixture {
+class CompiledRecalcTest : public SheetFixture {
  public:
   CompiledRecalcTest() {
     EXPECT_TRUE(textSheet.Init());
-    textSheet.SetWindow(2, 1, 2, 80, 23);
     SpreadsheetTestPeer(textSheet).compiled().enabled = false;
   }
 
@@ -160,14 +157,14 @@ class CompiledRecalcTest : public WindowFixture {
     TextBuffer buffer;
     ASSERT_TRUE(buffer.Assign(text));
     const CellPos pos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)};
-    for (SheetWindow* s : {&sheet, &textSheet}) {
+    for (Spreadsheet* s : {&sheet, &textSheet}) {
       bool deleted = false;
       s->DeleteCell(pos, deleted);
       ASSERT_TRUE(s->StoreCell(kind, pos, error, value, buffer));
     }
   }
   void Delete(int col, int row) {
-    for (SheetWindow* s : {&sheet, &textSheet}) {
+    for (Spreadsheet* s : {&sheet, &textSheet}) {
       bool deleted = false;
       s->DeleteCell(CellPos{static_cast<uint16_t>(col), static_cast<uint16_t>(row)}, deleted);
     }
@@ -235,9 +232,9 @@ class CompiledRecalcTest : public WindowFixture {
   }
 
   // Both sheets, for the changes made to each.
-  std::vector<SheetWindow*> Both() { return {&sheet, &textSheet}; }
+  std::vector<Spreadsheet*> Both() { return {&sheet, &textSheet}; }
 
-  SheetWindow textSheet;
+  Spreadsheet textSheet;
 };
 
 TEST_F(CompiledRecalcTest, RandomFormulasGiveTheTextsResultsPassAfterPass) {
@@ -283,7 +280,7 @@ TEST_F(CompiledRecalcTest, EveryChangeGivesTheResultsOfAFreshParse) {
       {"edit a formula", [](CompiledRecalcTest& t) { t.Formula(2, 2, "A1*3"); }},
       {"shift a formula's references in place",
        [](CompiledRecalcTest& t) {
-         for (SheetWindow* s : t.Both()) {
+         for (Spreadsheet* s : t.Both()) {
            Cell* cell = SpreadsheetTestPeer(*s).cells().CellAt(CellPos{2, 2});
            ASSERT_TRUE(ShiftRows(*static_cast<FormulaCell*>(cell), 1, MaxColumns, MaxRows));
          }
@@ -291,7 +288,7 @@ TEST_F(CompiledRecalcTest, EveryChangeGivesTheResultsOfAFreshParse) {
       {"copy a block of formulas",
        [](CompiledRecalcTest& t) {
          CellContents contents;
-         for (SheetWindow* s : t.Both()) {
+         for (Spreadsheet* s : t.Both()) {
            for (uint16_t row = 2; row <= 4; ++row) {
              s->CopyCellFrom(*s, CellPos{2, row}, CellPos{3, row}, false, false, contents);
            }
@@ -306,7 +303,7 @@ TEST_F(CompiledRecalcTest, EveryChangeGivesTheResultsOfAFreshParse) {
        [](CompiledRecalcTest& t) { t.Formula(4, 1, "A1+1"); }},
       {"load a sheet into the window",
        [](CompiledRecalcTest& t) {
-         for (SheetWindow* s : t.Both()) {
+         for (Spreadsheet* s : t.Both()) {
            s->Done();
            ASSERT_TRUE(s->Init());
            const char* const texts[] = {"A2+1", "B3*2", "A1..B3", "D1+A2"};
@@ -324,7 +321,7 @@ TEST_F(CompiledRecalcTest, EveryChangeGivesTheResultsOfAFreshParse) {
        }},
   };
   for (const Case& c : cases) {
-    for (SheetWindow* s : {&sheet, &textSheet}) {
+    for (Spreadsheet* s : {&sheet, &textSheet}) {
       s->Done();
       ASSERT_TRUE(s->Init());
     }
@@ -374,42 +371,13 @@ TEST_F(CompiledRecalcTest, WithoutMemoryForTheFormsTheTextsAreParsedAndNothingIs
   }
   SetAllocFailHandler(old);
   EXPECT_EQ(failures, 1);
-  EXPECT_EQ(console.RowText(24), std::string(80, ' '));  // no message
+  EXPECT_TRUE(Messages().empty());  // no message
   EXPECT_FALSE(Compiled(1, 2));
   EXPECT_TRUE(Compiled(1, 3));
   EXPECT_EQ(CellAt("A2")->Value(), 9);
   EXPECT_EQ(CellAt("A3")->Value(), 11);
   PassAndCompare("after");
   EXPECT_TRUE(Compiled(1, 2));  // made at the next pass
-}
-
-// A pass over compiled forms with nothing changed since the last still redraws every
-// recomputed cell and the window's positions to its right, as a pass from the texts does.
-TEST_F(CompiledRecalcTest, ASteadyPassRedrawsWhatItRecomputed) {
-  Store(CellKind::Value, 1, 1, false, 2, "");
-  Formula(2, 2, "A1*3");
-  Formula(3, 2, "B2+1");
-  Formula(5, 3, "C2/2");
-  sheet.Recalc(false, RecordMessage);
-  sheet.Recalc(false, RecordMessage);  // the recorded cells now stand
-  ASSERT_TRUE(Compiled(3, 2));
-  sheet.DrawGrid();
-  MarkGrid();
-  sheet.Recalc(true, RecordMessage);
-  EXPECT_EQ(WrittenCells(), "B2 C2 D2 E2 F2 G2 E3 F3 G3");
-  EXPECT_EQ(Shown("C2"), "    7.0000");
-}
-
-TEST_F(CompiledRecalcTest, ALongCompiledPassStillShowsItsProgress) {
-  for (int row = 1; row <= 2000; ++row)
-    Formula(1, row, row == 1 ? "1+B1" : Name(1, row - 1) + "+1");
-  sheet.Recalc(false, RecordMessage);
-  ASSERT_TRUE(Compiled(1, 2000));
-  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
-  sheet.Recalc(true, RecordMessage);
-  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
-            "Recalculating cell values...");
-  EXPECT_EQ(CellAt("A2000")->Value(), 2000);
 }
 
 }  // namespace

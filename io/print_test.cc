@@ -6,11 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/sheet_window.h"
-#include "app/test_sheet_window.h"
 #include "base/byte_sink.h"
 #include "base/test_files.h"
 #include "base/text_conv.h"
+#include "sheet/test_sheet.h"
 
 namespace quorex {
 namespace {
@@ -61,7 +60,7 @@ std::vector<std::string> Lines(const std::string& page) {
   return lines;
 }
 
-class PrintTest : public WindowFixture {
+class PrintTest : public SheetFixture {
  protected:
   // A sheet whose last used cell is J70, with texts at the page edges: a label that runs over
   // its neighbour, a label that runs from column H (page 1) into I (page 2), a number, and an
@@ -213,20 +212,6 @@ TEST_F(PrintTest, AFailedWriteEndsTheRunAtOnce) {
   // A failed compressed-mode character is reported by the first line.
   StringSink none(0);
   EXPECT_EQ(PrintSheet(sheet, none, {true, false}), PrintOutcome::WriteFailed);
-}
-
-TEST_F(PrintTest, CellsPrintAsTheScreenShowsThemAndTheSheetStaysAsItWas) {
-  FillJ70();
-  sheet.Activate();
-  sheet.cursor = At("B3");
-  sheet.blockMarked = true;
-  sheet.block = Block(At("A1"), At("C3"));
-  const std::string lines = Lines(Print({}))[3];
-  uint8_t colour = 0;
-  EXPECT_EQ(lines.substr(10, 10), sheet.CellText(At("B3"), colour));
-  EXPECT_EQ(lines.substr(0, 20), std::string(10, ' ') + " 1234.5000");
-  EXPECT_FALSE(sheet.changed);
-  EXPECT_EQ(sheet.cursor, At("B3"));
 }
 
 }  // namespace

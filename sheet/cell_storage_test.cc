@@ -4,17 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "app/sheet_window.h"
-#include "app/test_sheet_window.h"
 #include "base/memory.h"
+#include "base/text_conv.h"
 #include "cells/cell.h"
-#include "console/message_line.h"
+#include "sheet/test_sheet.h"
 #include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
 
-class StorageTest : public WindowFixture {
+class StorageTest : public SheetFixture {
  protected:
   // The owner of the span covering a position, by name ("" for none).
   std::string OwnerOf(std::string_view name) {
@@ -36,8 +35,11 @@ class StorageTest : public WindowFixture {
     std::string state = RowOneOwners() + " " + std::to_string(sheet.lastUsed.col) + "," +
                         std::to_string(sheet.lastUsed.row) + " " +
                         std::to_string(sheet.cells().Count());
-    sheet.DrawGrid();
-    for (int y = 3; y <= 4; ++y) state += "|" + console.RowText(y);
+    // What rows 1 and 2 show.
+    for (uint16_t r = 1; r <= 2; ++r) {
+      state += "|";
+      for (uint16_t c = 1; c <= 8; ++c) state += sheet.CellText({c, r});
+    }
     return state;
   }
 };
@@ -116,14 +118,14 @@ TEST_F(StorageTest, DeleteBlockRemovesExactlyTheCellsInside) {
   }
   ASSERT_TRUE(Enter("A2", "'a long label running right"));
   bool deleted = false;
-  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
+  ProgressRecorder observer;
+  sheet.SetObserver(observer);
   sheet.DeleteBlock(Block(At("B2"), At("D4")), deleted);
   EXPECT_TRUE(deleted);
   EXPECT_EQ(sheet.cells().Count(), 4);
   for (const char* name : {"A1", "E3", "C5", "A2"}) EXPECT_NE(CellAt(name), sharedEmptyCell);
   EXPECT_EQ(OwnerOf("C2"), "A2");
-  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 17), "Deleting block...");
-  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
+  EXPECT_EQ(observer.events, (std::vector<std::string>{"Deleting block", "end"}));
 }
 
 TEST_F(StorageTest, DeleteBlockOfManyCells) {
@@ -144,11 +146,11 @@ TEST_F(StorageTest, DeleteBlockOfManyCells) {
 TEST_F(StorageTest, DeleteBlockWithoutCells) {
   ASSERT_TRUE(Enter("A1", "1"));
   bool deleted = true;
-  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
+  ProgressRecorder observer;
+  sheet.SetObserver(observer);
   sheet.DeleteBlock(Block(At("B2"), At("C3")), deleted);
   EXPECT_FALSE(deleted);
-  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 17), "Deleting block...");
-  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
+  EXPECT_EQ(observer.events, (std::vector<std::string>{"Deleting block", "end"}));
 }
 
 TEST_F(StorageTest, UpdateExtentFindsTheNewEdges) {
@@ -197,7 +199,6 @@ TEST_F(StorageTest, MemoryFailureLeavesTheSheetAsBefore) {
     for (std::size_t n = 1;; ++n) {
       sheet.Done();
       ASSERT_TRUE(sheet.Init());
-      sheet.SetWindow(1, 1, 2, 80, 23);
       ASSERT_TRUE(Enter("A1", "'Hello world, this is a long label"));
       ASSERT_TRUE(Enter("A2", "'x"));
       const std::string before = State();
@@ -274,7 +275,6 @@ TEST_F(StorageTest, AFailedFormatChangeIsReportedOnlyWhenNothingChanged) {
     for (std::size_t n = 1;; ++n) {
       sheet.Done();
       ASSERT_TRUE(sheet.Init());
-      sheet.SetWindow(1, 1, 2, 80, 23);
       ASSERT_TRUE(Enter("B2", "123456789"));
       // A range around B2: changing B2 alone splits it into the parts around it.
       ASSERT_TRUE(

@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/sheet_window.h"
-#include "app/test_sheet_window.h"
 #include "base/memory.h"
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "cells/object_stream.h"
 #include "cells/sheet_file.h"
-#include "console/message_line.h"
+#include "sheet/test_sheet.h"
 #include "sheet/test_sheet_invariants.h"
 #include "sheet/test_spreadsheet_peer.h"
 
@@ -25,9 +23,9 @@ namespace {
 
 constexpr LineAxis Columns = LineAxis::Column;
 constexpr LineAxis Rows = LineAxis::Row;
-using Result = SheetWindow::LineResult;
+using Result = Spreadsheet::LineResult;
 
-class ColumnRowTest : public WindowFixture {
+class ColumnRowTest : public SheetFixture {
  protected:
   ColumnRowTest() { RegisterCellKinds(); }
 
@@ -50,8 +48,8 @@ class ColumnRowTest : public WindowFixture {
 
   // Inserts a line before `line`, or deletes it.
   Result Change(LineAxis axis, bool insert, uint16_t line) {
-    return insert ? sheet.InsertLine(axis, line, RecordMessage)
-                  : sheet.DeleteLine(axis, line, RecordMessage);
+    return insert ? sheet.InsertLine(axis, line, {1, 1}, RecordMessage)
+                  : sheet.DeleteLine(axis, line, {1, 1}, RecordMessage);
   }
 
   void Width(uint16_t column, uint8_t width) {
@@ -78,8 +76,8 @@ class ColumnRowTest : public WindowFixture {
     SpreadsheetTestPeer peer(sheet);
     ObjectStream out;
     WriteSheet(out, sheet.lastUsed, peer.widths(), peer.formats(), peer.cells());
-    out.WriteByte(static_cast<uint8_t>(sheet.changed | sheet.autoCalc << 1 |
-                                       sheet.formulaDisplay << 2 | sheet.blockMarked << 3));
+    out.WriteByte(
+        static_cast<uint8_t>(sheet.changed | sheet.autoCalc << 1 | sheet.formulaDisplay << 2));
     out.WriteWord(sheet.lastUsed.col);
     out.WriteWord(sheet.lastUsed.row);
     out.Write(sheet.fileName.data(), sheet.fileName.size());
@@ -162,7 +160,6 @@ TEST_F(ColumnRowTest, CellsAndFormulasMoveWithTheirData) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(sheet.Init());
-    sheet.SetWindow(1, 1, 2, 80, 23);
     for (const auto& [name, text] : c.before) ASSERT_TRUE(Enter(name, text)) << name;
     const Result result = Change(c.axis, c.insert, c.line);
     ASSERT_EQ(result, Result::Done);
@@ -189,7 +186,6 @@ TEST_F(ColumnRowTest, FormulaOutsideTheMovedAreaKeepsItsData) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(sheet.Init());
-    sheet.SetWindow(1, 1, 2, 80, 23);
     ASSERT_TRUE(Enter("A1", "1"));
     ASSERT_TRUE(Enter("B1", "10"));
     ASSERT_TRUE(Enter("C1", "100"));
@@ -229,7 +225,6 @@ TEST_F(ColumnRowTest, BlockSumsAcrossTheMovedLine) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(sheet.Init());
-    sheet.SetWindow(1, 1, 2, 80, 23);
     Messages().clear();
     const char* values[] = {"1", "2", "4", "8"};
     for (int i = 0; i < 4; ++i)
@@ -259,22 +254,22 @@ TEST_F(ColumnRowTest, ReferenceIntoTheDeletedColumnIsAnErrorWithItsMessage) {
   ASSERT_TRUE(Enter("C1", "+A1*B1"));
   ASSERT_TRUE(Enter("C2", "+B1+1"));
   ASSERT_TRUE(Enter("C3", "+A1+1"));
-  ASSERT_EQ(sheet.DeleteLine(Columns, 2, RecordMessage), Result::Done);
+  ASSERT_EQ(sheet.DeleteLine(Columns, 2, {1, 1}, RecordMessage), Result::Done);
   EXPECT_EQ(Text("B1"), "A1*?OFF?");
   EXPECT_TRUE(CellAt("B1")->HasError());
   EXPECT_TRUE(CellAt("B2")->HasError());
   EXPECT_EQ(Value("B3"), 3);
   // Two broken formulas, one message for the pass.
   EXPECT_EQ(Messages(), std::vector<std::string>{"Expected expression"});
-  EXPECT_EQ(Shown("B1"), "  ERROR   ");
+  EXPECT_EQ(sheet.CellText(At("B1")), "  ERROR   ");
 }
 
 TEST_F(ColumnRowTest, RowsPastTheLastUsedRowChangeNothing) {
   ASSERT_TRUE(Enter("A3", "1"));
   ASSERT_TRUE(Enter("B1", "+A3"));
   const std::string before = Snapshot();
-  EXPECT_EQ(sheet.DeleteLine(Rows, 5, RecordMessage), Result::NothingToMove);
-  EXPECT_EQ(sheet.InsertLine(Rows, 4, RecordMessage), Result::NothingToMove);
+  EXPECT_EQ(sheet.DeleteLine(Rows, 5, {1, 1}, RecordMessage), Result::NothingToMove);
+  EXPECT_EQ(sheet.InsertLine(Rows, 4, {1, 1}, RecordMessage), Result::NothingToMove);
   EXPECT_EQ(Snapshot(), before);
 }
 
@@ -283,7 +278,7 @@ TEST_F(ColumnRowTest, DeletingAColumnPastTheExtentMovesWidthsAndFormatsBeyondIt)
   Width(27, 5);  // AA
   Width(3, 7);
   Format("AB1", "AC2");
-  ASSERT_EQ(sheet.DeleteLine(Columns, 26, RecordMessage), Result::Done);  // Z
+  ASSERT_EQ(sheet.DeleteLine(Columns, 26, {1, 1}, RecordMessage), Result::Done);  // Z
   EXPECT_EQ(sheet.lastUsed, (CellPos{3, 2}));
   EXPECT_EQ(sheet.widths().WidthOf(26), 5);
   EXPECT_EQ(sheet.widths().WidthOf(27), 0);
@@ -314,7 +309,6 @@ TEST_F(ColumnRowTest, FormatRangesMoveCornerByCorner) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(sheet.Init());
-    sheet.SetWindow(1, 1, 2, 80, 23);
     ASSERT_TRUE(Enter("A9", "1"));
     Format(c.from, c.to);
     const Result result = Change(c.axis, c.insert, c.line);
@@ -328,91 +322,26 @@ TEST_F(ColumnRowTest, InsertRefusedWhileTheLastLineIsInUse) {
   ASSERT_TRUE(Enter("A65535", "6"));
   ASSERT_TRUE(Enter("A1", "+CRXO1+A65535"));
   const std::string before = Snapshot();
-  EXPECT_EQ(sheet.InsertLine(Columns, 1, RecordMessage), Result::LastLineInUse);
-  EXPECT_EQ(sheet.InsertLine(Rows, 1, RecordMessage), Result::LastLineInUse);
+  EXPECT_EQ(sheet.InsertLine(Columns, 1, {1, 1}, RecordMessage), Result::LastLineInUse);
+  EXPECT_EQ(sheet.InsertLine(Rows, 1, {1, 1}, RecordMessage), Result::LastLineInUse);
   EXPECT_EQ(Snapshot(), before);
-}
-
-TEST_F(ColumnRowTest, TheRebuildTurnsAutocalcAndFormulaDisplayOffKeepingNameAndWindow) {
-  for (int r = 1; r <= 60; ++r) ASSERT_TRUE(Enter(Name({1, static_cast<uint16_t>(r)}), "1"));
-  sheet.autoCalc = true;
-  sheet.formulaDisplay = true;
-  sheet.blockMarked = true;
-  sheet.fileName = "budget.qxs";
-  sheet.SetTopRow(30);
-  sheet.cursor = CellPos{2, 35};
-  sheet.formulaDisplay = false;
-  sheet.DrawGrid();
-  const std::string shown = Shown("A30");
-  sheet.formulaDisplay = true;
-  sheet.Activate();
-  ASSERT_EQ(console.RowText(2).substr(0, 4),
-            "1\x04"
-            "AF");
-  ASSERT_EQ(sheet.InsertLine(Columns, 1, RecordMessage), Result::Done);
-  EXPECT_EQ(console.RowText(2).substr(0, 4), "1\x04  ");
-  EXPECT_FALSE(sheet.autoCalc);
-  EXPECT_FALSE(sheet.formulaDisplay);
-  EXPECT_FALSE(sheet.blockMarked);
-  EXPECT_EQ(sheet.fileName, "budget.qxs");
-  EXPECT_EQ(sheet.cursor, (CellPos{2, 35}));
-  EXPECT_EQ(sheet.visible.topLeft, (CellPos{1, 30}));
-  EXPECT_TRUE(sheet.changed);
-  EXPECT_EQ(Shown("B30"), shown);
-}
-
-TEST_F(ColumnRowTest, ProgressShowsOnlyOnceTheCommandHasTakenAWhile) {
-  ASSERT_TRUE(Enter("A1", "1"));
-  ASSERT_TRUE(Enter("B1", "+A1"));
-  const int presents = console.terminal().presents();
-  ASSERT_EQ(Change(Columns, true, 1), Result::Done);
-  EXPECT_EQ(console.terminal().presents(), presents);  // a fast one never flickers
-  console.terminal().Advance(ProgressDelayMs);
-  ASSERT_EQ(Change(Columns, true, 1), Result::Done);
-  EXPECT_GT(console.terminal().presents(), presents);
-  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
-            "Recalculating cell values...");
-  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
-}
-
-TEST_F(ColumnRowTest, CursorBroughtBackIntoViewWhenNarrowColumnsGo) {
-  for (uint16_t col = 2; col <= 4; ++col) Width(col, 3);
-  sheet.SetLeftColumn(1);
-  ASSERT_EQ(sheet.visible.bottomRight.col, 9);  // A and three narrow columns leave room to I
-  sheet.cursor = CellPos{9, 1};
-  ASSERT_TRUE(Enter("I1", "'here"));
-  ASSERT_EQ(sheet.DeleteLine(Columns, 2, RecordMessage), Result::Done);
-  // I1 stays the cursor; with one narrow column fewer, A..H fill the window.
-  EXPECT_EQ(sheet.cursor, (CellPos{9, 1}));
-  EXPECT_TRUE(sheet.visible.Contains(sheet.cursor));
-  EXPECT_GT(sheet.visible.topLeft.col, 1);
-  EXPECT_EQ(Shown("H1"), "here      ");
 }
 
 TEST_F(ColumnRowTest, WidthChanges) {
   ASSERT_TRUE(Enter("A1", "'Hello world"));
-  ASSERT_TRUE(sheet.SetColumnWidth(1, 12));
+  ASSERT_TRUE(sheet.SetColumnWidth(1, 12, 1));
   EXPECT_EQ(sheet.widths().WidthOf(1), 12);
-  ASSERT_TRUE(sheet.SetColumnWidth(1, 10));  // the default: no entry
+  ASSERT_TRUE(sheet.SetColumnWidth(1, 10, 1));  // the default: no entry
   EXPECT_EQ(sheet.widths().WidthOf(1), 0);
   EXPECT_EQ(sheet.widths().Count(), 0);
-  ASSERT_TRUE(sheet.SetColumnWidth(1, 3));
-  EXPECT_EQ(Shown("A1"), "Hel");
-  EXPECT_EQ(Shown("B1"), "lo world  ");
+  ASSERT_TRUE(sheet.SetColumnWidth(1, 3, 1));
+  EXPECT_EQ(sheet.CellText(At("A1")), "Hel");
+  EXPECT_EQ(sheet.CellText(At("B1")), "lo world  ");
   EXPECT_TRUE(sheet.changed);
-}
-
-TEST_F(ColumnRowTest, WidthChangeKeepsTheCursorColumnInView) {
-  sheet.cursor = CellPos{7, 1};
-  ASSERT_EQ(sheet.visible.bottomRight.col, 7);
-  ASSERT_TRUE(sheet.SetColumnWidth(2, 40));
-  EXPECT_TRUE(sheet.visible.Contains(sheet.cursor));
-  EXPECT_EQ(sheet.visible.topLeft.col, 7);
 }
 
 void ColumnRowTest::FillSheet() {
   ASSERT_TRUE(sheet.Init());
-  sheet.SetWindow(1, 1, 2, 80, 23);
   for (uint16_t r = 1; r <= 30; ++r) {
     for (uint16_t c = 1; c <= 10; ++c) {
       TextBuffer text;
@@ -445,7 +374,7 @@ void ColumnRowTest::FillSheet() {
   ASSERT_TRUE(sheet.SetFormat(Block({2, 2}, {5, 9}), CellFormat(0x42)));
   ASSERT_TRUE(sheet.SetFormat(Block({3, 20}, {3, 30}), CellFormat(0x11)));
   sheet.Recalc(false, RecordMessage);
-  sheet.SetChanged(false);
+  sheet.changed = false;
 }
 
 TEST_F(ColumnRowTest, RunningOutOfMemoryAnywhereLeavesTheSheetAsItWas) {
@@ -504,7 +433,7 @@ TEST_F(ColumnRowTest, RunningOutOfMemoryInAWidthChangeKeepsTheOldWidth) {
     {
       AllocFailureScope scope;
       scope.FailRequest(n);
-      done = sheet.SetColumnWidth(2, 30);
+      done = sheet.SetColumnWidth(2, 30, 1);
       failures = scope.failures();
     }
     if (failures == 0) {
@@ -516,7 +445,7 @@ TEST_F(ColumnRowTest, RunningOutOfMemoryInAWidthChangeKeepsTheOldWidth) {
       // history let go of every step.
       EXPECT_EQ(sheet.widths().WidthOf(2), 30) << n;
       EXPECT_EQ(sheet.history().Steps(), 0u) << n;
-      ASSERT_TRUE(sheet.SetColumnWidth(2, oldWidth));
+      ASSERT_TRUE(sheet.SetColumnWidth(2, oldWidth, 1));
       sheet.changed = oldChanged;
     } else {
       EXPECT_EQ(Snapshot(), before) << n;
@@ -563,14 +492,14 @@ TEST_F(ColumnRowTest, NothingIsWrittenToTheCurrentDirectory) {
   std::filesystem::current_path(dir);
   { std::ofstream(dir / "TEMP.TMP") << "the user's own file"; }
   FillSheet();
-  EXPECT_EQ(sheet.InsertLine(Columns, 2, RecordMessage), Result::Done);
-  EXPECT_EQ(sheet.DeleteLine(Rows, 3, RecordMessage), Result::Done);
-  EXPECT_EQ(sheet.DeleteLine(Columns, 1, RecordMessage), Result::Done);
-  EXPECT_EQ(sheet.InsertLine(Rows, 1, RecordMessage), Result::Done);
+  EXPECT_EQ(sheet.InsertLine(Columns, 2, {1, 1}, RecordMessage), Result::Done);
+  EXPECT_EQ(sheet.DeleteLine(Rows, 3, {1, 1}, RecordMessage), Result::Done);
+  EXPECT_EQ(sheet.DeleteLine(Columns, 1, {1, 1}, RecordMessage), Result::Done);
+  EXPECT_EQ(sheet.InsertLine(Rows, 1, {1, 1}, RecordMessage), Result::Done);
   {
     AllocFailureScope scope;
     scope.FailRequest(3);
-    EXPECT_EQ(sheet.InsertLine(Columns, 2, RecordMessage), Result::OutOfMemory);
+    EXPECT_EQ(sheet.InsertLine(Columns, 2, {1, 1}, RecordMessage), Result::OutOfMemory);
   }
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {

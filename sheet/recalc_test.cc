@@ -3,17 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "app/sheet_window.h"
-#include "app/test_sheet_window.h"
 #include "base/memory.h"
+#include "base/text_conv.h"
 #include "cells/cell.h"
-#include "console/message_line.h"
+#include "sheet/test_sheet.h"
 #include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
 namespace {
 
-class RecalcTest : public WindowFixture {
+class RecalcTest : public SheetFixture {
  protected:
   Real ValueAt(std::string_view name) { return CellAt(name)->Value(); }
 };
@@ -63,10 +62,9 @@ TEST_F(RecalcTest, ErrorsPropagate) {
   ASSERT_TRUE(Enter("B4", "1/0"));  // a value cell holding an error value
   ASSERT_TRUE(Enter("B5", "+B4+1"));
   sheet.Recalc(false, RecordMessage);
-  sheet.DrawGrid();
   for (const char* name : {"B1", "B2", "B3", "B4", "B5"}) {
     EXPECT_TRUE(CellAt(name)->HasError()) << name;
-    EXPECT_EQ(Shown(name), "  ERROR   ") << name;
+    EXPECT_EQ(sheet.CellText(At(name)), "  ERROR   ") << name;
   }
 }
 
@@ -79,7 +77,7 @@ TEST_F(RecalcTest, TextThatNoLongerParsesBecomesAnErrorValue) {
   ASSERT_TRUE(formula->FormulaText().Assign("A1*#REF"));
   sheet.Recalc(true, RecordMessage);
   EXPECT_TRUE(CellAt("B1")->HasError());
-  EXPECT_EQ(Shown("B1"), "  ERROR   ");
+  EXPECT_EQ(sheet.CellText(At("B1")), "  ERROR   ");
   ASSERT_EQ(Messages().size(), 1u);
   sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(Messages().size(), 2u);
@@ -99,46 +97,6 @@ TEST_F(RecalcTest, SeveralBrokenFormulasShowOneMessageAPass) {
   // Every pass shows its one message again.
   sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(Messages().size(), 2u);
-}
-
-TEST_F(RecalcTest, DisplayRedrawsRecomputedCellsToTheRightEdge) {
-  const AvailableMemoryPin pin(987654321);
-  ASSERT_TRUE(Enter("A1", "1"));
-  ASSERT_TRUE(Enter("B2", "+A1"));
-  ASSERT_TRUE(Enter("A3", "'unchanged"));
-  ASSERT_TRUE(Enter("A1", "7"));
-  sheet.DrawGrid();
-  MarkGrid();
-  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
-  sheet.Recalc(true, RecordMessage);
-  EXPECT_EQ(WrittenCells(), "B2 C2 D2 E2 F2 G2");
-  EXPECT_EQ(Shown("B2"), "    7.0000");
-  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
-            "Recalculating cell values...");
-  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
-  EXPECT_EQ(console.RowText(1).substr(74), RightText(MemoryText(987654321), 6));
-}
-
-TEST_F(RecalcTest, WithoutDisplayNothingIsDrawn) {
-  ASSERT_TRUE(Enter("A1", "1"));
-  ASSERT_TRUE(Enter("B2", "+A1"));
-  MarkGrid();
-  sheet.Recalc(false, RecordMessage);
-  EXPECT_EQ(WrittenCells(), "");
-  EXPECT_EQ(console.CharAt(80, 1), ' ');
-}
-
-TEST_F(RecalcTest, CellOutsideTheWindowIsDrawnOnlyWhereItsResultRunsIn) {
-  ASSERT_TRUE(Enter("A1", "1"));
-  ASSERT_TRUE(Enter("B1", "+A1"));       // left of the window
-  ASSERT_TRUE(Enter("B2", "+A1*1E15"));  // left of the window, runs over C2 and D2
-  ASSERT_TRUE(Enter("C30", "+A1"));      // below the window
-  sheet.SetLeftColumn(3);
-  sheet.DrawGrid();
-  MarkGrid();
-  sheet.Recalc(true, RecordMessage);
-  EXPECT_EQ(WrittenCells(), "C2 D2 E2 F2 G2 H2 I2");
-  EXPECT_EQ(Shown("C2"), "000000.000");
 }
 
 // Recalculation skips making a result's text when it surely fits or cannot run on; the spans
@@ -239,15 +197,6 @@ TEST_F(RecalcTest, SpansAndCellsKeptFromThePassBeforeFollowEveryChange) {
   EXPECT_EQ(spanOfB1(), 1);  // 2.000000000000000
 }
 
-TEST_F(RecalcTest, EmptySheetShowsAndClearsTheProgressMessage) {
-  console.terminal().Advance(ProgressDelayMs);  // long enough for the progress to show
-  sheet.Recalc(true, RecordMessage);
-  EXPECT_EQ(console.terminal().presented().RowText(24).substr(0, 28),
-            "Recalculating cell values...");
-  EXPECT_EQ(console.RowText(24), std::string(80, ' '));
-  EXPECT_EQ(sheet.lastUsed, (CellPos{1, 1}));
-}
-
 TEST_F(RecalcTest, ReplacedAndDeletedFormulasAreLeftAlone) {
   ASSERT_TRUE(Enter("A1", "1"));
   ASSERT_TRUE(Enter("A2", "+A1"));
@@ -295,6 +244,28 @@ TEST_F(RecalcTest, WithoutMemoryForTheIndexThePassScansTheUsedArea) {
   ASSERT_TRUE(Enter("A1", "1"));
   sheet.Recalc(false, RecordMessage);  // memory is back: the index is made again
   EXPECT_EQ(ValueAt("B3"), 3);
+}
+
+// A volatile function is computed at every pass, and its readers follow it, though nothing
+// was written.
+TEST_F(RecalcTest, AVolatileFormulaIsComputedAtEveryPass) {
+  ASSERT_TRUE(Enter("C1", "0"));
+  ASSERT_TRUE(Enter("A1", "@RAND+C1"));  // a reference makes it a formula
+  ASSERT_TRUE(Enter("B1", "+A1*2"));
+  ASSERT_TRUE(CellAt("A1")->IsFormula());
+  sheet.Recalc(false, RecordMessage);
+  int changes = 0;
+  for (int pass = 0; pass < 20; ++pass) {
+    const Real before = CellAt("A1")->Value();
+    if (pass % 2 == 0) {
+      sheet.Recalc(false, RecordMessage);
+    } else {
+      sheet.RecalcEverything(false, RecordMessage);
+    }
+    changes += CellAt("A1")->Value() != before ? 1 : 0;
+    ASSERT_EQ(CellAt("B1")->Value(), CellAt("A1")->Value() * 2) << pass;
+  }
+  EXPECT_GE(changes, 18);
 }
 
 }  // namespace
