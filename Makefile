@@ -6,19 +6,22 @@
 #   make asan-test  the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make fuzz       the fuzz targets for FUZZ_SECONDS each (needs clang)
 #   make bench      build and run the benchmarks
-#   make stress     the random-key test for STRESS_KEYS keys (default 10^7) on random seeds
+#   make stress     the long tests (.ci/stress): STRESS_KEYS random keys (default 10^7), the save
+#                   sweeps at full size, every fuzz target STRESS_FUZZ_SECONDS (default 600), the
+#                   memory-limit campaign; STRESS_PARTS picks some ("monkey sweeps fuzz limits")
 
 PREFIX ?= /usr/local
 ARGS ?=
 FUZZ_SECONDS ?= 30
 STRESS_KEYS ?= 10000000
+STRESS_FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
 
-.PHONY: all build setup run test install asan-test fuzz bench stress clean
+.PHONY: all build setup run test install asan-test fuzz-build fuzz bench stress clean
 
 all: build
 
@@ -45,17 +48,19 @@ asan-test: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-fuzz:
+fuzz-build:
 	@.ci/setup clang libclang-rt-14-dev
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOREX_FUZZ=ON -DQUOREX_BENCH=OFF -DQUOREX_E2E=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
 	fuzz/run_all $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
-stress: setup build
-	.ci/stress $(BUILD) $(STRESS_KEYS) $(JOBS)
+stress: setup build fuzz-build
+	STRESS_FUZZ_SECONDS=$(STRESS_FUZZ_SECONDS) .ci/stress $(BUILD) $(STRESS_KEYS) $(JOBS) $(FUZZ_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

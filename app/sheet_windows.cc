@@ -47,12 +47,10 @@ void Unlink(Application& app, SheetWindow* sheet) {
 template <typename Construct>
 bool AddConstructedSheet(Application& app, Construct construct) {
   if (app.sheetCount >= MaxOpenSheets) return false;
-  SheetWindow* sheet = New<SheetWindow>();
-  if (sheet == nullptr) return false;
-  if (!construct(*sheet)) {
-    Delete(sheet);
-    return false;
-  }
+  // Owned until it is in the list: a construction that throws gives it back too.
+  Owned<SheetWindow> owned(New<SheetWindow>());
+  if (owned == nullptr || !construct(*owned)) return false;
+  SheetWindow* sheet = owned.release();
   sheet->next = nullptr;
   if (SheetWindow* last = LastSheet(app)) {
     last->next = sheet;

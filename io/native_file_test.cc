@@ -17,6 +17,7 @@
 
 #include "base/memory.h"
 #include "cells/object_stream.h"
+#include "cells/real10.h"
 #include "cells/sheet_file.h"
 #include "sheet/sheet_io.h"
 #include "sheet/test_sheet.h"
@@ -397,6 +398,83 @@ TEST_F(SheetIoTest, ASheetKeepingNoSpansComputesTheSameResults) {
   for (const char* name : {"A2", "B2", "A3"}) {
     EXPECT_EQ(loaded.cells().CellAt(At(name))->Value(), CellAt(name)->Value()) << name;
   }
+  loaded.Done();
+}
+
+// A sheet large enough for the loader to place its cells in the order of their positions:
+// the load's pass gives every formula the result, error flag and span that the same pass gives
+// the sheet built in memory, and the sheet saves to the very bytes it was loaded from.
+TEST_F(SheetIoTest, ALargeLoadedSheetComputesAndSavesAsTheSheetItWasSavedFrom) {
+  uint32_t x = 99;
+  const auto next = [&](uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 16) % n;
+  };
+  const auto name = [](uint32_t col, uint32_t row) {
+    return std::string(1, static_cast<char>('A' + col - 1)) + std::to_string(row);
+  };
+  for (uint16_t row = 1; row <= 60; ++row) {
+    for (uint16_t col = 1; col <= 20; ++col) {
+      TextBuffer text;
+      CellKind kind = CellKind::Formula;
+      switch (next(9)) {
+        case 0:
+          continue;  // an empty position, for spans to run into
+        case 1:
+          kind = CellKind::Value;
+          break;
+        case 2:
+          kind = CellKind::Text;
+          text.Assign("'a label that runs on and on");
+          break;
+        case 3:  // forward: left unsettled by one pass
+          text.Assign(name(1 + next(20), 1 + next(60)) + "*2+1");
+          break;
+        case 4:
+          text.Assign("@SUM(" + name(1, 1 + next(row)) + ".." + name(1 + next(col), row) + ")");
+          break;
+        case 5:
+          text.Assign(name(col, row) + "+1");  // circular
+          break;
+        default:  // backward
+          text.Assign(name(1 + next(col), 1 + next(row)) + "+" + name(1 + next(20), 1 + next(row)) +
+                      "*1E12");
+      }
+      ASSERT_TRUE(sheet.StoreCell(kind, {col, row}, false, row * 0.5L + col, text));
+    }
+  }
+  ASSERT_GT(sheet.cells().Count(), CellTable::MinPlacedCells);
+  const std::string path = Path("large");
+  ASSERT_TRUE(WriteNativeFile(sheet, path).ok());
+  const Bytes saved = Get(path);
+  // What the load starts from: every formula's result 0, without error.
+  for (Cell* cell = SpreadsheetTestPeer(sheet).cells().FirstCell(); cell != nullptr;
+       cell = SpreadsheetTestPeer(sheet).cells().NextCell()) {
+    if (cell->IsFormula()) static_cast<FormulaCell*>(cell)->SetResult(false, 0);
+  }
+  sheet.RecalcEverything(false, RecordMessage);
+
+  Spreadsheet loaded;
+  ASSERT_EQ(ReadNativeFile(loaded, path).status, LoadStatus::Loaded);
+  ASSERT_EQ(loaded.cells().Count(), sheet.cells().Count());
+  for (uint16_t row = 1; row <= 61; ++row) {
+    for (uint16_t col = 1; col <= 21; ++col) {
+      const Cell* want = sheet.cells().CellAt({col, row});
+      const Cell* got = loaded.cells().CellAt({col, row});
+      ASSERT_EQ(got->Kind(), want->Kind()) << name(col, row);
+      uint8_t wantBytes[10], gotBytes[10];
+      EncodeReal(want->Value(), wantBytes);
+      EncodeReal(got->Value(), gotBytes);
+      EXPECT_TRUE(std::equal(gotBytes, gotBytes + 10, wantBytes)) << name(col, row);
+      EXPECT_EQ(got->HasError(), want->HasError()) << name(col, row);
+      EXPECT_EQ(loaded.overflow().OverflowOwner({col, row})->pos,
+                sheet.overflow().OverflowOwner({col, row})->pos)
+          << name(col, row);
+    }
+  }
+  const std::string again = Path("again");
+  ASSERT_TRUE(WriteNativeFile(loaded, again).ok());
+  EXPECT_EQ(Get(again), saved);
   loaded.Done();
 }
 
