@@ -345,6 +345,9 @@ class Spreadsheet {
   // formulas' only when `formulas` (a recalculation that follows sets them). The first cell
   // whose span could not be stored (memory), or null when all were.
   Cell* AddAllSpans(bool formulas);
+  // Works out the spans of the cells at the listed positions (none of which has a span filed)
+  // and stores those that run over; false when one could not be stored (memory).
+  bool RespanCells(const KeyList& positions);
   // The rebuild of InsertLine and DeleteLine: moves and rebuilds everything as they say, or,
   // when memory runs out anywhere, puts back exactly what was there and returns false.
   bool MoveLines(const LineShift& shift, ShowErrorAndWait showError);
