@@ -62,11 +62,18 @@ void Application::Init(std::span<const std::string> names, const std::string* st
     AddSheet(*this, "");
   } else {
     const std::size_t count = std::min(names.size(), MaxStartSheets);
-    for (std::size_t i = 0; i < count; ++i) {
-      const bool added = standardInput != nullptr && names[i] == StandardInputName
-                             ? AddSheetFromBytes(*this, *standardInput)
-                             : AddSheet(*this, names[i]);
-      if (!added) break;
+    // A load short of memory in a library container ends the loads as a failed one does,
+    // reported as the allocation path reports.
+    try {
+      for (std::size_t i = 0; i < count; ++i) {
+        const bool added = standardInput != nullptr && names[i] == StandardInputName
+                               ? AddSheetFromBytes(*this, *standardInput)
+                               : AddSheet(*this, names[i]);
+        if (!added) break;
+      }
+    } catch (const std::bad_alloc&) {
+      ++unreportedMemoryFailures;
+      HeapErrorHook(1);
     }
   }
   if (sheetCount == 0) Fatal("Out of memory");
@@ -115,9 +122,17 @@ bool Application::Done() {
     // A save that was wanted and failed is asked about again: the sheet goes only once it
     // is saved or the user declines.
     SaveAnswer answer;
-    while ((answer = AskSaveSheet(*sheet)) == SaveAnswer::Failed) {
-      // Without a terminal the sheet stays for the rescue file.
-      if (TerminalGone()) return true;
+    try {
+      while ((answer = AskSaveSheet(*sheet)) == SaveAnswer::Failed) {
+        // Without a terminal the sheet stays for the rescue file.
+        if (TerminalGone()) return true;
+      }
+    } catch (const std::bad_alloc&) {
+      // What a library container asked for and could not get ends the save question as an
+      // ESC inside it would: the shutdown stops, the sheet stays with its changes.
+      ++unreportedMemoryFailures;
+      HeapErrorHook(1);
+      answer = SaveAnswer::Cancelled;
     }
     if (answer == SaveAnswer::Cancelled) {
       // ESC inside the save's own questions cancels the shutdown: the program goes on with
@@ -141,12 +156,12 @@ bool Application::Done() {
 
 void Application::RedrawScreen() {
   ScreenArea screen;
-  screen.Init(1, 1, screenInfo.columns, screenInfo.rows, Colour(ColourEntry::Normal));
+  screen.Init(1, 1, ScreenState().columns, ScreenState().rows, Colour(ColourEntry::Normal));
   screen.Clear();
   ScreenBuffer().SetAttribute(Colour(ColourEntry::Normal));
   WriteAt(TitleText, 1, 1, Colour(ColourEntry::Title));
   DrawLegend(LegendText);
-  WriteAt("Memory: ", screenInfo.columns - 13, 1, Colour(ColourEntry::Prompt));
+  WriteAt("Memory: ", ScreenState().columns - 13, 1, Colour(ColourEntry::Prompt));
   for (SheetWindow* sheet = firstSheet; sheet != nullptr; sheet = sheet->next) sheet->Redraw();
 }
 
@@ -181,7 +196,6 @@ void HeapErrorHook(std::size_t size) {
 void BeginCommandForMemoryReports() { memoryReported = false; }
 
 void InstallApplicationHooks(Application& app) {
-  SetAllocFailHandler(HeapErrorHook);
   BeginCommandForMemoryReports();
   SetResizeHandler([&app] { RelayoutScreen(app); });
 }

@@ -15,6 +15,7 @@
 #include "app/test_app.h"
 #include "base/memory.h"
 #include "base/test_files.h"
+#include "base/test_new_failure.h"
 #include "cells/cell.h"
 #include "cells/sheet_file.h"
 #include "console/keys.h"
@@ -345,6 +346,41 @@ TEST_F(FileCommandsTest, EscAfterAYesToSavingCancelsTheShutdown) {
   app.Push({'y', 'y'});
   EXPECT_TRUE(app.Shutdown());
   EXPECT_EQ(A1Of("second"), 20);
+}
+
+// The shutdown's save questions short of memory anywhere (operator new failing at every call
+// in turn): no std::bad_alloc leaves the shutdown. It ends (the sheet saved), or it stops with
+// the sheet still there with its change, and the program goes on.
+TEST_F(FileCommandsTest, AShutdownShortOfMemoryEndsOrKeepsTheSheet) {
+  for (std::size_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    MakeSheetFile("kept", "1");
+    TestApp local;
+    ASSERT_TRUE(local.Start({"kept"}));
+    local.Type("20\r");
+    EXPECT_TRUE(local.Keys({Key::AltX}));
+    local.Push({'y', 'y'});
+    // The error line's ESC, and ESC for whatever else a failure leaves asking.
+    local.terminal().AnswerEscWhenDry(8);
+    bool done = false;
+    std::size_t failures;
+    {
+      NewFailureScope failing;
+      failing.FailCall(n);
+      bool returned = false;
+      EXPECT_NO_THROW(returned = local.console().Run([&] { done = local.application.Done(); }));
+      EXPECT_TRUE(returned);
+      failures = failing.failures();
+    }
+    if (done) {
+      EXPECT_EQ(A1Of("kept"), 20);
+    } else {
+      ASSERT_EQ(local.application.sheetCount, 1);
+      EXPECT_EQ(local.sheet().cells().CellAt({1, 1})->Value(), 20);
+      EXPECT_FALSE(local.application.quitRequested);
+    }
+    if (failures == 0) break;
+  }
 }
 
 TEST_F(FileCommandsTest, ShutdownAsksSheetBySheetWithEachOneCurrent) {

@@ -47,12 +47,10 @@ void Unlink(Application& app, SheetWindow* sheet) {
 template <typename Construct>
 bool AddConstructedSheet(Application& app, Construct construct) {
   if (app.sheetCount >= MaxOpenSheets) return false;
-  SheetWindow* sheet = New<SheetWindow>();
-  if (sheet == nullptr) return false;
-  if (!construct(*sheet)) {
-    Delete(sheet);
-    return false;
-  }
+  // Owned until it is in the list: a construction that throws gives it back too.
+  Owned<SheetWindow> owned(New<SheetWindow>());
+  if (owned == nullptr || !construct(*owned)) return false;
+  SheetWindow* sheet = owned.release();
   sheet->next = nullptr;
   if (SheetWindow* last = LastSheet(app)) {
     last->next = sheet;
@@ -84,13 +82,13 @@ void OpenSheet(Application& app, std::string_view name) {
 
 void LayoutWindows(Application& app) {
   if (app.sheetCount == 0) return;
-  const int rows = screenInfo.rows;
+  const int rows = ScreenState().rows;
   const int standard = (rows - 3) / app.sheetCount;
   int top = 2;
   uint8_t number = 1;
   for (SheetWindow* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
     const int height = sheet->next != nullptr ? standard : rows - 1 - top;
-    sheet->SetWindow(number, 1, static_cast<uint8_t>(top), screenInfo.columns,
+    sheet->SetWindow(number, 1, static_cast<uint8_t>(top), ScreenState().columns,
                      static_cast<uint8_t>(top + height - 1));
     top += height;
     ++number;

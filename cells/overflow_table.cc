@@ -3,6 +3,7 @@
 #include "cells/overflow_table.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cells/cell.h"
 
@@ -22,6 +23,55 @@ bool OverflowRules::Matches(const OverflowSpan& span, CellPos pos) {
 }
 
 OverflowTable::OverflowTable(uint16_t chains) : KeyedTable(chains) {}
+
+OverflowTable::~OverflowTable() { ReleaseSpareRoom(); }
+
+OverflowTable::OverflowTable(OverflowTable&& other) noexcept
+    : KeyedTable(std::move(other)),
+      spare_(std::exchange(other.spare_, nullptr)),
+      spareCount_(std::exchange(other.spareCount_, 0)) {}
+
+OverflowTable& OverflowTable::operator=(OverflowTable&& other) noexcept {
+  KeyedTable::operator=(std::move(other));
+  if (this != &other) {
+    std::swap(spare_, other.spare_);
+    std::swap(spareCount_, other.spareCount_);
+  }
+  return *this;
+}
+
+bool OverflowTable::ReserveSpans(std::size_t spans) {
+  HashNode* more = nullptr;
+  for (std::size_t i = spareCount_; i < spans; ++i) {
+    HashNode* node = HashTable::NewNode();
+    if (node == nullptr) {
+      while (more != nullptr) HashTable::FreeNode(std::exchange(more, more->next));
+      return false;
+    }
+    node->next = more;
+    more = node;
+  }
+  while (more != nullptr) {
+    HashNode* node = std::exchange(more, more->next);
+    node->next = spare_;
+    spare_ = node;
+    ++spareCount_;
+  }
+  return true;
+}
+
+void OverflowTable::ReleaseSpareRoom() {
+  while (spare_ != nullptr) HashTable::FreeNode(std::exchange(spare_, spare_->next));
+  spareCount_ = 0;
+}
+
+HashNode* OverflowTable::NewNode() {
+  if (spare_ == nullptr) return HashTable::NewNode();
+  HashNode* node = std::exchange(spare_, spare_->next);
+  --spareCount_;
+  node->next = nullptr;
+  return node;
+}
 
 bool OverflowTable::Store(CellPos at, Cell* owner, uint16_t lastCol, bool replace) {
   curKey = at;

@@ -5,6 +5,7 @@
 // position). Hashed by row, since the grid asks for the spans of the row it draws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cells/cell_pos.h"
@@ -29,8 +30,11 @@ class OverflowTable final : public KeyedTable<OverflowSpan, CellPos, OverflowRul
  public:
   // Not Valid when the chains cannot be allocated.
   explicit OverflowTable(uint16_t chains = 10);
-  OverflowTable(OverflowTable&&) noexcept = default;
-  OverflowTable& operator=(OverflowTable&&) noexcept = default;
+  // Gives back the room set aside too.
+  ~OverflowTable() override;
+  // The room set aside goes with the spans (an assignment exchanges both).
+  OverflowTable(OverflowTable&& other) noexcept;
+  OverflowTable& operator=(OverflowTable&& other) noexcept;
 
   // The owner of the span covering pos, or sharedEmptyCell.
   Cell* OverflowOwner(CellPos pos) const;
@@ -57,9 +61,23 @@ class OverflowTable final : public KeyedTable<OverflowSpan, CellPos, OverflowRul
   // memory runs out.
   bool AddSpanAt(Cell* owner, CellPos at, uint16_t lastCol);
 
+  // Sets room aside for `spans` more spans, so that as many of the stores above that follow
+  // ask for no memory (for a change that must not fail part-way, as an undo). False, with
+  // nothing more set aside, when memory ran out. Room set aside earlier and not used yet
+  // counts. ReleaseSpareRoom gives back what was not used.
+  bool ReserveSpans(std::size_t spans);
+  void ReleaseSpareRoom();
+  // Spans the room set aside still holds.
+  std::size_t SpareRoom() const { return spareCount_; }
+
  private:
+  // A new span's node: from the room set aside while it lasts.
+  HashNode* NewNode() override;
   // Files the span for `at` (a span for the cell's own position, or one moving with it).
   bool Store(CellPos at, Cell* owner, uint16_t lastCol, bool replace);
+
+  HashNode* spare_ = nullptr;  // nodes set aside, linked through `next`
+  std::size_t spareCount_ = 0;
 };
 
 }  // namespace quorex

@@ -113,8 +113,9 @@ struct CursesTerminal::Impl {
   std::size_t written = 0;
 
   void Flush();
-  // Reads what the input holds (at least one byte when it is readable) into `input`.
-  void ReadMore();
+  // Reads what the input holds into `input`, as much as it has room for (at least one byte
+  // when the descriptor is readable and there is room). True when bytes were read.
+  bool ReadMore();
   // Waits for input up to timeoutMs (-1: for ever). Input that comes while it watches is
   // noted as having arrived just then; input already there when it starts may be older.
   InputWait WaitForInput(int timeoutMs);
@@ -181,23 +182,22 @@ InputWait CursesTerminal::Impl::WaitForInput(int timeoutMs) {
   }
 }
 
-void CursesTerminal::Impl::ReadMore() {
+bool CursesTerminal::Impl::ReadMore() {
   char buffer[256];
+  // No more than the input can keep: the rest waits in the terminal.
+  const std::size_t wanted = std::min(sizeof buffer, input.room());
+  if (wanted == 0) return false;
   for (;;) {
-    const ssize_t n = read(inFd, buffer, sizeof buffer);
+    const ssize_t n = read(inFd, buffer, wanted);
     if (n > 0) {
       const auto got = static_cast<std::size_t>(n);
-      try {
-        input.Add(std::string_view(buffer, got), Now(), got < sizeof buffer);
-      } catch (const std::bad_alloc&) {
-        // No room to keep what was typed: those keys are lost, and the program goes on.
-      }
-      return;
+      input.Add(std::string_view(buffer, got), Now(), got < wanted);
+      return true;
     }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     // End of input or a hung-up terminal: no key can ever come.
     NoteTerminalGone(SIGHUP);
-    return;
+    return false;
   }
 }
 
@@ -292,9 +292,10 @@ bool CursesTerminal::KeyWaiting() {
   for (;;) {
     pollfd fd{t.inFd, POLLIN, 0};
     const int n = poll(&fd, 1, 0);
+    // Input the keys cannot take yet stays in the terminal.
     if (n > 0 && (fd.revents & POLLIN) != 0) {
-      t.ReadMore();
-      continue;
+      if (t.ReadMore()) continue;
+      break;
     }
     if (n == 0) t.input.SawEmpty(Impl::Now());
     break;

@@ -5,6 +5,8 @@
 #include "console/key_decoder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 #include "base/cp437.h"
 
@@ -136,10 +138,28 @@ DecodedKey ModifiedChar(int c, int mods, std::size_t length) {
   return Got(static_cast<KeyCode>(c), length);
 }
 
+// The numeric parameters of a sequence, in fixed storage: decoding a key asks for no memory,
+// so that keys (ESC above all) still come through when memory has run out. Parameters past
+// the first MaxParameters are left out.
+class ParameterList {
+ public:
+  static constexpr std::size_t MaxParameters = 16;
+  std::size_t size() const { return count_; }
+  int operator[](std::size_t i) const { return values_[i]; }
+  int back() const { return values_[count_ - 1]; }
+  void push_back(int value) {
+    if (count_ < MaxParameters) values_[count_++] = value;
+  }
+
+ private:
+  std::array<int, MaxParameters> values_{};
+  std::size_t count_ = 0;
+};
+
 // The numeric parameters of a sequence ("1;5" gives 1, 5); an empty one is -1. Sub-parameters
-// after ':' are left out.
-std::vector<int> Parameters(std::string_view text) {
-  std::vector<int> numbers;
+// after ':' are left out. There is always at least one.
+ParameterList Parameters(std::string_view text) {
+  ParameterList numbers;
   int value = -1;
   bool sub = false;
   for (char c : text) {
@@ -166,7 +186,7 @@ int Modifiers(int m) {
 }
 
 // ESC [ n ~ : the keys numbered n.
-DecodedKey Tilde(const std::vector<int>& p, int mods, std::size_t length) {
+DecodedKey Tilde(const ParameterList& p, int mods, std::size_t length) {
   switch (p[0]) {
     case 1:
     case 7:
@@ -275,7 +295,7 @@ DecodedKey DecodeCsi(std::string_view bytes, bool final) {
     return decoded;
   }
   if (!parameters.empty() && parameters[0] >= '<' && parameters[0] <= '?') return Drop(length);
-  const std::vector<int> p = Parameters(parameters);
+  const ParameterList p = Parameters(parameters);
   // ESC [ 1 ; m X, and the older ESC [ m X.
   int mods = p.size() >= 2 ? Modifiers(p[1]) : Modifiers(p[0]);
   if (const KeyCode key = CursorOrFunction(f, mods)) return Got(key, length);
@@ -312,7 +332,7 @@ DecodedKey DecodeSs3(std::string_view bytes, bool final) {
   const char f = bytes[i];
   if (f < 0x40 || f > 0x7E) return Drop(i);
   const std::size_t length = i + 1;
-  const std::vector<int> p = Parameters(bytes.substr(2, i - 2));
+  const ParameterList p = Parameters(bytes.substr(2, i - 2));
   const int mods = Modifiers(p.back());
   constexpr std::string_view keypad = "*+,-./0123456789";  // ESC O j to ESC O y
   if (const KeyCode key = CursorOrFunction(f, mods)) return Got(key, length);
@@ -338,7 +358,7 @@ DecodedKey DecodeSs3(std::string_view bytes, bool final) {
 }  // namespace
 
 std::optional<MouseEvent> SgrMouseEvent(std::string_view parameters, char final) {
-  const std::vector<int> p = Parameters(parameters);
+  const ParameterList p = Parameters(parameters);
   if (p.size() < 3 || p[0] < 0 || p[1] < 1 || p[2] < 1) return std::nullopt;
   // The button code: bits 0-1 the button (3 none), 4, 8 and 16 Shift, Meta and Ctrl, 32 a
   // motion, 64 the wheel (bit 0 then tells down from up).

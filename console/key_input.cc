@@ -5,6 +5,8 @@
 #include "console/key_input.h"
 
 #include <algorithm>
+#include <new>
+#include <string>
 
 namespace quorex {
 
@@ -24,9 +26,9 @@ int64_t KeyInput::TailDeadline() const {
     if (decoded.status == DecodedKey::Status::Incomplete) {
       // The chunk that holds the sequence's first byte.
       std::size_t end = 0;
-      for (const Chunk& c : chunks_) {
-        end += c.size;
-        if (offset < end) return c.since + EscWaitMs;
+      for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        end += chunks_[i].size;
+        if (offset < end) return chunks_[i].since + EscWaitMs;
       }
       return -1;
     }
@@ -38,6 +40,7 @@ int64_t KeyInput::TailDeadline() const {
 }
 
 void KeyInput::Add(std::string_view bytes, int64_t now, bool drained) {
+  bytes = bytes.substr(0, room());
   if (!bytes.empty()) {
     // Bytes that surely came after the wait of an unfinished sequence before them do not
     // join it; bytes that were there already at the last read do.
@@ -46,8 +49,9 @@ void KeyInput::Add(std::string_view bytes, int64_t now, bool drained) {
       const int64_t deadline = TailDeadline();
       joins = deadline < 0 || lastEmpty_ < deadline;
     }
-    chunks_.push_back(Chunk{bytes.size(), lastEmpty_, joins});
-    pending_.append(bytes);
+    // A ring that is full (only possible with no room in the bytes either) keeps nothing more.
+    if (!chunks_.push_back(Chunk{bytes.size(), lastEmpty_, joins})) return;
+    pending_.append(bytes);  // within the capacity reserved: no allocation
     lastRead_ = now;
   }
   moreWaiting_ = !drained;
@@ -76,20 +80,30 @@ void KeyInput::Drop(std::size_t n) {
   }
 }
 
+void KeyInput::AppendPaste(std::string_view bytes) {
+  if (pasteLost_) return;
+  try {
+    paste_.append(bytes);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(paste_);
+    pasteLost_ = true;
+  }
+}
+
 bool KeyInput::CollectPaste() {
   const std::size_t end = pending_.find(PasteEnd);
   if (end != std::string::npos) {
-    paste_.append(pending_, 0, end);
+    AppendPaste(std::string_view(pending_).substr(0, end));
     Drop(end + PasteEnd.size());
     pasting_ = false;
     return true;
   }
   // All but what may be the start of the end marker.
   const std::size_t keep = std::min(pending_.size(), PasteEnd.size() - 1);
-  paste_.append(pending_, 0, pending_.size() - keep);
+  AppendPaste(std::string_view(pending_).substr(0, pending_.size() - keep));
   Drop(pending_.size() - keep);
   if (moreWaiting_ || lastEmpty_ < lastRead_ + PasteWaitMs) return false;
-  paste_.append(pending_);
+  AppendPaste(pending_);
   Drop(pending_.size());
   pasting_ = false;
   return true;
@@ -99,6 +113,7 @@ KeyInput::Next KeyInput::Take() {
   if (!pasting_ && PasteAtFront()) {
     Drop(PasteBegin.size());
     paste_.clear();
+    pasteLost_ = false;
     pasting_ = true;
   }
   if (pasting_) {

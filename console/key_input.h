@@ -17,11 +17,17 @@
 // paste.
 //
 // Pure: the backend reads the descriptor, tells the times and waits; this class only decides.
+//
+// The undecoded bytes live in storage taken once, at construction (at most Capacity bytes,
+// in at most Capacity reads): keys, ESC above all, still come through when memory has run
+// out. A backend reads no more than room() bytes at a time; what does not fit waits in the
+// terminal. A paste's text grows as it comes; when it cannot, the paste is dropped whole and
+// its Key::Paste gives an empty text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +43,8 @@ class KeyInput {
   static constexpr int64_t EscWaitMs = 25;
   // How long a paste waits for its end marker after the last bytes read.
   static constexpr int64_t PasteWaitMs = 1000;
+  // The most undecoded bytes (and reads) kept at once.
+  static constexpr std::size_t Capacity = 4096;
 
   // What the front of the input gives.
   struct Next {
@@ -53,7 +61,9 @@ class KeyInput {
   };
 
   // `now`: when the input starts to be read (the time the first bytes may date from).
-  KeyInput(const KeyDecoder& decoder, int64_t now) : decoder_(decoder), lastEmpty_(now) {}
+  KeyInput(const KeyDecoder& decoder, int64_t now) : decoder_(decoder), lastEmpty_(now) {
+    pending_.reserve(Capacity);
+  }
 
   // Takes bracketed pastes whole from now on; until then their markers are sequences that name
   // no key, and the text between them is read as keys.
@@ -65,8 +75,11 @@ class KeyInput {
     moreWaiting_ = false;
   }
   // Bytes read at `now`; they arrived after the input was last seen empty. `drained`: the read
-  // took everything there was (the input was empty at `now`).
+  // took everything there was (the input was empty at `now`). At most room() bytes are kept;
+  // the rest are dropped (the backend reads no more than that).
   void Add(std::string_view bytes, int64_t now, bool drained);
+  // How many more bytes Add can keep.
+  std::size_t room() const { return Capacity - pending_.size(); }
 
   // Takes the key at the front.
   Next Take();
@@ -85,8 +98,36 @@ class KeyInput {
     int64_t since;     // its bytes arrived after this time
     bool joins;        // its bytes may complete a sequence begun before them
   };
+  // The reads `pending_` holds, oldest first, in a ring of fixed storage (every read kept holds
+  // at least one byte, so Capacity reads are room enough).
+  class Chunks {
+   public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Chunk& operator[](std::size_t i) { return ring_[(first_ + i) % Capacity]; }
+    const Chunk& operator[](std::size_t i) const { return ring_[(first_ + i) % Capacity]; }
+    Chunk& front() { return ring_[first_]; }
+    const Chunk& front() const { return ring_[first_]; }
+    bool push_back(const Chunk& chunk) {
+      if (size_ == Capacity) return false;
+      ring_[(first_ + size_++) % Capacity] = chunk;
+      return true;
+    }
+    void pop_front() {
+      first_ = (first_ + 1) % Capacity;
+      --size_;
+    }
+
+   private:
+    std::array<Chunk, Capacity> ring_{};
+    std::size_t first_ = 0;
+    std::size_t size_ = 0;
+  };
+
   // The front bytes' deadline: EscWaitMs after they may have arrived.
   int64_t FrontDeadline() const { return chunks_.front().since + EscWaitMs; }
+  // Appends to the paste's text; when it cannot grow, the paste is dropped.
+  void AppendPaste(std::string_view bytes);
   // The deadline of an unfinished sequence at the end of the bytes, or none (-1).
   int64_t TailDeadline() const;
   // The front key, decoded from the bytes that may belong together.
@@ -103,13 +144,14 @@ class KeyInput {
 
   const KeyDecoder& decoder_;
   std::string pending_;
-  std::deque<Chunk> chunks_;  // the reads that `pending_` holds, oldest first
+  Chunks chunks_;  // the reads that `pending_` holds, oldest first
   int64_t lastEmpty_;
   bool moreWaiting_ = false;  // the last read did not take everything there was
   bool pastes_ = false;       // bracketed pastes are taken whole
   bool pasting_ = false;      // a paste's begin marker was taken, its end not yet
   int64_t lastRead_ = 0;      // when bytes were last added
   std::string paste_;         // the paste's text so far, or the last complete paste's
+  bool pasteLost_ = false;    // the paste now being taken could not be kept
 };
 
 }  // namespace quorex

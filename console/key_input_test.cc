@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/test_new_failure.h"
 #include "console/key_decoder.h"
 #include "console/keys.h"
 
@@ -155,6 +156,62 @@ TEST(KeyInputTest, APasteWithoutItsEndIsTakenAfterItsWait) {
   EXPECT_EQ(next.key, Key::Paste);
   EXPECT_EQ(input.TakePaste(), "12\x1b[2");
   EXPECT_TRUE(input.empty());
+}
+
+// Once memory has run out (every operator new fails), keys still come through: ESC above
+// all, which is how the user gets out of wherever the program stopped, and the sequences with
+// parameters. A paste that cannot be kept is dropped whole, and the keys after it still come.
+TEST(KeyInputTest, KeysComeThroughWhenMemoryHasRunOut) {
+  const std::string keysStream =
+      "a\x1b[21~\x1b[1;5D\x1b[<0;10;5M\x1bOP\x1b[H\x1b[3;2~\x1b[65;5u\x1bx";
+  KeyDecoder decoder(true);
+  std::vector<KeyCode> expected = decoder.DecodeAll(keysStream);
+  expected.push_back(Key::Esc);
+  ASSERT_EQ(expected.size(), 10u);
+  KeyInput input(decoder, 0);
+  input.AcceptPastes();
+  // The test's own texts and records are made before memory runs out.
+  const std::string typed = keysStream + "\x1b";
+  const std::string pasteStream = std::string(300, 'p') + "\x1b[201~";
+  std::vector<KeyCode> keys;
+  keys.reserve(expected.size());
+  std::string pasted = "not taken";
+  {
+    NewFailureScope failing;
+    failing.FailAll();
+    input.Add(typed, 1, true);
+    input.SawEmpty(1 + KeyInput::EscWaitMs);
+    for (KeyInput::Next next = input.Take(); next.kind == KeyInput::Next::Kind::Key;
+         next = input.Take()) {
+      keys.push_back(next.key);
+    }
+    input.Add("\x1b[200~", 100, false);
+    input.Add(pasteStream, 101, true);
+    EXPECT_EQ(input.Take().key, Key::Paste);
+    pasted = input.TakePaste();
+    input.Add("z", 200, true);
+    EXPECT_EQ(input.Take().key, 'z');
+  }
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(pasted, "");
+}
+
+// The input keeps at most Capacity bytes: what does not fit is left to the terminal, and the
+// bytes kept still decode.
+TEST(KeyInputTest, TheInputKeepsNoMoreThanItsCapacity) {
+  KeyDecoder decoder(true);
+  KeyInput input(decoder, 0);
+  input.Add(std::string(KeyInput::Capacity - 2, 'a'), 1, true);
+  EXPECT_EQ(input.room(), 2u);
+  input.Add("bcd", 2, true);
+  EXPECT_EQ(input.room(), 0u);
+  std::string taken;
+  for (KeyInput::Next next = input.Take(); next.kind == KeyInput::Next::Kind::Key;
+       next = input.Take()) {
+    taken.push_back(static_cast<char>(next.key));
+  }
+  EXPECT_EQ(taken, std::string(KeyInput::Capacity - 2, 'a') + "bc");
+  EXPECT_EQ(input.room(), KeyInput::Capacity);
 }
 
 }  // namespace

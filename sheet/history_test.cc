@@ -272,6 +272,99 @@ TEST_F(HistoryTest, ARecordingThatRunsOutOfMemoryClearsTheHistoryQuietly) {
   }
 }
 
+// Undo and redo are all or nothing: with any one request failing during the exchange, the
+// sheet (cells, spans, lastUsed, flags) is exactly as before it, and the step can be taken
+// again later; or the exchange got round the failure and the sheet is exactly as after it.
+// The steps put back and take away labels that run over their neighbours, so that filing
+// them asks for spans.
+TEST_F(HistoryTest, AnUndoOrRedoThatRunsOutOfMemoryChangesNothing) {
+  const auto fill = [](Spreadsheet& s) {
+    const char* const texts[] = {"'first label running over", "7", "'second label running on",
+                                 "+B1*2"};
+    for (uint16_t row = 1; row <= 4; ++row) {
+      for (uint16_t col = 1; col <= 4; col += 3) {
+        TextBuffer buffer;
+        ASSERT_TRUE(buffer.Assign(texts[(row + col) % 4]));
+        s.EnterText({col, row}, buffer);
+      }
+    }
+  };
+  const auto step = [](Spreadsheet& s, const std::function<void()>& change) {
+    const ChangeStep recorded(s, StepDrawing::Grid, {1, 1});
+    change();
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Spreadsheet&)> run;
+  };
+  const Case cases[] = {
+      {"block delete", [&](Spreadsheet& s) {
+         step(s, [&] {
+           bool deleted;
+           s.DeleteBlock(Block({1, 1}, {4, 4}), deleted);
+         });
+       }},
+      {"copy over the labels", [&](Spreadsheet& s) {
+         step(s, [&] { s.CopyCells(s, Block({1, 1}, {1, 4}), {2, 1}, false, false); });
+       }},
+      {"labels into empty rows", [&](Spreadsheet& s) {
+         step(s, [&] { s.CopyCells(s, Block({1, 1}, {4, 4}), {1, 6}, false, false); });
+       }},
+      {"width", [&](Spreadsheet& s) { s.SetColumnWidth(1, 30, 1); }},
+      {"format", [&](Spreadsheet& s) {
+         step(s, [&] { s.SetFormat(Block({1, 1}, {4, 4}), CellFormat::Of(0, 0, true, true)); });
+       }},
+  };
+  int refused = 0;
+  for (const Case& c : cases) {
+    for (const bool redo : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (redo ? ", redo" : ", undo"));
+      const auto prepare = [&](Spreadsheet& s) {
+        fill(s);
+        c.run(s);
+        if (redo) {
+          ASSERT_TRUE(Undo(s));
+        }
+      };
+      std::string before, after;
+      {
+        Spreadsheet s;
+        ASSERT_TRUE(s.Init());
+        prepare(s);
+        before = Snapshot(s);
+        ASSERT_TRUE(redo ? Redo(s) : Undo(s));
+        after = Snapshot(s);
+        ASSERT_NE(before, after);
+      }
+      for (std::size_t n = 1;; ++n) {
+        Spreadsheet s;
+        ASSERT_TRUE(s.Init());
+        prepare(s);
+        ASSERT_EQ(Snapshot(s), before);
+        bool exchanged;
+        std::size_t failures;
+        {
+          AllocFailureScope failing;
+          failing.FailRequest(n);
+          exchanged = redo ? Redo(s) : Undo(s);
+          failures = failing.failures();
+        }
+        if (failures == 0) break;
+        if (exchanged) {
+          EXPECT_EQ(Snapshot(s), after) << n;
+          continue;
+        }
+        ++refused;
+        EXPECT_EQ(Snapshot(s), before) << n;
+        // The step is where it was: taken again, it leads where it always did.
+        ASSERT_TRUE(redo ? Redo(s) : Undo(s)) << n;
+        EXPECT_EQ(Snapshot(s), after) << n;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(HistoryTest, TheHistoryIsBounded) {
   for (int i = 0; i < static_cast<int>(SheetHistory::MaxSteps) + 20; ++i) {
     Command(StepDrawing::CursorRow, [&] { EnterAt({1, 1}, std::to_string(i)); });

@@ -298,7 +298,8 @@ class Spreadsheet {
   // or row operation or Zap every table with autoCalc and formulaDisplay) and sets changed
   // unless the sheet is back in the state last saved. Returns the step, whose focus and
   // drawing tell the window what to show (it recalculates when autoCalc is on); null, with
-  // nothing done, when there is no such step.
+  // nothing done, when there is no such step or memory for it ran out (the allocation path
+  // has then reported it: an undo or redo is all or nothing, spans included).
   const HistoryStep* UndoStep();
   const HistoryStep* RedoStep();
   // Empties the sheet in place, keeping its file name and history: every table made anew
@@ -344,6 +345,9 @@ class Spreadsheet {
   // formulas' only when `formulas` (a recalculation that follows sets them). The first cell
   // whose span could not be stored (memory), or null when all were.
   Cell* AddAllSpans(bool formulas);
+  // Works out the spans of the cells at the listed positions (none of which has a span filed)
+  // and stores those that run over; false when one could not be stored (memory).
+  bool RespanCells(const KeyList& positions);
   // The rebuild of InsertLine and DeleteLine: moves and rebuilds everything as they say, or,
   // when memory runs out anywhere, puts back exactly what was there and returns false.
   bool MoveLines(const LineShift& shift, ShowErrorAndWait showError);
@@ -362,8 +366,15 @@ class Spreadsheet {
   // span or index entry it could not get left out (the text then shows in its own column).
   bool FileCell(Owned<Cell>& owned, bool allOrNothing);
   // Exchanges a step's contents with the sheet's: tables, then cell images (in reverse order
-  // for an undo), then lastUsed.
-  void ExchangeStep(HistoryStep& step, bool undo);
+  // for an undo), then lastUsed. All or nothing: false, with the sheet and the step as they
+  // were, when the room for the spans and index entries it needs could not be had.
+  bool ExchangeStep(HistoryStep& step, bool undo);
+  // Whether the cell may run over into the columns to its right with the present tables (a
+  // number that surely fits its column cannot).
+  bool MayOverflow(const Cell* cell) const;
+  // At most how many spans the exchange of the step's cell images adds, after a refresh of
+  // every span (refreshAll) or of those in `refreshed` with the tables now in the sheet.
+  std::size_t SpansToAdd(HistoryStep& step, bool refreshAll, const Block* refreshed) const;
   // Exchanges the cell at the image's position with the image's.
   void ExchangeCell(CellImage& image);
   // A formula cell came back from the history with the form it left with: the form is

@@ -1,8 +1,10 @@
 // The exchange of a sheet's history steps for undo and redo (sheet/history.h), and Zap, which
 // empties a sheet in place so that its history can keep what it held. An undo and a redo are
 // the same exchange of a step's contents with the sheet's, in opposite orders; none asks for
-// memory but the spans and index entries the restored cells need.
+// memory but the spans and index entries the restored cells need, all asked for before
+// anything changes.
 #include <algorithm>
+#include <cstddef>
 #include <cassert>
 #include <optional>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "base/memory.h"
 #include "cells/cell.h"
 #include "sheet/history.h"
+#include "sheet/number_width.h"
 #include "sheet/spreadsheet.h"
 #include "sheet/storage_check.h"
 
@@ -25,8 +28,7 @@ constexpr uint32_t RestoredFormsLimit = 4096;
 
 const HistoryStep* Spreadsheet::UndoStep() {
   HistoryStep* step = history_.UndoStep();
-  if (step == nullptr) return nullptr;
-  ExchangeStep(*step, true);
+  if (step == nullptr || !ExchangeStep(*step, true)) return nullptr;
   history_.Undone();
   MarkChanged(!history_.AtSaved());
   return step;
@@ -34,30 +36,94 @@ const HistoryStep* Spreadsheet::UndoStep() {
 
 const HistoryStep* Spreadsheet::RedoStep() {
   HistoryStep* step = history_.RedoStep();
-  if (step == nullptr) return nullptr;
-  ExchangeStep(*step, false);
+  if (step == nullptr || !ExchangeStep(*step, false)) return nullptr;
   history_.Redone();
   MarkChanged(!history_.AtSaved());
   return step;
 }
 
-void Spreadsheet::ExchangeStep(HistoryStep& step, bool undo) {
+bool Spreadsheet::MayOverflow(const Cell* cell) const {
+  const CellKind kind = cell->Kind();
+  const bool number =
+      (kind == CellKind::Value || (kind == CellKind::Formula && !formulaDisplay)) &&
+      !cell->HasError();
+  return !number ||
+         NumberWidthBound(cell->Value(), cell->Format(formats_, false)) >
+             ColumnWidth(cell->pos.col);
+}
+
+std::size_t Spreadsheet::SpansToAdd(HistoryStep& step, bool refreshAll,
+                                    const Block* refreshed) const {
+  std::size_t spans = 0;
+  // A refresh gives a span to the cells that have none and now run over.
+  if (refreshAll || refreshed != nullptr) {
+    cells_.VisitCells([&](const Cell* cell) {
+      if (!refreshAll && !refreshed->Contains(cell->pos)) return;
+      if (OverflowOf(cell) > 0 && overflow_.OverflowOwner(cell->pos) != cell) ++spans;
+    });
+  }
+  // Filing a kept cell adds at most its own span; taking a cell out lets at most its left
+  // neighbour run on, which then needs a span of its own. The left neighbour is the sheet's
+  // cell there now, unless a kept cell that may run over takes that place first.
+  std::size_t keptThatRunOver = 0;
+  for (uint32_t i = 0; i < step.count; ++i) {
+    const Cell* kept = step.Image(i).cell;
+    if (kept != nullptr && MayOverflow(kept)) ++keptThatRunOver;
+  }
+  spans += keptThatRunOver;
+  for (uint32_t i = 0; i < step.count; ++i) {
+    const CellPos pos = step.Image(i).pos;
+    if (pos.col <= 1) continue;
+    if (keptThatRunOver > 0) {
+      ++spans;
+      continue;
+    }
+    const Cell* left = cells_.CellAt(CellPos{static_cast<uint16_t>(pos.col - 1), pos.row});
+    if (left != sharedEmptyCell && MayOverflow(left)) ++spans;
+  }
+  return spans;
+}
+
+bool Spreadsheet::ExchangeStep(HistoryStep& step, bool undo) {
   const CellPos present = lastUsed;
   // While cells come and go, lastUsed covers both sides: every span is computed with an
   // extent that holds all cells.
-  lastUsed =
-      CellPos{std::max(present.col, step.lastUsed.col), std::max(present.row, step.lastUsed.row)};
-  if (step.tables != nullptr) {
-    StepTables& tables = *step.tables;
-    if (tables.whole != nullptr) ExchangeTables(*tables.whole, undo);
-    if (tables.widths != nullptr) {
-      std::swap(widths_, *tables.widths);
-      RefreshSpans(Block(CellPos{1, 1}, CellPos{maxColumn, maxRow}));
-    }
-    if (tables.formats != nullptr) {
-      std::swap(formats_, *tables.formats);
-      RefreshSpans(tables.formatBlock);
-    }
+  lastUsed = CellPos{std::max(present.col, step.lastUsed.col),
+                     std::max(present.row, step.lastUsed.row)};
+  // The exchange is all or nothing: the tables are exchanged first (that asks for nothing),
+  // then the room every later part may ask for (the spans of the refreshed and the filed
+  // cells, the formula index's entries) is asked for at once. Without it, everything goes
+  // back and the step stays where it was.
+  StepTables* tables = step.tables.get();
+  TablesImage* whole = tables != nullptr ? tables->whole.get() : nullptr;
+  WidthTable* widths = tables != nullptr ? tables->widths.get() : nullptr;
+  FormatTable* formats = tables != nullptr ? tables->formats.get() : nullptr;
+  if (whole != nullptr) ExchangeTables(*whole, undo);
+  if (widths != nullptr) std::swap(widths_, *widths);
+  if (formats != nullptr) std::swap(formats_, *formats);
+  std::size_t formulas = 0;
+  for (uint32_t i = 0; i < step.count; ++i) {
+    const Cell* kept = step.Image(i).cell;
+    if (kept != nullptr && kept->IsFormula()) ++formulas;
+  }
+  const std::size_t spans =
+      SpansToAdd(step, widths != nullptr,
+                 formats != nullptr && widths == nullptr ? &tables->formatBlock : nullptr);
+  const bool room = (formulas == 0 || !formulaIndexComplete_ ||
+                     formulaIndex_.Reserve(formulaIndex_.size() + formulas)) &&
+                    overflow_.ReserveSpans(spans);
+  if (!room) {
+    overflow_.ReleaseSpareRoom();
+    if (formats != nullptr) std::swap(formats_, *formats);
+    if (widths != nullptr) std::swap(widths_, *widths);
+    if (whole != nullptr) ExchangeTables(*whole, !undo);
+    lastUsed = present;
+    return false;
+  }
+  if (widths != nullptr) {
+    RefreshSpans(Block(CellPos{1, 1}, CellPos{maxColumn, maxRow}));
+  } else if (formats != nullptr) {
+    RefreshSpans(tables->formatBlock);
   }
   // Many formulas restored at once are left to a pass over every formula (NoteRestoredForm
   // would do the work of one for each).
@@ -67,6 +133,7 @@ void Spreadsheet::ExchangeStep(HistoryStep& step, bool undo) {
   } else {
     for (uint32_t i = 0; i < step.count; ++i) ExchangeCell(step.Image(i));
   }
+  overflow_.ReleaseSpareRoom();
   lastUsed = step.lastUsed;
   step.lastUsed = present;
 #ifndef NDEBUG
@@ -76,6 +143,7 @@ void Spreadsheet::ExchangeStep(HistoryStep& step, bool undo) {
 #endif
   // Whatever the index recorded may belong to the other side.
   formulaIndex_.ForgetMarks();
+  return true;
 }
 
 void Spreadsheet::ExchangeCell(CellImage& image) {
