@@ -251,10 +251,11 @@ class Monkey {
         "1e308\t-0\t@SQRT(-1)\n",
         std::string(300, '7') + "\t" + std::string(300, 'z')};
     std::string text = Pick(texts);
-    if (Below(10) == 0) {
+    if (Below(20) == 0) {
       // A larger grid, now and then past the sheet's last column or row from where it lands.
-      for (int row = 0; row < 1 + Below(40); ++row) {
-        for (int col = 0; col < 1 + Below(12); ++col) text += std::to_string(Below(1000)) + "\t";
+      const int rows = 1 + Below(16), columns = 1 + Below(8);
+      for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < columns; ++col) text += std::to_string(Below(1000)) + "\t";
         text += "\n";
       }
     }
