@@ -156,12 +156,12 @@ bool Application::Done() {
 
 void Application::RedrawScreen() {
   ScreenArea screen;
-  screen.Init(1, 1, screenInfo.columns, screenInfo.rows, Colour(ColourEntry::Normal));
+  screen.Init(1, 1, ScreenState().columns, ScreenState().rows, Colour(ColourEntry::Normal));
   screen.Clear();
   ScreenBuffer().SetAttribute(Colour(ColourEntry::Normal));
   WriteAt(TitleText, 1, 1, Colour(ColourEntry::Title));
   DrawLegend(LegendText);
-  WriteAt("Memory: ", screenInfo.columns - 13, 1, Colour(ColourEntry::Prompt));
+  WriteAt("Memory: ", ScreenState().columns - 13, 1, Colour(ColourEntry::Prompt));
   for (SheetWindow* sheet = firstSheet; sheet != nullptr; sheet = sheet->next) sheet->Redraw();
 }
 
@@ -196,7 +196,6 @@ void HeapErrorHook(std::size_t size) {
 void BeginCommandForMemoryReports() { memoryReported = false; }
 
 void InstallApplicationHooks(Application& app) {
-  SetAllocFailHandler(HeapErrorHook);
   BeginCommandForMemoryReports();
   SetResizeHandler([&app] { RelayoutScreen(app); });
 }

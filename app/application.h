@@ -101,10 +101,11 @@ void HeapErrorHook(std::size_t size);
 // loop at every key it dispatches.
 void BeginCommandForMemoryReports();
 
-// The application's own start-up step: installs HeapErrorHook in place of the quiet handler
-// and the resize handler that lays `app`'s windows out again and redraws (app must outlive
-// the handler: it is the one made in app/main.cc, or a test's). Ctrl-C and Ctrl-Break
-// reach the program as keys (the terminal is in raw mode), so they never stop it.
+// The application's own start-up step: installs the resize handler that lays `app`'s windows
+// out again and redraws (app must outlive the handler: it is the one made in app/main.cc, or a
+// test's) and starts the first command for HeapErrorHook, which the console context made in
+// app/main.cc has in force. Ctrl-C and Ctrl-Break reach the program as keys (the terminal is in
+// raw mode), so they never stop it.
 void InstallApplicationHooks(Application& app);
 
 // Lays every window out again for the current screen size, redraws the whole screen and

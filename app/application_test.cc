@@ -214,7 +214,7 @@ TEST(ResizeTest, LaysTheWindowsOutAgainAndKeepsTheMessageLine) {
   app.Push({'/'});
   app.console().PushResize(25, 100);
   EXPECT_FALSE(app.RunLoop());
-  EXPECT_EQ(screenInfo.columns, 100);
+  EXPECT_EQ(ScreenState().columns, 100);
   EXPECT_EQ(app.TextAt(87, 1, 8), "Memory: ");
   EXPECT_EQ(app.sheet().gridArea.x2, 100);
   EXPECT_EQ(app.TextAt(1, 24, 20), "Spreadsheet, Block, ");
@@ -298,7 +298,7 @@ TEST(ResizeTest, WhatWaitsOnTheMessageLineMovesWithIt) {
           for (KeyCode key : c.closing) app.Push({key});
         }
         EXPECT_FALSE(app.RunLoop());
-        ASSERT_EQ(screenInfo.rows, rows);
+        ASSERT_EQ(ScreenState().rows, rows);
         VirtualScreen& shown = ScreenBuffer();
         shown.Fill(75, 1, 80, 1, Colour(ColourEntry::Normal));
         const VirtualScreen& expected = closing ? closed : waiting;

@@ -158,8 +158,8 @@ void SheetWindow::ShowCellInfo() const {
   name.Append(cell->TypeName());
   WriteAt(LeftText(name, 19), statusArea.x1, statusArea.y1, Colour(ColourEntry::CellName));
   contentsArea.Clear();
-  WriteAt(LeftText(cell->ContentsText(maxDecimals, formulaDisplay, screenInfo.columns),
-                   screenInfo.columns),
+  WriteAt(LeftText(cell->ContentsText(maxDecimals, formulaDisplay, ScreenState().columns),
+                   ScreenState().columns),
           contentsArea.x1, contentsArea.y1, Colour(ColourEntry::CellContents));
 }
 
@@ -186,7 +186,7 @@ void SheetWindow::ShowFileName() const {
 }
 
 void SheetWindow::ShowMemory() const {
-  WriteAt(RightText(MemoryText(AvailableMemory()), 6), screenInfo.columns - 5, 1,
+  WriteAt(RightText(MemoryText(AvailableMemory()), 6), ScreenState().columns - 5, 1,
           Colour(ColourEntry::MemoryFigure));
 }
 

@@ -56,10 +56,10 @@ std::string ProgramDirectory() {
 void ShowHelp(Application& app) {
   const std::string path = FirstReadableFile(HelpFileCandidates(ProgramDirectory()));
   if (path.empty()) return;
-  const uint8_t rows = screenInfo.rows;
-  const uint8_t columns = screenInfo.columns;
+  const uint8_t rows = ScreenState().rows;
+  const uint8_t columns = ScreenState().columns;
   ViewTextFile(HelpFileName, path);
-  if (screenInfo.rows != rows || screenInfo.columns != columns) LayoutWindows(app);
+  if (ScreenState().rows != rows || ScreenState().columns != columns) LayoutWindows(app);
 }
 
 }  // namespace quorex

@@ -1,10 +1,12 @@
 // Program entry. The subsystems start in order, each relying on the ones before it: the
 // keyboard and utilities (the quiet allocation-failure handler and the hook that prints a
-// fatal message), the terminal backend (curses on standard input and output), the screen
-// (handed the backend; screenInfo filled, the hook that restores the terminal),
-// then the application's own handlers. The cell model needs no start-up of its own: its shared
-// empty cell is a program-wide constant. End-of-program hooks run in the reverse order of
-// installation, so the terminal is restored before a fatal message is printed.
+// fatal message), the terminal backend (curses on standard input and output), the console
+// context (console/console_context.h: the backend, the system's steady clock, the screen state
+// filled from the backend, the keyboard's buffer, the application's allocation-failure
+// handler, and the hook that restores the terminal), then the application's own handlers. The
+// cell model needs no start-up of its own: its shared empty cell is a program-wide constant.
+// End-of-program hooks run in the reverse order of installation, so the terminal is restored
+// before a fatal message is printed.
 //
 // The command line is read first: --help and --version print and end without a terminal, a
 // wrong command line ends with its usage on standard error and exit code 2. Data piped into
@@ -13,10 +15,11 @@
 // terminal itself.
 //
 // main is the one place that knows which backend the program uses; everything below sees the
-// Terminal interface only. The backend and the application live in main's frame and are
-// handed down (the application to its hooks and to every command): the program ends through
-// EndProgram or Fatal, which run the hooks (the screen's restores the backend) and leave
-// without returning here.
+// Terminal interface only. The backend, the console context and the application live in
+// main's frame and are handed down (the context is installed for the console's drawing and
+// key reading, the application goes to its hooks and to every command): the program ends
+// through EndProgram or Fatal, which run the hooks (the console's restores the backend) and
+// leave without returning here.
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,7 +32,9 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/rescue.h"
+#include "base/clock.h"
 #include "base/rescue_reserve.h"
+#include "console/console_context.h"
 #include "console/curses_terminal.h"
 #include "console/keyboard.h"
 #include "console/program_end.h"
@@ -88,7 +93,8 @@ int main(int argc, char** argv) {
   InitKeyboard();
   const std::unique_ptr<Terminal> terminal = OpenCursesTerminal();
   if (terminal == nullptr) Fatal("Cannot open the terminal");
-  screenInfo.Init(*terminal);
+  ConsoleContext console(
+      *terminal, ConsoleOptions{.clock = &SteadyClock(), .allocFailHandler = HeapErrorHook});
   Application app;
   InstallApplicationHooks(app);
   // Room kept for the rescue files, and a fatal end that writes them first.

@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t MaxMenuText = 255;
 
 // The message line, where menus are shown.
-int MessageRow() { return screenInfo.rows - 1; }
+int MessageRow() { return ScreenState().rows - 1; }
 
 void ClearMessageLine() { ClearToEol(1, MessageRow(), Colour(ColourEntry::MenuText)); }
 
@@ -162,7 +162,7 @@ namespace {
 // True when `row` is an item of `menu` on this screen.
 bool IsItemOf(const Command& row, MenuId menu) {
   if (row.menu != menu || row.label == nullptr) return false;
-  return row.shown == Shown::Always || screenInfo.adapter >= 2;
+  return row.shown == Shown::Always || ScreenState().adapter >= 2;
 }
 
 // The menu whose row opens `menu`; null for the main menu.

@@ -117,9 +117,9 @@ class Menu {
 
 // Builds the seven menus of `app` from the command table: each menu's item text is the labels
 // of its rows joined with ", " (a text the screen shows byte for byte), its parent the menu
-// whose row opens it. A row shown only WithScreenLines is left out when screenInfo.adapter is
-// below 2. A menu or item that cannot be made for lack of memory is missing ("Out of memory"
-// was shown); the others are built all the same. Menus built before are rebuilt.
+// whose row opens it. A row shown only WithScreenLines is left out when the screen's adapter
+// class is below 2. A menu or item that cannot be made for lack of memory is missing ("Out of
+// memory" was shown); the others are built all the same. Menus built before are rebuilt.
 void BuildMenus(Application& app);
 
 // Releases the seven menus of `app`, in the order main, Spreadsheet, Open, Block, Column, Row,

@@ -106,7 +106,7 @@ TEST(MenuTreeTest, SevenMenusWithTheirItemsInHotKeyOrder) {
 
 TEST(MenuTreeTest, MonochromeOptionsMenuHasNoScreenLines) {
   TestApp app(25, 80, ColourMode::Monochrome);
-  ASSERT_LT(screenInfo.adapter, 2);
+  ASSERT_LT(ScreenState().adapter, 2);
   const Menu& options = app.application.menu(MenuId::Options);
   EXPECT_EQ(options.itemText(), "Recalc, Formula display, Autocalc");
   ExpectItems(options,

@@ -75,7 +75,7 @@ std::size_t MenuItemAtColumn(std::string_view itemText, int x) {
 std::size_t MenuItemClicked(std::string_view itemText, const MouseEvent& event) {
   // The menu line is the row above the bottom row.
   if (event.action != MouseAction::Press || event.button != MouseButton::Left ||
-      event.y != screenInfo.rows - 1) {
+      event.y != ScreenState().rows - 1) {
     return 0;
   }
   return MenuItemAtColumn(itemText, event.x);

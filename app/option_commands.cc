@@ -9,9 +9,9 @@
 namespace quorex {
 
 void ScreenLines(Application& app) {
-  const uint8_t before = screenInfo.rows;
+  const uint8_t before = ScreenState().rows;
   ToggleScreenLines();
-  if (screenInfo.rows == before) {
+  if (ScreenState().rows == before) {
     // A terminal of 25 rows has no other height: the choice stays as it was, and the user is
     // told why nothing changed.
     ToggleScreenLines();

@@ -116,12 +116,12 @@ TEST_F(OptionCommandsTest, OptionsChangeTheCurrentSheetOnly) {
 
 TEST(ScreenLinesTest, SwitchesBetween25RowsAndTheFullHeight) {
   TestApp app(40, 80);
-  ASSERT_EQ(screenInfo.rows, 40);
+  ASSERT_EQ(ScreenState().rows, 40);
   EXPECT_EQ(app.application.menu(MenuId::Options).itemText(),
             "Screen lines, Recalc, Formula display, Autocalc");
   app.Keys({Key::F10, 'S', 'O', 'N'});  // two windows
   app.Keys({Key::F10, 'O', 'S'});
-  EXPECT_EQ(screenInfo.rows, 25);
+  EXPECT_EQ(ScreenState().rows, 25);
   EXPECT_EQ(app.sheet(1).contentsArea.y2, 12);
   EXPECT_EQ(app.sheet(2).contentsArea.y2, 23);
   EXPECT_EQ(app.TextAt(1, 1, 19), "Tessarine Calc V2.0");
@@ -129,7 +129,7 @@ TEST(ScreenLinesTest, SwitchesBetween25RowsAndTheFullHeight) {
   EXPECT_EQ(app.console().screen().cursorShape(), 0x2000);
   EXPECT_EQ(app.CharAt(2, 13), '\x04');  // the current sheet's marker
   app.Keys({Key::F10, 'O', 'S'});
-  EXPECT_EQ(screenInfo.rows, 40);
+  EXPECT_EQ(ScreenState().rows, 40);
   EXPECT_EQ(app.sheet(1).contentsArea.y2, 19);
   EXPECT_EQ(app.sheet(2).contentsArea.y2, 38);
   EXPECT_EQ(app.TextAt(2, 40, 2), "F2");
@@ -140,13 +140,13 @@ TEST(ScreenLinesTest, ATerminalOf25RowsSaysItHasNoOtherHeight) {
   const std::size_t mark = app.terminal().reads().size();
   app.Keys({Key::F10, 'O', 'S', Key::Esc});
   EXPECT_EQ(app.terminal().Asked(mark).back(), "The terminal has only 25 lines. Press ESC.");
-  EXPECT_EQ(screenInfo.rows, 25);
+  EXPECT_EQ(ScreenState().rows, 25);
   // On a taller terminal later, the first choice is still the 25 rows.
   app.terminal().PushResize(40, 80);
   app.Keys({});
-  EXPECT_EQ(screenInfo.rows, 25);
+  EXPECT_EQ(ScreenState().rows, 25);
   app.Keys({Key::F10, 'O', 'S'});
-  EXPECT_EQ(screenInfo.rows, 40);
+  EXPECT_EQ(ScreenState().rows, 40);
 }
 
 TEST(QuitTest, QuitFromTheMenuEndsTheLoopWithoutAQuestion) {
@@ -163,7 +163,7 @@ TEST(ScreenLinesTest, TheCursorCellStaysInViewOnTheShorterScreen) {
   app.Type("A30\r'label\r");
   app.Push({Key::F10});
   app.Type("OS");
-  ASSERT_EQ(screenInfo.rows, 25);
+  ASSERT_EQ(ScreenState().rows, 25);
   EXPECT_EQ(app.sheet().visible, Block({1, 12}, {7, 30}));
   EXPECT_FALSE(app.Type("5\r"));
   EXPECT_EQ(app.sheet().cells().CellAt({1, 30})->Value(), 5);

@@ -29,9 +29,9 @@ class RecalcChangesTest : public ::testing::Test {
  protected:
   ~RecalcChangesTest() override { std::filesystem::remove(ScratchName()); }
 
-  void RunSession(uint32_t seed, int edits) {
+  void RunSession(uint32_t seed, int edits, int bulk = 0) {
     differential_ = std::make_unique<RecalcDifferential>(ScratchName());
-    ASSERT_EQ(differential_->RunSession(seed, edits), "");
+    ASSERT_EQ(differential_->RunSession(seed, edits, bulk), "");
   }
   void Edit(uint64_t choice) { differential_->Edit(choice); }
   void EnterBoth(const std::string& name, const std::string& text) {
@@ -64,6 +64,16 @@ TEST_F(RecalcChangesTest, RandomSheetsAndEditsGiveThePassOverEveryFormula) {
   for (uint32_t seed = 1; seed <= Sessions; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RunSession(seed, 150);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Sheets large enough that each save and load among the edits places the cells in the order of
+// their positions.
+TEST_F(RecalcChangesTest, SheetsLoadedInPositionOrderGiveThePassOverEveryFormula) {
+  for (uint32_t seed = 1; seed <= Sessions / 5; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RunSession(5000 + seed, 150, CellTable::MinPlacedCells + 40);
     if (HasFatalFailure()) return;
   }
 }

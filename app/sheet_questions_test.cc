@@ -5,20 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/sheet_window.h"
 #include "app/test_sheet_window.h"
-#include "cells/object_stream.h"
-#include "cells/sheet_file.h"
 #include "console/keys.h"
 #include "console/message_line.h"
-#include "sheet/test_spreadsheet_peer.h"
+#include "sheet/test_sheet_files.h"
 
 namespace quorex {
 namespace {
@@ -27,80 +22,7 @@ namespace fs = std::filesystem;
 using Bytes = std::string;
 
 // The window fixture with a directory of its own for files.
-class SheetQuestionsTest : public WindowFixture {
- protected:
-  SheetQuestionsTest() {
-    RegisterCellKinds();
-    std::string pattern = ::testing::TempDir() + "quorex-questions-XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  ~SheetQuestionsTest() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  static void Put(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static Bytes Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  void Remove(const std::string& name) const {
-    std::error_code ignored;
-    fs::remove(Path(name), ignored);
-  }
-
-  // A sheet of every kind of cell, a column width and a format range.
-  void Fill() {
-    ASSERT_TRUE(Enter("A1", "2"));
-    ASSERT_TRUE(Enter("B1", "A1*3"));
-    ASSERT_TRUE(Enter("C1", "'a label that runs on"));
-    ASSERT_TRUE(Enter("A2", "\\="));
-    ASSERT_TRUE(Enter("D4", "@SQRT(16)+B1"));
-    ASSERT_TRUE(Enter("E6", "123456789012345"));
-    ASSERT_TRUE(Enter("E8", "123456789012345"));
-    ASSERT_TRUE(Enter("F8", "1"));
-    ASSERT_TRUE(Enter("A10", "E6*1000"));
-    ASSERT_TRUE(sheet.SetFormat(Block{{1, 1}, {2, 2}}, CellFormat(0x62)));
-    SpreadsheetTestPeer(sheet).widths().SetWidth(3, 14);
-  }
-
-  // The bytes the table writers give for this sheet's tables.
-  Bytes TableBytes() {
-    SpreadsheetTestPeer peer(sheet);
-    ObjectStream out;
-    WriteSheet(out, sheet.lastUsed, peer.widths(), peer.formats(), peer.cells());
-    return Bytes(out.Bytes().begin(), out.Bytes().end());
-  }
-
-  // A sheet file from a header (last used column and row, the three counts) and the sections.
-  static Bytes File(uint16_t col, uint16_t row, uint16_t widths, int32_t formats, int32_t cells,
-                    const Bytes& sections) {
-    ObjectStream out;
-    WriteSheetHeader(out, SheetHeader{{col, row}, widths, formats, cells});
-    return Bytes(out.Bytes().begin(), out.Bytes().end()) + sections;
-  }
-
-  std::string dir;
-};
-
-// A value cell of 1.0 at (col, row): type id, position, error flag, 10 bytes of value.
-Bytes ValueCellBytes(uint8_t col, uint8_t row) {
-  Bytes b = {'\xE8', '\x03', static_cast<char>(col), 0, static_cast<char>(row), 0, 0};
-  const Bytes one = {0, 0, 0, 0, 0, 0, 0, '\x80', '\xFF', '\x3F'};
-  return b + one;
-}
+using SheetQuestionsTest = SheetFilesOf<WindowFixture>;
 
 TEST_F(SheetQuestionsTest, LoadShowsWhyAFileWasNotRead) {
   struct Case {

@@ -28,7 +28,7 @@ bool SheetWindow::Init(uint32_t cellCountHint, uint16_t maxColumn, uint16_t maxR
 void SheetWindow::ResetView() {
   // A wider terminal shows more columns than an 80-column screen: the slots follow the grid's
   // real width (SetWindow grows them when a window is wider still).
-  const int screenGrid = std::max<int>(80, screenInfo.columns) - rowNumberWidth;
+  const int screenGrid = std::max<int>(80, ScreenState().columns) - rowNumberWidth;
   columnSlots =
       static_cast<uint8_t>(std::min(std::max(gridWidth / 3, screenGrid / 3), MaxColumnSlots));
   cursor = CellPos{1, 1};

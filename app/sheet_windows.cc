@@ -82,13 +82,13 @@ void OpenSheet(Application& app, std::string_view name) {
 
 void LayoutWindows(Application& app) {
   if (app.sheetCount == 0) return;
-  const int rows = screenInfo.rows;
+  const int rows = ScreenState().rows;
   const int standard = (rows - 3) / app.sheetCount;
   int top = 2;
   uint8_t number = 1;
   for (SheetWindow* sheet = app.firstSheet; sheet != nullptr; sheet = sheet->next) {
     const int height = sheet->next != nullptr ? standard : rows - 1 - top;
-    sheet->SetWindow(number, 1, static_cast<uint8_t>(top), screenInfo.columns,
+    sheet->SetWindow(number, 1, static_cast<uint8_t>(top), ScreenState().columns,
                      static_cast<uint8_t>(top + height - 1));
     top += height;
     ++number;

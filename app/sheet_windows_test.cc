@@ -58,7 +58,7 @@ TEST(LayoutWindowsTest, SharesTheRowsOfA25RowScreen) {
 TEST(LayoutWindowsTest, SharesTheRowsOfATallerScreen) {
   TestApp app(50, 120, ColourMode::Colour, false);
   ASSERT_TRUE(app.Start(app.SheetFiles(3)));
-  ASSERT_EQ(screenInfo.rows, 50);
+  ASSERT_EQ(ScreenState().rows, 50);
   EXPECT_EQ(Windows(app.application), (std::vector<Window>{{2, 16}, {17, 31}, {32, 48}}));
   EXPECT_EQ(app.sheet(3).gridArea.x2, 120);
 }

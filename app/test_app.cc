@@ -12,16 +12,13 @@
 namespace quorex {
 
 TestApp::TestApp(int rows, int columns, ColourMode mode, bool start)
-    : console_(rows, columns, mode), previousHandler_(SetAllocFailHandler(nullptr)) {
+    : console_(rows, columns, mode, HeapErrorHook) {
   application.Reset();
   InstallApplicationHooks(application);
   if (start) Start();
 }
 
-TestApp::~TestApp() {
-  application.Reset();
-  SetAllocFailHandler(previousHandler_);
-}
+TestApp::~TestApp() { application.Reset(); }
 
 std::string TestApp::Path(std::string_view name) {
   if (directory_ == nullptr) directory_ = std::make_unique<ScratchDir>();

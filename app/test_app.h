@@ -82,7 +82,6 @@ class TestApp {
 
  private:
   ScriptedConsole console_;
-  AllocFailHandler previousHandler_;
   std::unique_ptr<ScratchDir> directory_;
 
  public:

@@ -281,8 +281,15 @@ void RecalcDifferential::Edit(uint64_t choice) {
   if (recalc) RecalcBoth();
 }
 
-std::string RecalcDifferential::RunSession(uint32_t seed, int edits) {
+std::string RecalcDifferential::RunSession(uint32_t seed, int edits, int bulk) {
   random_.seed(seed);
+  // The bulk: beside the dense area, numbers and formulas reading it and their neighbours.
+  for (int i = 0; i < bulk; ++i) {
+    const int col = Columns + 2 + i % 5;
+    const int row = 1 + i / 5;
+    EnterBoth(Name(col, row),
+              i % 3 == 0 ? std::to_string(i) : "+" + RandomReference() + "+" + Name(col - 1, row));
+  }
   const int cells = 10 + Below(40);
   for (int i = 0; i < cells; ++i) {
     const CellPos pos = RandomPos();

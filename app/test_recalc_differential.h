@@ -30,8 +30,9 @@ class RecalcDifferential {
   // recalculated after it.
   void Edit(uint64_t choice);
   // A random sheet then `edits` random edits, each followed by the comparison; the first
-  // difference found, or empty.
-  std::string RunSession(uint32_t seed, int edits);
+  // difference found, or empty. With `bulk`, as many cells more beside the random ones (enough
+  // of them make a load place the cells in the order of their positions).
+  std::string RunSession(uint32_t seed, int edits, int bulk = 0);
   // Empty when the two sheets agree (and every pass of the sheet drew what a fresh drawing of
   // its grid shows); otherwise what differs first.
   std::string Difference();

@@ -189,7 +189,7 @@ class TextViewer {
   }
 
   void DrawHeader() const {
-    const int columns = screenInfo.columns;
+    const int columns = ScreenState().columns;
     WriteAt(LeftText(FileRowText, columns), 1, 1, FileRowColour);
     WriteAt(name_, FileNameColumn, 1, FileRowColour);
     WriteAt(ViewerTitle, ViewerTitleColumn, 1, FileRowColour);
@@ -198,7 +198,7 @@ class TextViewer {
 
   void ShowPage() {
     ScreenArea screen;
-    screen.Init(1, 1, screenInfo.columns, screenInfo.rows, PlainText);
+    screen.Init(1, 1, ScreenState().columns, ScreenState().rows, PlainText);
     screen.Clear();
     DrawHeader();
     std::string line;

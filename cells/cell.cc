@@ -380,13 +380,50 @@ void StoreKind(const Cell& object, ObjectStream& stream) {
   static_cast<const Kind&>(object).Store(stream);
 }
 
+// The stored kinds' type ids.
+enum class StoredKind : uint16_t { Value = 1000, Text = 1001, Formula = 1002, Repeat = 1003 };
+
 }  // namespace
 
 void RegisterCellKinds() {
-  RegisterType(1000, typeid(ValueCell), &ValueCell::Load, &StoreKind<ValueCell>);
-  RegisterType(1001, typeid(TextCell), &TextCell::Load, &StoreKind<TextCell>);
-  RegisterType(1002, typeid(FormulaCell), &FormulaCell::Load, &StoreKind<FormulaCell>);
-  RegisterType(1003, typeid(RepeatCell), &RepeatCell::Load, &StoreKind<RepeatCell>);
+  RegisterType(static_cast<uint16_t>(StoredKind::Value), typeid(ValueCell), &ValueCell::Load,
+               &StoreKind<ValueCell>);
+  RegisterType(static_cast<uint16_t>(StoredKind::Text), typeid(TextCell), &TextCell::Load,
+               &StoreKind<TextCell>);
+  RegisterType(static_cast<uint16_t>(StoredKind::Formula), typeid(FormulaCell), &FormulaCell::Load,
+               &StoreKind<FormulaCell>);
+  RegisterType(static_cast<uint16_t>(StoredKind::Repeat), typeid(RepeatCell), &RepeatCell::Load,
+               &StoreKind<RepeatCell>);
+}
+
+std::size_t StoredCellBytes(std::span<const uint8_t> bytes, CellPos& pos) {
+  // Type id (2), column (2), row (2), then the kind's own bytes.
+  constexpr std::size_t Head = 6;
+  if (bytes.size() < Head) return 0;
+  const auto word = [&](std::size_t at) {
+    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+  };
+  pos = CellPos{word(2), word(4)};
+  std::size_t size = 0;
+  switch (static_cast<StoredKind>(word(0))) {
+    case StoredKind::Value:
+      size = Head + 1 + 10;  // error flag, value
+      break;
+    case StoredKind::Repeat:
+      size = Head + 1;  // fill character
+      break;
+    case StoredKind::Text:
+    case StoredKind::Formula: {
+      if (bytes.size() < Head + 2) return 0;
+      const uint16_t length = word(Head);
+      if (length > TextBuffer::MaxLength) return 0;
+      size = Head + 2 + length;
+      break;
+    }
+    default:
+      return 0;
+  }
+  return size <= bytes.size() ? size : 0;
 }
 
 }  // namespace quorex

@@ -13,7 +13,9 @@
 // (its ColumnWidth: the column's entry, or the default width).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -291,6 +293,12 @@ struct CellContents {
 // that one CellContents serves one cell after another. False when the kind has a text and it
 // could not be copied (memory ran out): the contents must not be stored then.
 bool CopyContents(const Cell& cell, CellContents& contents);
+
+// The bytes of the stored cell object at the start of `bytes` (its type id included) when
+// they are all there, it is of one of the four stored kinds and its text is not longer than a
+// text may be; pos is then its position. 0 otherwise: what the bytes hold is then for the
+// stream's GetObject to find out. Reads nothing but the bytes.
+std::size_t StoredCellBytes(std::span<const uint8_t> bytes, CellPos& pos);
 
 // Registers the four stored kinds with the object stream under the type ids 1000 (value),
 // 1001 (text), 1002 (formula) and 1003 (repeat). Called once at start-up; calling it again

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "cells/object_stream.h"
 
@@ -18,6 +19,7 @@ CellTable& CellTable::operator=(CellTable&& other) noexcept {
   if (this != &other) {
     Clear();
     HashTable::operator=(std::move(other));
+    other.ForgetPlacement();
     curEntry = nullptr;
     removals = std::max(removals, other.removals) + 1;
     ++other.removals;
@@ -59,17 +61,172 @@ Cell* CellTable::NextCell() {
 }
 
 void CellTable::Clear() {
+  ForgetPlacement();
   ++removals;
   RemoveAll();
 }
 
-int32_t CellTable::Load(ObjectStream& stream, int32_t count) {
-  // The smallest stored cell takes 7 bytes (type id, position, fill character).
-  constexpr std::size_t SmallestCell = 7;
+namespace {
+
+// The smallest stored cell takes 7 bytes (type id, position, fill character).
+constexpr std::size_t SmallestCell = 7;
+
+// A stored object looked over by LoadInPlace: the row-major key of its position and where
+// its bytes begin.
+struct PlacedObject {
+  uint32_t key;
+  uint32_t offset;
+};
+
+// Sorts n objects by key, keeping the stream's order among equal keys, a byte at a time from
+// the lowest through `spare` (room for n more); gives where the sorted objects are (items or
+// spare). A byte that all keys share takes no pass.
+PlacedObject* SortByPosition(PlacedObject* items, PlacedObject* spare, int32_t n) {
+  PlacedObject* from = items;
+  PlacedObject* to = spare;
+  for (int shift = 0; shift < 32; shift += 8) {
+    uint32_t starts[257] = {};
+    for (int32_t i = 0; i < n; ++i) ++starts[((from[i].key >> shift) & 0xFF) + 1];
+    if (starts[((from[0].key >> shift) & 0xFF) + 1] == static_cast<uint32_t>(n)) continue;
+    for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+    for (int32_t i = 0; i < n; ++i) to[starts[(from[i].key >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  return from;
+}
+
+}  // namespace
+
+void CellTable::ForgetPlacement() {
+  placement.reset();
+  placed = nullptr;
+  placedCount = 0;
+  placedKeys = nullptr;
+  rowIndex.reset();
+  rowStarts = nullptr;
+  placedLastRow = 0;
+}
+
+int32_t CellTable::LoadInPlace(ObjectStream& stream, int32_t count, int32_t& dropped) {
+  ForgetPlacement();
+  if (Count() != 0 || count < 2) return 0;
+  // Offsets are kept in 32 bits: a larger rest of the stream is read one by one past them.
+  const std::size_t rest = std::min<std::size_t>(stream.Remaining(), UINT32_MAX);
+  const std::size_t most =
+      std::min<std::size_t>(static_cast<std::size_t>(count), rest / SmallestCell);
+  if (most < 2) return 0;
+  // Room for the objects and as many again to sort them; the cells' list takes the half the
+  // sorted objects are not in. Only a speed-up: asked for quietly.
+  const AllocFailHandler handler = SetAllocFailHandler(nullptr);
+  std::unique_ptr<void, ReleaseBlock> block(Allocate(2 * most * sizeof(PlacedObject)));
+  SetAllocFailHandler(handler);
+  if (block == nullptr) return 0;
+  auto* const items = static_cast<PlacedObject*>(block.get());
+  const std::span<const uint8_t> bytes = stream.ReadAhead(rest);
+
+  // The objects that follow whole, up to the first that does not (or `count`).
+  std::size_t at = 0;
+  int32_t used = 0;
+  int32_t listed = 0;
+  int32_t misplaced = 0;
+  while (used < count && static_cast<std::size_t>(used) < most) {
+    CellPos pos;
+    const std::size_t size = StoredCellBytes(bytes.subspan(at), pos);
+    if (size == 0) break;
+    if (pos.col == 0 || pos.row == 0) {
+      ++misplaced;  // names no cell: dropped
+    } else {
+      items[listed++] = PlacedObject{uint32_t{pos.row} << 16 | pos.col, static_cast<uint32_t>(at)};
+    }
+    at += size;
+    ++used;
+  }
+  if (used == 0) return 0;
+  dropped += misplaced;
+  PlacedObject* const sorted = listed > 0 ? SortByPosition(items, items + most, listed) : items;
+  Cell** const cells = reinterpret_cast<Cell**>(sorted == items ? items + most : items);
+  static_assert(sizeof(Cell*) <= sizeof(PlacedObject));
+
+  // The cells, made in the order of their positions: so they lie in memory.
+  int32_t made = 0;
+  bool failed = false;
+  // The stream's bytes are read out of their order: those of a cell some places ahead are
+  // asked for before they are needed.
+  constexpr int32_t Ahead = 8;
+  for (int32_t i = 0; i < listed; ++i) {
+    if (i + Ahead < listed) __builtin_prefetch(bytes.data() + sorted[i + Ahead].offset);
+    if (i > 0 && sorted[i].key == sorted[i - 1].key) {  // a second cell for one position
+      ++dropped;
+      continue;
+    }
+    ObjectStream one(bytes.subspan(sorted[i].offset));
+    Owned<Cell> cell = one.GetObject();
+    if (one.status() != StreamStatus::Ok || cell == nullptr) {
+      stream.Error(one.status() == StreamStatus::Ok ? StreamStatus::GetError : one.status(),
+                   one.errorInfo());
+      failed = true;
+      break;
+    }
+    // The keys of the cells made go down over the objects already used (four bytes at made,
+    // eight at i on).
+    const uint32_t key = sorted[i].key;
+    std::memcpy(reinterpret_cast<uint8_t*>(sorted) + made * sizeof key, &key, sizeof key);
+    cells[made++] = cell.release();
+  }
+  // Filed in hash order, without walking a chain; without the memory for that, one by one
+  // (which asks for none: each cell is its own node).
+  const bool linked = LinkAllInHashOrder(made, [&](int32_t i) {
+    cells[i]->filed = true;
+    return static_cast<HashNode*>(cells[i]);
+  });
+  if (!linked) {
+    for (int32_t i = 0; i < made; ++i) {
+      curEntry = cells[i];
+      curKey = cells[i]->pos;
+      if (!AddInHashOrder()) {
+        for (int32_t k = i; k < made; ++k) quorex::Delete(cells[k]);
+        stream.Error(StreamStatus::NoMemory, 0);
+        return used;
+      }
+    }
+  }
+  assert(ChainsInHashOrder());
+  if (failed) return used;
+  stream.Skip(at);
+  placement = std::move(block);
+  placed = cells;
+  placedCount = made;
+  placedKeys = reinterpret_cast<const uint32_t*>(sorted);
+  // Where each row's cells begin, for the lookups; only a speed-up.
+  if (made > 0) {
+    const auto lastRow = static_cast<uint16_t>(placedKeys[made - 1] >> 16);
+    const AllocFailHandler quiet = SetAllocFailHandler(nullptr);
+    rowIndex.reset(Allocate((std::size_t{lastRow} + 2) * sizeof(uint32_t)));
+    SetAllocFailHandler(quiet);
+    if (rowIndex != nullptr) {
+      auto* const starts = static_cast<uint32_t*>(rowIndex.get());
+      uint32_t i = 0;
+      for (uint32_t row = 0; row <= uint32_t{lastRow} + 1; ++row) {
+        while (i < static_cast<uint32_t>(made) && (placedKeys[i] >> 16) < row) ++i;
+        starts[row] = i;
+      }
+      rowStarts = starts;
+      placedLastRow = lastRow;
+    }
+  }
+  placedChanges = Changes();
+  placedRemovals = removals;
+  return used;
+}
+
+int32_t CellTable::Load(ObjectStream& stream, int32_t count, Placement placement) {
   const std::size_t room = stream.Remaining() / SmallestCell;
   Reserve(static_cast<int32_t>(std::min<std::size_t>(count < 0 ? 0 : count, room)));
   int32_t dropped = 0;
-  for (int32_t i = 0; i < count && stream.status() == StreamStatus::Ok; ++i) {
+  ForgetPlacement();
+  const int32_t placedObjects =
+      placement == Placement::ByPosition ? LoadInPlace(stream, count, dropped) : 0;
+  for (int32_t i = placedObjects; i < count && stream.status() == StreamStatus::Ok; ++i) {
     Owned<Cell> cell = stream.GetObject();
     if (stream.status() != StreamStatus::Ok) return dropped;  // its bytes did not all read
     if (cell == nullptr) {

@@ -85,6 +85,27 @@ class HashTable {
   // link.
   virtual void CopyData(const HashNode* node, void* out) const;
 
+  // Files n nodes the derived table made (nodeAt(i) for i from 0 to n - 1) into this table
+  // while it is empty, each chain in hash order, without walking a chain; their NodeHashKeys
+  // must all differ. The list they are sorted in is asked for quietly: false, with nothing
+  // filed, without it or when the table is not empty or not Valid.
+  template <class NodeAt>
+  bool LinkAllInHashOrder(int32_t n, NodeAt nodeAt) {
+    if (count != 0 || n <= 0 || buckets == nullptr) return false;
+    MovedNodes moved(n);
+    if (!moved.Valid()) return false;
+    for (int32_t i = 0; i < n; ++i) {
+      HashNode* const node = nodeAt(i);
+      moved.items[moved.size++] = MovedNode{NodeHashKey(node), node};
+    }
+    Reserve(n);
+    LinkSorted(moved);
+    curNode = nullptr;
+    curBucket = 0;
+    ++changes;
+    return true;
+  }
+
   // The data bytes after a node's link.
   static void* NodeData(HashNode* node) { return node + 1; }
   static const void* NodeData(const HashNode* node) { return node + 1; }

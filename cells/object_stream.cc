@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -239,12 +240,43 @@ std::size_t ObjectStream::Remaining() const {
 }
 
 void ObjectStream::Skip(std::size_t n) {
+  if (static_cast<std::size_t>(readLimit - readCursor) >= n) {
+    readCursor += n;
+    return;
+  }
   uint8_t scrap[256];
   while (n > 0) {
     const std::size_t take = std::min(n, sizeof scrap);
     Read(scrap, take);
     n -= take;
   }
+}
+
+std::span<const uint8_t> ObjectStream::ReadAhead(std::size_t n) {
+  const auto held = static_cast<std::size_t>(readLimit - readCursor);
+  if (held >= n || status_ != StreamStatus::Ok || isMemory || writing || handle < 0) {
+    return {readCursor, std::min(held, n)};
+  }
+  // A buffer for the held bytes and the rest of the n, filled from the file; the old one goes.
+  const std::size_t size = std::max(n, baseSize);
+  const AllocFailHandler handler = SetAllocFailHandler(nullptr);
+  auto* grown = static_cast<uint8_t*>(Allocate(size));
+  SetAllocFailHandler(handler);
+  if (grown == nullptr) return {readCursor, held};
+  if (held > 0) std::memcpy(grown, readCursor, held);
+  Release(base);
+  base = grown;
+  baseSize = size;
+  readCursor = base;
+  readLimit = base + held;
+  while (static_cast<std::size_t>(readLimit - readCursor) < n && !StopRequested()) {
+    const ssize_t got = ::read(handle, const_cast<uint8_t*>(readLimit),
+                               baseSize - static_cast<std::size_t>(readLimit - base));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // the end of the file; an error is met again by the reads to come
+    readLimit += got;
+  }
+  return {readCursor, std::min(static_cast<std::size_t>(readLimit - readCursor), n)};
 }
 
 Real ObjectStream::ReadReal() {

@@ -89,6 +89,12 @@ class ObjectStream {
   }
   // Reads n bytes and drops them.
   void Skip(std::size_t n);
+  // Makes up to n of the bytes still to be read readable at once and gives them, without
+  // reading them: fewer at the end of the bytes, none after an error. A file stream grows its
+  // buffer for them, asking for the memory quietly; without it, only what the buffer holds
+  // already is given. For a reader that looks over many objects before it reads them (the
+  // cells, placed in the order of their positions); Skip then reads past what it used.
+  std::span<const uint8_t> ReadAhead(std::size_t n);
 
   uint8_t ReadByte() {
     uint8_t b;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/memory.h"
+#include "console/console_context.h"
 #include "console/program_end.h"
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -17,37 +18,17 @@ namespace quorex {
 
 namespace {
 
-// The keys read from the terminal ahead of time, oldest first, in a ring. When it is full the
-// rest stays in the terminal.
-constexpr std::size_t BufferedKeys = 4096;
+constexpr std::size_t BufferedKeys = KeyboardState::BufferedKeys;
 
-struct Keyboard {
-  const Terminal* terminal = nullptr;  // the backend the keys and the times come from
-  std::array<KeyCode, BufferedKeys> keys{};
-  std::size_t first = 0;
-  std::size_t count = 0;
-  std::optional<int64_t> busySince;  // when the last key was read; none before the first look
-  // What a buffered Key::Mouse or Key::Paste carries: the event in the key's slot, the texts in
-  // the order of their keys.
-  std::array<MouseEvent, BufferedKeys> mice{};
-  std::deque<std::string> pastes;
-  // Those of the last key read.
-  MouseEvent mouse;
-  std::string paste;
-};
-
-// The keyboard's state, started afresh whenever another backend became active: its keys and
-// its clock belong to the backend they came from.
-Keyboard& Board() {
-  static Keyboard keyboard;
-  if (keyboard.terminal != ActiveTerminal()) {
-    keyboard = Keyboard{};
-    keyboard.terminal = ActiveTerminal();
-  }
-  return keyboard;
+// The keyboard's state of the installed console context; the program ends when there is none
+// (nothing to read keys from).
+KeyboardState& Board() {
+  ConsoleContext* console = CurrentConsole();
+  if (console == nullptr) Fatal("No terminal to read keys from");
+  return console->keyboard();
 }
 
-int64_t Now(Terminal& terminal) { return terminal.Milliseconds(); }
+int64_t Now() { return CurrentConsole()->clock().Milliseconds(); }
 
 Terminal& TheTerminal() {
   Terminal* terminal = ActiveTerminal();
@@ -71,7 +52,7 @@ KeyCode ReadFromTerminal() {
 // After a key was read: the keys waiting now were typed before the work that follows; they
 // move into the buffer, and the work starts now.
 void NoteKeyRead() {
-  Keyboard& board = Board();
+  KeyboardState& board = Board();
   Terminal& terminal = TheTerminal();
   while (board.count < BufferedKeys && !TerminalGone() && terminal.KeyWaiting()) {
     const KeyCode key = ReadFromTerminal();
@@ -81,12 +62,12 @@ void NoteKeyRead() {
     if (key == Key::Paste) board.pastes.push_back(terminal.TakePaste());
     ++board.count;
   }
-  board.busySince = Now(terminal);
+  board.busySince = Now();
 }
 
 // The next key: from the buffer, else from the terminal (waiting for it).
 KeyCode ReadOneKey() {
-  Keyboard& board = Board();
+  KeyboardState& board = Board();
   KeyCode key;
   if (board.count > 0) {
     key = board.keys[board.first];
@@ -138,14 +119,20 @@ uint8_t WaitForKeyIn(std::string_view set) {
 
 bool KeyPressed() {
   // A gone terminal has its ESC waiting: a long command that looks for one stops.
-  if (Board().count > 0 || TerminalGone()) return true;
-  Terminal* terminal = ActiveTerminal();
-  return terminal != nullptr && terminal->KeyWaiting();
+  if (TerminalGone()) return true;
+  ConsoleContext* console = CurrentConsole();
+  return console != nullptr && (console->keyboard().count > 0 || console->terminal().KeyWaiting());
 }
 
-MouseEvent LastMouseEvent() { return Board().mouse; }
+MouseEvent LastMouseEvent() {
+  ConsoleContext* console = CurrentConsole();
+  return console != nullptr ? console->keyboard().mouse : MouseEvent{};
+}
 
-std::string TakePastedText() { return std::move(Board().paste); }
+std::string TakePastedText() {
+  ConsoleContext* console = CurrentConsole();
+  return console != nullptr ? std::move(console->keyboard().paste) : std::string();
+}
 
 std::optional<KeyCode> GetPressedKey() {
   if (!KeyPressed()) return std::nullopt;
@@ -154,16 +141,16 @@ std::optional<KeyCode> GetPressedKey() {
 }
 
 void FlushKeys() {
+  if (CurrentConsole() == nullptr) return;
   Board().count = 0;
   Board().pastes.clear();
   if (ActiveTerminal() != nullptr) DiscardWaitingKeys();
 }
 
 int64_t BusyMilliseconds() {
-  Terminal* terminal = ActiveTerminal();
-  if (terminal == nullptr) return 0;
-  Keyboard& board = Board();
-  const int64_t now = Now(*terminal);
+  if (CurrentConsole() == nullptr) return 0;
+  KeyboardState& board = Board();
+  const int64_t now = Now();
   if (!board.busySince) board.busySince = now;
   return now - *board.busySince;
 }
@@ -174,7 +161,7 @@ void InitKeyboard() {
 }
 
 void StartWorkTiming() {
-  Keyboard& board = Board();
+  KeyboardState& board = Board();
   board.count = 0;
   board.busySince.reset();
   BusyMilliseconds();

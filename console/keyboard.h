@@ -13,7 +13,10 @@
 // own buffer: they were typed before the work that follows.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +27,26 @@ namespace quorex {
 
 // How long a command works before the keys that arrive meanwhile are discarded.
 inline constexpr int64_t LongCommandMs = 250;
+
+// The keyboard's state: the keys read from the terminal ahead of time, oldest first, in a
+// ring, and when the work since the last key read began. It belongs to the console context
+// (console/console_context.h), so its keys and times are those of that context's terminal
+// and clock. When the ring is full the rest stays in the terminal.
+struct KeyboardState {
+  static constexpr std::size_t BufferedKeys = 4096;
+
+  std::array<KeyCode, BufferedKeys> keys{};
+  std::size_t first = 0;
+  std::size_t count = 0;
+  std::optional<int64_t> busySince;  // when the last key was read; none before the first look
+  // What a buffered Key::Mouse or Key::Paste carries: the event in the key's slot, the texts in
+  // the order of their keys.
+  std::array<MouseEvent, BufferedKeys> mice{};
+  std::deque<std::string> pastes;
+  // Those of the last key read.
+  MouseEvent mouse;
+  std::string paste;
+};
 
 // Waits for a key and returns its code. Presents the screen first. When the work since the
 // last key read was long (LongCommandMs), the keys that arrived during it are discarded
@@ -59,8 +82,8 @@ void FlushKeys();
 // StartWorkTiming, or the first look at the clock).
 int64_t BusyMilliseconds();
 
-// Starts timing the work before the first key: called when a terminal becomes the console's
-// (screenInfo.Init), with the keyboard's buffer empty.
+// Starts timing the work before the first key: called when a console context is made (its
+// keyboard's buffer empty).
 void StartWorkTiming();
 
 // The keyboard-and-utilities start-up: installs the quiet allocation-failure handler and the

@@ -42,8 +42,8 @@ LineEditor::LineEditor(uint8_t left, int16_t right, int16_t row, uint16_t maxLen
 
 void LineEditor::LayOut() {
   Field& f = field_;
-  f.columns = screenInfo.columns;
-  f.rows = screenInfo.rows;
+  f.columns = ScreenState().columns;
+  f.rows = ScreenState().rows;
   f.right = Min(right > 0 ? right : f.columns + right, f.columns);
   f.y = Max(1, Min(row > 0 ? row : f.rows + row, f.rows));
   if (f.y == f.rows && f.right == f.columns)
@@ -116,7 +116,7 @@ void LineEditor::Redraw(void* self) {
 }
 
 KeyCode LineEditor::ReadKey() const {
-  ShownCursor cursor(field_.insert ? screenInfo.blockCursor : screenInfo.startCursor);
+  ShownCursor cursor(field_.insert ? ScreenState().blockCursor : ScreenState().startCursor);
   return GetKey();
 }
 
@@ -215,7 +215,7 @@ void LineEditor::Edit(int start) {
   overlay_.Show(&Redraw, this);
   for (;;) {
     // A terminal resized while a key was awaited moves the field with the screen's edges.
-    if (screenInfo.columns != field_.columns || screenInfo.rows != field_.rows) LayOut();
+    if (ScreenState().columns != field_.columns || ScreenState().rows != field_.rows) LayOut();
     DrawField();
     switch (Apply(ReadKey())) {
       case Outcome::Editing:

@@ -325,20 +325,20 @@ TEST(LineEditorTest, UpperCasesTypedLettersWhenAsked) {
 
 TEST(LineEditorTest, ShowsTheCursorOnlyWhileWaitingForAKey) {
   ScriptedConsole console;
-  ASSERT_NE(screenInfo.blockCursor, screenInfo.startCursor);
+  ASSERT_NE(ScreenState().blockCursor, ScreenState().startCursor);
   LineEditor editor(1, 0, -1, 0, false);
   EXPECT_FALSE(RunEdit(console, editor, "", 0, {"a"}));
-  EXPECT_EQ(console.terminal().presented().cursorShape(), screenInfo.blockCursor);  // insert
+  EXPECT_EQ(console.terminal().presented().cursorShape(), ScreenState().blockCursor);  // insert
   EXPECT_EQ(console.screen().cursorShape(), HiddenCursor);
 
   EXPECT_FALSE(RunEdit(console, editor, "", 0, {Key::Ins}));
-  EXPECT_EQ(console.terminal().presented().cursorShape(), screenInfo.startCursor);  // overwrite
+  EXPECT_EQ(console.terminal().presented().cursorShape(), ScreenState().startCursor);  // overwrite
 
   EXPECT_TRUE(RunEdit(console, editor, "", 0, {Key::Ins, Key::Enter}));
   EXPECT_EQ(console.screen().cursorShape(), HiddenCursor);
   // Every edit starts in insert mode.
   EXPECT_FALSE(RunEdit(console, editor, "", 0, {}));
-  EXPECT_EQ(console.terminal().presented().cursorShape(), screenInfo.blockCursor);
+  EXPECT_EQ(console.terminal().presented().cursorShape(), ScreenState().blockCursor);
 }
 
 TEST(LineEditorTest, DropsACharacterTheTextCannotMakeRoomFor) {

@@ -25,8 +25,8 @@ void ShowError(std::string_view message) {
   // Saves the bottom row and covers it. After a size change the row is saved again from the
   // redrawn screen, so that ESC puts back what belongs on the bottom row now (the legend).
   const auto draw = [&] {
-    savedCount = buffer.ReadRow(screenInfo.rows, 1, screenInfo.columns, saved);
-    WriteLine(CentredText(text, screenInfo.columns - 1), 1, screenInfo.rows,
+    savedCount = buffer.ReadRow(ScreenState().rows, 1, ScreenState().columns, saved);
+    WriteLine(CentredText(text, ScreenState().columns - 1), 1, ScreenState().rows,
               Colour(ColourEntry::ErrorLine));
   };
   draw();
@@ -34,7 +34,7 @@ void ShowError(std::string_view message) {
   Beep();
   while (GetKey() != Key::Esc) {
   }
-  buffer.WriteRow(screenInfo.rows, 1, std::span(saved).first(savedCount));
+  buffer.WriteRow(ScreenState().rows, 1, std::span(saved).first(savedCount));
 }
 
 namespace {
@@ -63,7 +63,8 @@ void PresentProgressWhenDue() {
 }  // namespace
 
 void ShowProgress(std::string_view message) {
-  WriteLine(FixedText(message).Append("..."), 1, screenInfo.rows - 1, Colour(ColourEntry::Progress));
+  WriteLine(FixedText(message).Append("..."), 1, ScreenState().rows - 1,
+            Colour(ColourEntry::Progress));
   Progress() = {true, 0};
   PresentProgressWhenDue();
 }
@@ -77,7 +78,7 @@ void ProgressTick() {
 
 void ClearProgress() {
   Progress().pending = false;
-  ClearToEol(1, screenInfo.rows - 1, Colour(ColourEntry::Progress));
+  ClearToEol(1, ScreenState().rows - 1, Colour(ColourEntry::Progress));
 }
 
 void DrawLegend(std::string_view legend) {
@@ -89,7 +90,7 @@ void DrawLegend(std::string_view legend) {
     const std::size_t end = text.find('\\');
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   };
-  ClearToEol(1, screenInfo.rows, Colour(ColourEntry::LegendText));
+  ClearToEol(1, ScreenState().rows, Colour(ColourEntry::LegendText));
   while (!text.empty()) {
     WriteColoured(" ", Colour(ColourEntry::LegendText));
     WriteColoured(text.substr(0, text.find('\\')), Colour(ColourEntry::LegendKey));

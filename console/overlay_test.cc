@@ -60,7 +60,7 @@ TEST(OverlayTest, ShowAndHideTwiceChangeNothingMore) {
 // size (here a legend alone), then the overlays.
 void RedrawForNewSize() {
   ScreenArea screen;
-  screen.Init(1, 1, screenInfo.columns, screenInfo.rows, Colour(ColourEntry::Normal));
+  screen.Init(1, 1, ScreenState().columns, ScreenState().rows, Colour(ColourEntry::Normal));
   screen.Clear();
   DrawLegend("F1\\Help");
   RedrawOverlays();

@@ -57,7 +57,7 @@ ScriptedConsole* endingConsole = nullptr;
 void ReportScreen() {
   const bool restored = endingConsole->terminal().restored() &&
                         endingConsole->CharAt(1, 1) == ' ' &&
-                        endingConsole->screen().cursorShape() == screenInfo.startCursor;
+                        endingConsole->screen().cursorShape() == ScreenState().startCursor;
   std::fputs(restored ? "restored;" : "not restored;", stderr);
 }
 

@@ -18,7 +18,7 @@ namespace quorex {
 
 namespace {
 
-int MessageRow() { return screenInfo.rows - 1; }
+int MessageRow() { return ScreenState().rows - 1; }
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -1,15 +1,13 @@
-// The console's state and drawing: everything lives in screenInfo.
+// The screen's state and drawing, on the installed console context's screen.
 #include "console/screen.h"
 
 #include <algorithm>
 
-#include "console/keyboard.h"
+#include "console/console_context.h"
 #include "console/program_end.h"
 #include "console/terminal.h"
 
 namespace quorex {
-
-ScreenInfo screenInfo;
 
 namespace {
 
@@ -56,24 +54,21 @@ constexpr uint16_t TallUnderlineCursor = 0x0607;
 constexpr uint16_t BlockCursor25 = 13;
 constexpr uint16_t BlockCursorTall = 7;
 
-void ScreenDone() { screenInfo.Done(); }
-
 uint8_t ClampRows(int rows) { return static_cast<uint8_t>(std::clamp(rows, 25, 255)); }
 uint8_t ClampColumns(int columns) { return static_cast<uint8_t>(std::clamp(columns, 80, 255)); }
 
 // rows and columns from the terminal's size and the selected height.
-void FollowTerminalSize(const Terminal& terminal) {
+void FollowTerminalSize(ScreenInfo& state, const Terminal& terminal) {
   TerminalSize size = terminal.Size();
-  screenInfo.columns = ClampColumns(size.columns);
-  screenInfo.rows = screenInfo.tall ? ClampRows(size.rows) : 25;
-  screenInfo.buffer.Resize(screenInfo.rows, screenInfo.columns);
+  state.columns = ClampColumns(size.columns);
+  state.rows = state.tall ? ClampRows(size.rows) : 25;
+  state.buffer.Resize(state.rows, state.columns);
 }
 
 }  // namespace
 
-void ScreenInfo::Init(Terminal& terminal) {
+void ScreenInfo::Init(const Terminal& terminal) {
   ScreenInfo& state = *this;
-  this->terminal = &terminal;
   switch (terminal.colourMode()) {
     case ColourMode::Monochrome:
       adapter = 0;
@@ -90,7 +85,7 @@ void ScreenInfo::Init(Terminal& terminal) {
   }
   // The program starts on the terminal's full height.
   state.tall = terminal.Size().rows > 25;
-  FollowTerminalSize(terminal);
+  FollowTerminalSize(state, terminal);
   if (state.tall) startMode |= TallFlag;
   startCursor = state.tall ? TallUnderlineCursor : UnderlineCursor;
   blockCursor = (rows == 25 && adapter != 1) ? BlockCursor25 : BlockCursorTall;
@@ -98,9 +93,7 @@ void ScreenInfo::Init(Terminal& terminal) {
   state.buffer.MoveCursor(1, 1);
   state.buffer.SetAttribute(0x07);
   state.buffer.SetCursorShape(startCursor);
-  colours.Init();
-  StartWorkTiming();
-  AtProgramEnd(ScreenDone);
+  colours.Init(startMode);
 }
 
 void ScreenInfo::Done() {
@@ -111,8 +104,14 @@ void ScreenInfo::Done() {
   if (Terminal* terminal = ActiveTerminal()) terminal->Restore();
 }
 
-void ColourSet::Init() {
-  switch (screenInfo.startMode & 0xFF) {
+ScreenInfo& ScreenState() {
+  ConsoleContext* console = CurrentConsole();
+  if (console == nullptr) Fatal("No screen to draw on");
+  return console->screen();
+}
+
+void ColourSet::Init(uint16_t startMode) {
+  switch (startMode & 0xFF) {
     case 0:
     case 2:
       selector = 1;
@@ -130,7 +129,7 @@ void ColourSet::Init() {
 uint8_t Colour(ColourEntry entry) {
   int n = static_cast<int>(entry);
   if (n < 1 || n > ColourEntries) n = 1;
-  return screenInfo.colours.colours[n - 1];
+  return ScreenState().colours.colours[n - 1];
 }
 
 void ScreenArea::Init(uint8_t x1_, uint8_t y1_, uint8_t x2_, uint8_t y2_, uint8_t colour_) {
@@ -143,12 +142,12 @@ void ScreenArea::Init(uint8_t x1_, uint8_t y1_, uint8_t x2_, uint8_t y2_, uint8_
 
 void ScreenArea::Clear() const {
   if (x2 < x1 || y2 < y1) return;
-  screenInfo.buffer.Fill(x1, y1, x2, y2, colour);
+  ScreenState().buffer.Fill(x1, y1, x2, y2, colour);
 }
 
 void ScreenArea::Scroll(int direction, int count) const {
   if (x2 < x1 || y2 < y1 || count <= 0) return;
-  VirtualScreen& buffer = screenInfo.buffer;
+  VirtualScreen& buffer = ScreenState().buffer;
   const int height = y2 - y1 + 1;
   const int width = x2 - x1 + 1;
   switch (direction) {
@@ -181,17 +180,17 @@ void ScreenArea::Scroll(int direction, int count) const {
   buffer.Fill(x1, y1, x2, y2, colour);
 }
 
-void GotoXY(int x, int y) { screenInfo.buffer.MoveCursor(x, y); }
+void GotoXY(int x, int y) { ScreenState().buffer.MoveCursor(x, y); }
 
 void ClearToEol(int x, int y, uint8_t attr) {
-  VirtualScreen& buffer = screenInfo.buffer;
+  VirtualScreen& buffer = ScreenState().buffer;
   buffer.MoveCursor(x, y);
   buffer.SetAttribute(attr);
   buffer.Fill(x, y, buffer.columns(), y, attr);
 }
 
 void WriteColoured(std::string_view text, uint8_t attr) {
-  VirtualScreen& buffer = screenInfo.buffer;
+  VirtualScreen& buffer = ScreenState().buffer;
   buffer.SetAttribute(attr);
   buffer.Write(text);
 }
@@ -206,37 +205,35 @@ void WriteLine(std::string_view text, int x, int y, uint8_t attr) {
   WriteColoured(text, attr);
 }
 
-void SetCursorShape(uint16_t shape) { screenInfo.buffer.SetCursorShape(shape); }
+void SetCursorShape(uint16_t shape) { ScreenState().buffer.SetCursorShape(shape); }
 
 void ToggleScreenLines() {
-  ScreenInfo& state = screenInfo;
+  ScreenInfo& state = ScreenState();
   state.tall = !state.tall;
-  screenInfo.blockCursor = state.tall ? BlockCursorTall : BlockCursor25;
-  if (Terminal* terminal = ActiveTerminal()) {
-    FollowTerminalSize(*terminal);
-  } else {
-    screenInfo.rows = 25;
-    state.buffer.Resize(screenInfo.rows, screenInfo.columns);
-  }
+  state.blockCursor = state.tall ? BlockCursorTall : BlockCursor25;
+  FollowTerminalSize(state, CurrentConsole()->terminal());
 }
 
-VirtualScreen& ScreenBuffer() { return screenInfo.buffer; }
+VirtualScreen& ScreenBuffer() { return ScreenState().buffer; }
 
 void PresentScreen() {
-  if (Terminal* terminal = ActiveTerminal()) terminal->Present(screenInfo.buffer);
+  if (ConsoleContext* console = CurrentConsole())
+    console->terminal().Present(console->screen().buffer);
 }
 
 ResizeHandler SetResizeHandler(ResizeHandler handler) {
-  ResizeHandler previous = screenInfo.resizeHandler;
-  screenInfo.resizeHandler = handler;
+  ScreenInfo& state = ScreenState();
+  ResizeHandler previous = state.resizeHandler;
+  state.resizeHandler = handler;
   return previous;
 }
 
 void HandleTerminalResize() {
-  Terminal* terminal = ActiveTerminal();
-  if (terminal == nullptr) return;
-  FollowTerminalSize(*terminal);
-  if (screenInfo.resizeHandler != nullptr) screenInfo.resizeHandler();
+  ConsoleContext* console = CurrentConsole();
+  if (console == nullptr) return;
+  ScreenInfo& state = console->screen();
+  FollowTerminalSize(state, console->terminal());
+  if (state.resizeHandler != nullptr) state.resizeHandler();
 }
 
 }  // namespace quorex

@@ -1,10 +1,12 @@
 // The program's whole view of the text screen: the screen geometry and adapter class
 // (ScreenInfo), the 26 screen attributes (ColourSet), coloured screen rectangles (ScreenArea)
-// and the drawing operations. Everything draws into the one virtual screen buffer
-// (ScreenBuffer()); the active terminal backend presents it before every blocking key read.
+// and the drawing operations. Everything draws into the virtual screen buffer of the installed
+// console context (ScreenBuffer(); console/console_context.h), whose terminal backend presents
+// it before every blocking key read.
 //
-// screenInfo holds all of it (geometry, backend, colours, buffer); it lives from start-up to
-// the end.
+// The screen state is a part of the console context (ScreenState()), which its owner makes:
+// the program on main's frame, a screen test through ScriptedConsole. The drawing operations
+// need an installed context: without one the program ends with a fatal message.
 // Drawing operations take attribute bytes (callers pass Colour(ColourEntry::ErrorLine) and so
 // on), clip to the screen and never wrap or scroll.
 #pragma once
@@ -25,18 +27,17 @@ struct ColourSet {
   uint8_t selector = 2;                 // 0 monochrome, 1 black-and-white, 2 colour
   uint8_t colours[ColourEntries] = {};  // the attribute of entry n is colours[n - 1]
 
-  // Copies the table that the low byte of screenInfo.startMode selects: 0 and 2
-  // black-and-white, 1 and 3 colour, 7 monochrome, any other the colour table.
-  void Init();
+  // Copies the table that the low byte of the start-up mode (ScreenInfo::startMode) selects:
+  // 0 and 2 black-and-white, 1 and 3 colour, 7 monochrome, any other the colour table.
+  void Init(uint16_t startMode);
 };
 
 // Installs the procedure called after the terminal changed its size (see SetResizeHandler).
 using ResizeHandler = std::function<void()>;
 
-// The console's state, in one object: the screen geometry, display adapter class and cursor
-// shapes, the active terminal backend, the colour set, the screen buffer every drawing
-// operation works on, the height chosen and the resize handler. Tests put a whole one aside
-// and back (console/test_console.h).
+// The screen's state: the screen geometry, display adapter class and cursor shapes, the
+// colour set, the screen buffer every drawing operation works on, the height chosen and the
+// resize handler. The console context holds it beside its terminal (console/console_context.h).
 struct ScreenInfo {
   uint8_t rows = 25;         // text rows: 25, or the terminal's full height (at most 255)
   uint8_t columns = 80;      // the terminal's width, 80 to 255
@@ -44,28 +45,26 @@ struct ScreenInfo {
   uint16_t startCursor = 0;  // the underline shape found at start-up
   uint16_t blockCursor = 0;  // the full-height shape: 13 with 25 rows, else 7
   uint16_t startMode = 0;    // 3 colour, 2 black-and-white, 7 monochrome; 100h: more than 25 rows
-  Terminal* terminal = nullptr;  // the active backend (not owned), set by Init
   ColourSet colours;             // the attributes, filled by Init
   VirtualScreen buffer{25, 80};  // what the program shows
   bool tall = false;             // the terminal's full height is selected (else 25 rows)
   ResizeHandler resizeHandler;   // called after a size change; empty for none
 
-  // Makes `terminal` the active backend (not owned: it must outlive the program's end, when
-  // Done restores it), fills the fields from it, fills the colours and registers Done as an
-  // end-of-program hook. The program hands in the curses backend (app/main.cc), tests a
-  // scripted one.
-  void Init(Terminal& terminal);
-  // Clears the screen, puts the cursor shape back to startCursor and restores the terminal.
-  // Runs once at program end (normal or fatal), before the fatal message is printed.
+  // Fills the fields from the terminal (its size and colours: the program starts on its
+  // full height) and the colours from the start-up mode, and blanks the buffer. The console
+  // context calls it with its backend.
+  void Init(const Terminal& terminal);
+  // Clears the screen, puts the cursor shape back to startCursor and restores the active
+  // terminal. Runs once at program end (normal or fatal), before the fatal message is printed.
   void Done();
 };
 
-// The console's one program-wide object, from start-up to the end.
-extern ScreenInfo screenInfo;
+// The screen state of the installed console context. Without one the program ends with a
+// fatal message.
+ScreenInfo& ScreenState();
 
-
-// The attribute of an entry of screenInfo.colours; that of ColourEntry::Normal for a value that names
-// no entry.
+// The attribute of an entry of the screen's colours; that of ColourEntry::Normal for a value
+// that names no entry.
 uint8_t Colour(ColourEntry entry);
 
 // A rectangle of the screen with a colour; its owner holds it by value.

@@ -27,12 +27,12 @@ TEST(ScreenInfoTest, FollowsTheTerminal) {
   for (const Case& c : cases) {
     ScriptedConsole console(c.rows, c.columns, c.mode);
     SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
-    EXPECT_EQ(screenInfo.rows, c.wantRows);
-    EXPECT_EQ(screenInfo.columns, c.wantColumns);
-    EXPECT_EQ(screenInfo.adapter, c.adapter);
-    EXPECT_EQ(screenInfo.startMode, c.startMode);
-    EXPECT_EQ(screenInfo.blockCursor, c.blockCursor);
-    EXPECT_EQ(screenInfo.colours.selector, c.selector);
+    EXPECT_EQ(ScreenState().rows, c.wantRows);
+    EXPECT_EQ(ScreenState().columns, c.wantColumns);
+    EXPECT_EQ(ScreenState().adapter, c.adapter);
+    EXPECT_EQ(ScreenState().startMode, c.startMode);
+    EXPECT_EQ(ScreenState().blockCursor, c.blockCursor);
+    EXPECT_EQ(ScreenState().colours.selector, c.selector);
     EXPECT_EQ(console.screen().rows(), c.wantRows);
     EXPECT_EQ(console.screen().columns(), c.wantColumns);
   }
@@ -62,9 +62,8 @@ TEST(ColourSetTest, TablesBySelector) {
     EXPECT_EQ(Colour(static_cast<ColourEntry>(27)), Colour(ColourEntry::Normal));
   }
   ScriptedConsole console;
-  screenInfo.startMode = 0x55;  // a mode none of the tables is meant for: colour
-  screenInfo.colours.Init();
-  EXPECT_EQ(screenInfo.colours.selector, 2);
+  ScreenState().colours.Init(0x55);  // a mode none of the tables is meant for: colour
+  EXPECT_EQ(ScreenState().colours.selector, 2);
 }
 
 TEST(ScreenTest, WritingSetsTheAttributeAndClipsAtTheRowEnd) {
@@ -172,26 +171,26 @@ TEST(ScreenAreaTest, ClearFillsTheRectangleOnly) {
 TEST(ScreenTest, ToggleScreenLinesSwitchesHeightAndBlockCursor) {
   {
     ScriptedConsole console(43, 80);
-    EXPECT_EQ(screenInfo.rows, 43);
-    EXPECT_EQ(screenInfo.blockCursor, 7);
+    EXPECT_EQ(ScreenState().rows, 43);
+    EXPECT_EQ(ScreenState().blockCursor, 7);
     ToggleScreenLines();
-    EXPECT_EQ(screenInfo.rows, 25);
-    EXPECT_EQ(screenInfo.blockCursor, 13);
+    EXPECT_EQ(ScreenState().rows, 25);
+    EXPECT_EQ(ScreenState().blockCursor, 13);
     EXPECT_EQ(console.screen().rows(), 25);
     ToggleScreenLines();
-    EXPECT_EQ(screenInfo.rows, 43);
-    EXPECT_EQ(screenInfo.blockCursor, 7);
+    EXPECT_EQ(ScreenState().rows, 43);
+    EXPECT_EQ(ScreenState().blockCursor, 7);
   }
   {
     // A terminal of exactly 25 rows: the tall screen is 25 rows too, but twice toggled is
     // always back to blockCursor 13.
     ScriptedConsole console;
     ToggleScreenLines();
-    EXPECT_EQ(screenInfo.rows, 25);
-    EXPECT_EQ(screenInfo.blockCursor, 7);
+    EXPECT_EQ(ScreenState().rows, 25);
+    EXPECT_EQ(ScreenState().blockCursor, 7);
     ToggleScreenLines();
-    EXPECT_EQ(screenInfo.rows, 25);
-    EXPECT_EQ(screenInfo.blockCursor, 13);
+    EXPECT_EQ(ScreenState().rows, 25);
+    EXPECT_EQ(ScreenState().blockCursor, 13);
   }
 }
 
@@ -211,8 +210,8 @@ TEST(ScreenTest, ATerminalResizeReachesTheHandlerFromTheKeyLoop) {
   EXPECT_TRUE(console.Run([&] { key = GetKey(); }));
   EXPECT_EQ(key, 'k');
   EXPECT_EQ(resizeCalls, 1);
-  EXPECT_EQ(screenInfo.rows, 40);
-  EXPECT_EQ(screenInfo.columns, 120);
+  EXPECT_EQ(ScreenState().rows, 40);
+  EXPECT_EQ(ScreenState().columns, 120);
   EXPECT_EQ(console.screen().columns(), 120);
   EXPECT_EQ(console.terminal().presented().RowText(1).substr(0, 7), "redrawn");
 
@@ -223,18 +222,18 @@ TEST(ScreenTest, ATerminalResizeReachesTheHandlerFromTheKeyLoop) {
   console.PushKeys({'k'});
   console.Run([] { GetKey(); });
   EXPECT_EQ(resizeCalls, 3);
-  EXPECT_EQ(screenInfo.rows, 25);
-  EXPECT_EQ(screenInfo.columns, 80);
+  EXPECT_EQ(ScreenState().rows, 25);
+  EXPECT_EQ(ScreenState().columns, 80);
 }
 
 TEST(ScreenTest, CursorShapeAndDone) {
   ScriptedConsole console;
-  EXPECT_EQ(console.screen().cursorShape(), screenInfo.startCursor);
+  EXPECT_EQ(console.screen().cursorShape(), ScreenState().startCursor);
   SetCursorShape(HiddenCursor);
   EXPECT_EQ(console.screen().cursorShape(), HiddenCursor);
   WriteAt("x", 1, 1, 0x1F);
-  screenInfo.Done();
-  EXPECT_EQ(console.screen().cursorShape(), screenInfo.startCursor);
+  ScreenState().Done();
+  EXPECT_EQ(console.screen().cursorShape(), ScreenState().startCursor);
   EXPECT_EQ(console.CharAt(1, 1), ' ');
   EXPECT_EQ(console.AttrAt(1, 1), 0x07);
   EXPECT_TRUE(console.terminal().restored());

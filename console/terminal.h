@@ -1,8 +1,8 @@
 // The terminal backend interface: what the console needs from a real or scripted terminal.
 // A backend presents the virtual screen, delivers decoded key codes, rings the bell and
-// reports its size and colour abilities. The console holds one active backend at a time
-// (screenInfo.terminal), handed to it by screenInfo.Init(terminal): the program creates the curses
-// backend in app/main.cc, tests hand in a scripted one (console/test_console.h).
+// reports its size and colour abilities. The active backend is the installed console
+// context's (console/console_context.h), handed to it when it is made: the program creates the
+// curses backend in app/main.cc, tests hand in a scripted one (console/test_console.h).
 #pragma once
 
 #include <cstdint>
@@ -49,11 +49,6 @@ class Terminal {
   // Rings the terminal bell without waiting.
   virtual void Bell() = 0;
 
-  // Milliseconds of a monotonic clock, from any start: how the console tells how long the
-  // program worked between two key reads. The system's steady clock unless a backend keeps
-  // its own time (the scripted terminal does).
-  virtual int64_t Milliseconds();
-
   // The event of the last Key::Mouse that ReadKey gave.
   virtual MouseEvent LastMouse() const { return {}; }
   // The text of the last Key::Paste that ReadKey gave, as the terminal sent it (UTF-8 from a
@@ -67,8 +62,7 @@ class Terminal {
   virtual void Restore() = 0;
 };
 
-// The active backend (screenInfo.terminal, console/screen.h), or nullptr when none is
-// installed.
+// The active backend: the installed console context's, or nullptr when none is installed.
 Terminal* ActiveTerminal();
 
 }  // namespace quorex

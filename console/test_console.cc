@@ -4,17 +4,15 @@
 
 namespace quorex {
 
-ScriptedConsole::ScriptedConsole(int rows, int columns, ColourMode mode)
-    : terminal_(rows, columns, mode), saved_(screenInfo) {
-  screenInfo = ScreenInfo();
-  screenInfo.Init(terminal_);
+ScriptedConsole::ScriptedConsole(int rows, int columns, ColourMode mode,
+                                 std::optional<AllocFailHandler> allocFailHandler)
+    : terminal_(rows, columns, mode),
+      context_(terminal_,
+               ConsoleOptions{.clock = &terminal_, .allocFailHandler = allocFailHandler}) {
   ForgetTerminalGone();
 }
 
-ScriptedConsole::~ScriptedConsole() {
-  ForgetTerminalGone();
-  screenInfo = saved_;
-}
+ScriptedConsole::~ScriptedConsole() { ForgetTerminalGone(); }
 
 bool ScriptedConsole::Run(const std::function<void()>& fn) {
   try {
@@ -25,12 +23,14 @@ bool ScriptedConsole::Run(const std::function<void()>& fn) {
   }
 }
 
-std::string ScriptedConsole::RowText(int y) const { return ScreenBuffer().RowText(y); }
+std::string ScriptedConsole::RowText(int y) const { return context_.screen().buffer.RowText(y); }
 
-uint8_t ScriptedConsole::AttrAt(int x, int y) const { return ScreenBuffer().Cell(x, y).attribute; }
+uint8_t ScriptedConsole::AttrAt(int x, int y) const {
+  return context_.screen().buffer.Cell(x, y).attribute;
+}
 
 char ScriptedConsole::CharAt(int x, int y) const {
-  return static_cast<char>(ScreenBuffer().Cell(x, y).character);
+  return static_cast<char>(context_.screen().buffer.Cell(x, y).character);
 }
 
 }  // namespace quorex

@@ -1,7 +1,8 @@
-// ScriptedConsole: the fixture for screen tests of every library. While it lives, a scripted
-// terminal is the active backend and the console's state (screenInfo: geometry, colours, a
-// blank screen buffer, no resize handler) is made afresh from it (80 x 25 and the colour table
-// by default); on destruction the state from before is put back whole.
+// ScriptedConsole: the fixture for screen tests of every library. It makes a console context of
+// its own (console/console_context.h) from a scripted terminal, which is also its clock: while
+// it lives, that context is the installed one, with its own screen state (geometry, colours, a
+// blank screen buffer, no resize handler; 80 x 25 and the colour table by default) and an
+// empty keyboard; on destruction the context installed before is current again, untouched.
 //
 //   ScriptedConsole console;
 //   console.PushKeys({Key::Down, Key::Esc});
@@ -13,9 +14,11 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/console_context.h"
 #include "console/screen.h"
 #include "console/test_scripted_terminal.h"
 #include "console/virtual_screen.h"
@@ -24,7 +27,10 @@ namespace quorex {
 
 class ScriptedConsole {
  public:
-  explicit ScriptedConsole(int rows = 25, int columns = 80, ColourMode mode = ColourMode::Colour);
+  // allocFailHandler: the allocation-failure handler in force while the console lives (the
+  // application's fixture hands in the program's); none leaves the handler as it is.
+  explicit ScriptedConsole(int rows = 25, int columns = 80, ColourMode mode = ColourMode::Colour,
+                           std::optional<AllocFailHandler> allocFailHandler = std::nullopt);
   ~ScriptedConsole();
   ScriptedConsole(const ScriptedConsole&) = delete;
   ScriptedConsole& operator=(const ScriptedConsole&) = delete;
@@ -48,11 +54,14 @@ class ScriptedConsole {
   int Bells() const { return terminal_.bells(); }
 
   ScriptedTerminal& terminal() { return terminal_; }
-  VirtualScreen& screen() { return ScreenBuffer(); }
+  VirtualScreen& screen() { return context_.screen().buffer; }
+  // The console's screen state (geometry, cursor shapes, colours).
+  ScreenInfo& info() { return context_.screen(); }
+  ConsoleContext& context() { return context_; }
 
  private:
   ScriptedTerminal terminal_;
-  ScreenInfo saved_;
+  ConsoleContext context_;
 };
 
 }  // namespace quorex

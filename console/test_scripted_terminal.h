@@ -6,10 +6,10 @@
 // a run that would otherwise wait for a key forever; ScriptedConsole::Run catches it. Code
 // under test must let it pass (no catch (...) around key reads).
 //
-// The terminal keeps its own clock (Milliseconds), which moves only when the script says so:
-// a key read waits until the key's arrival time, a key pushed with a working time makes the
-// program's work after reading it take that long, and Advance moves the clock on. Keys pushed
-// with PushKeys arrive just when they are read: they are never waiting before, so a test's
+// The terminal is its own clock (Milliseconds, base/clock.h), which moves only when the script
+// says so: a key read waits until the key's arrival time, a key pushed with a working time
+// makes the program's work after reading it take that long, and Advance moves the clock on. Keys
+// pushed with PushKeys arrive just when they are read: they are never waiting before, so a test's
 // script is never taken for keys typed during a long command. Keys pushed as typed ahead are
 // waiting from the start.
 #pragma once
@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.h"
 #include "console/terminal.h"
 #include "console/virtual_screen.h"
 
@@ -37,7 +38,7 @@ class ScriptEnded : public std::exception {
   const char* what() const noexcept override { return "the scripted keys ran out"; }
 };
 
-class ScriptedTerminal : public Terminal {
+class ScriptedTerminal : public Terminal, public Clock {
  public:
   explicit ScriptedTerminal(int rows = 25, int columns = 80, ColourMode mode = ColourMode::Colour);
 

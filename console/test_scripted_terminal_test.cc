@@ -40,24 +40,33 @@ TEST(ScriptedTerminalTest, KeysThenTheEnd) {
   EXPECT_THROW(terminal.ReadKey(), ScriptEnded);
 }
 
+// A console made inside another is the current one while it lives, with a state of its own;
+// when it ends the outer one is current again, as it was. With none left, none is installed.
 TEST(ScriptedConsoleTest, PutsBackWhatItChanged) {
-  Terminal* const before = ActiveTerminal();
-  const ScreenInfo info = screenInfo;
-  const uint8_t error = Colour(ColourEntry::ErrorLine);
+  EXPECT_EQ(CurrentConsole(), nullptr);
+  EXPECT_EQ(ActiveTerminal(), nullptr);
   {
-    ScriptedConsole console(40, 100, ColourMode::Monochrome);
-    EXPECT_EQ(ActiveTerminal(), &console.terminal());
-    EXPECT_EQ(screenInfo.columns, 100);
-    WriteAt("changed", 1, 1, 0x70);
-    SetResizeHandler(+[] {});
+    ScriptedConsole outer;
+    Terminal* const before = ActiveTerminal();
+    EXPECT_EQ(before, &outer.terminal());
+    const ScreenInfo info = ScreenState();
+    const uint8_t error = Colour(ColourEntry::ErrorLine);
+    {
+      ScriptedConsole console(40, 100, ColourMode::Monochrome);
+      EXPECT_EQ(ActiveTerminal(), &console.terminal());
+      EXPECT_EQ(ScreenState().columns, 100);
+      WriteAt("changed", 1, 1, 0x70);
+      SetResizeHandler(+[] {});
+    }
+    EXPECT_EQ(ActiveTerminal(), before);
+    EXPECT_EQ(ScreenState().rows, info.rows);
+    EXPECT_EQ(ScreenState().columns, info.columns);
+    EXPECT_EQ(ScreenState().adapter, info.adapter);
+    EXPECT_EQ(Colour(ColourEntry::ErrorLine), error);
+    EXPECT_EQ(SetResizeHandler(nullptr), nullptr);
+    EXPECT_EQ(ScreenBuffer().RowText(1).find("changed"), std::string::npos);
   }
-  EXPECT_EQ(ActiveTerminal(), before);
-  EXPECT_EQ(screenInfo.rows, info.rows);
-  EXPECT_EQ(screenInfo.columns, info.columns);
-  EXPECT_EQ(screenInfo.adapter, info.adapter);
-  EXPECT_EQ(Colour(ColourEntry::ErrorLine), error);
-  EXPECT_EQ(SetResizeHandler(nullptr), nullptr);
-  EXPECT_EQ(ScreenBuffer().RowText(1).find("changed"), std::string::npos);
+  EXPECT_EQ(CurrentConsole(), nullptr);
 }
 
 }  // namespace

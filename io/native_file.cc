@@ -41,8 +41,7 @@ LoadDamage DamageOf(StreamStatus status) {
 
 }  // namespace
 
-LoadResult ReadNativeFile(Spreadsheet& sheet, std::string_view name,
-                          ShowErrorAndWait showSyntax) {
+LoadResult ReadNativeFile(Spreadsheet& sheet, std::string_view name, ShowErrorAndWait showSyntax) {
   ObjectStream stream(name);
   return ReadNativeStream(sheet, stream, name, showSyntax);
 }
@@ -86,9 +85,10 @@ LoadResult ReadNativeStream(Spreadsheet& sheet, ObjectStream& stream, std::strin
   }
 
   // The header's extent may say less than the cells: every cell read must be inside it.
-  sheet.cells().VisitCells([&](const Cell* cell) {
+  tables.cells.VisitCellsAsPlaced([&](const Cell* cell) {
     sheet.lastUsed.col = std::max(sheet.lastUsed.col, cell->pos.col);
     sheet.lastUsed.row = std::max(sheet.lastUsed.row, cell->pos.row);
+    return true;
   });
   const int32_t count = sheet.cells().Count();
   // The recalculation sets the formulas' spans, for the results they then hold.
@@ -97,6 +97,10 @@ LoadResult ReadNativeStream(Spreadsheet& sheet, ObjectStream& stream, std::strin
     result.damage = LoadDamage::OutOfMemory;  // cells without room for their spans dropped
   }
   sheet.Recalc(false, showSyntax);
+  // The list of the cells in the order the reader placed them served the walks above. A
+  // sheet that is never shown (the tool's CSV output) keeps it: its writer walks the cells
+  // once more in that order, and the sheet lives no longer than that.
+  if (sheet.keepsSpans) tables.cells.ForgetPlacement();
   sheet.changed = false;
   if (result.damaged()) {
     // The sheet holds less than the file: a save must never silently replace the fuller

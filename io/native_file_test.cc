@@ -17,9 +17,11 @@
 
 #include "base/memory.h"
 #include "cells/object_stream.h"
+#include "cells/real10.h"
 #include "cells/sheet_file.h"
 #include "sheet/sheet_io.h"
 #include "sheet/test_sheet.h"
+#include "sheet/test_sheet_files.h"
 #include "sheet/test_spreadsheet_peer.h"
 
 namespace quorex {
@@ -29,53 +31,8 @@ namespace fs = std::filesystem;
 using Bytes = std::string;
 
 // The sheet fixture with a directory of its own for files.
-class SheetIoTest : public SheetFixture {
+class SheetIoTest : public SheetFilesOf<SheetFixture> {
  protected:
-  SheetIoTest() {
-    RegisterCellKinds();
-    std::string pattern = ::testing::TempDir() + "quorex-io-XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  ~SheetIoTest() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  static void Put(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static Bytes Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // A sheet of every kind of cell, a column width and a format range.
-  void Fill() {
-    ASSERT_TRUE(Enter("A1", "2"));
-    ASSERT_TRUE(Enter("B1", "A1*3"));
-    ASSERT_TRUE(Enter("C1", "'a label that runs on"));
-    ASSERT_TRUE(Enter("A2", "\\="));
-    ASSERT_TRUE(Enter("D4", "@SQRT(16)+B1"));
-    // Numbers too wide for their column: one runs over its empty neighbour, one is stopped
-    // by the cell beside it, one is a formula's result.
-    ASSERT_TRUE(Enter("E6", "123456789012345"));
-    ASSERT_TRUE(Enter("E8", "123456789012345"));
-    ASSERT_TRUE(Enter("F8", "1"));
-    ASSERT_TRUE(Enter("A10", "E6*1000"));
-    ASSERT_TRUE(sheet.SetFormat(Block{{1, 1}, {2, 2}}, CellFormat(0x62)));
-    SpreadsheetTestPeer(sheet).widths().SetWidth(3, 14);
-  }
-
   // The texts of A1..H12 as the grid shows them.
   static std::vector<std::string> Screen(const Spreadsheet& s) {
     std::vector<std::string> texts;
@@ -86,36 +43,8 @@ class SheetIoTest : public SheetFixture {
     }
     return texts;
   }
-
-  // The bytes the table writers give for this sheet's tables.
-  Bytes TableBytes() {
-    SpreadsheetTestPeer peer(sheet);
-    ObjectStream out;
-    WriteSheet(out, sheet.lastUsed, peer.widths(), peer.formats(), peer.cells());
-    return Bytes(out.Bytes().begin(), out.Bytes().end());
-  }
-
-  // A sheet file from a header (last used column and row, the three counts) and the sections.
-  static Bytes File(uint16_t col, uint16_t row, uint16_t widths, int32_t formats, int32_t cells,
-                    const Bytes& sections) {
-    ObjectStream out;
-    WriteSheetHeader(out, SheetHeader{{col, row}, widths, formats, cells});
-    return Bytes(out.Bytes().begin(), out.Bytes().end()) + sections;
-  }
-  void Remove(const std::string& name) const {
-    std::error_code ignored;
-    fs::remove(Path(name), ignored);
-  }
-
-  std::string dir;
 };
 
-// A value cell of 1.0 at (col, row): type id, position, error flag, 10 bytes of value.
-Bytes ValueCellBytes(uint8_t col, uint8_t row) {
-  Bytes b = {'\xE8', '\x03', static_cast<char>(col), 0, static_cast<char>(row), 0, 0};
-  const Bytes one = {0, 0, 0, 0, 0, 0, 0, '\x80', '\xFF', '\x3F'};
-  return b + one;
-}
 // A text or formula cell (type id 1001 or 1002) at (col, row).
 Bytes TextCellBytes(uint16_t typeId, uint8_t col, uint8_t row, const std::string& text) {
   Bytes b = {static_cast<char>(typeId & 0xFF), static_cast<char>(typeId >> 8),
@@ -397,6 +326,83 @@ TEST_F(SheetIoTest, ASheetKeepingNoSpansComputesTheSameResults) {
   for (const char* name : {"A2", "B2", "A3"}) {
     EXPECT_EQ(loaded.cells().CellAt(At(name))->Value(), CellAt(name)->Value()) << name;
   }
+  loaded.Done();
+}
+
+// A sheet large enough for the loader to place its cells in the order of their positions:
+// the load's pass gives every formula the result, error flag and span that the same pass gives
+// the sheet built in memory, and the sheet saves to the very bytes it was loaded from.
+TEST_F(SheetIoTest, ALargeLoadedSheetComputesAndSavesAsTheSheetItWasSavedFrom) {
+  uint32_t x = 99;
+  const auto next = [&](uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 16) % n;
+  };
+  const auto name = [](uint32_t col, uint32_t row) {
+    return std::string(1, static_cast<char>('A' + col - 1)) + std::to_string(row);
+  };
+  for (uint16_t row = 1; row <= 60; ++row) {
+    for (uint16_t col = 1; col <= 20; ++col) {
+      TextBuffer text;
+      CellKind kind = CellKind::Formula;
+      switch (next(9)) {
+        case 0:
+          continue;  // an empty position, for spans to run into
+        case 1:
+          kind = CellKind::Value;
+          break;
+        case 2:
+          kind = CellKind::Text;
+          text.Assign("'a label that runs on and on");
+          break;
+        case 3:  // forward: left unsettled by one pass
+          text.Assign(name(1 + next(20), 1 + next(60)) + "*2+1");
+          break;
+        case 4:
+          text.Assign("@SUM(" + name(1, 1 + next(row)) + ".." + name(1 + next(col), row) + ")");
+          break;
+        case 5:
+          text.Assign(name(col, row) + "+1");  // circular
+          break;
+        default:  // backward
+          text.Assign(name(1 + next(col), 1 + next(row)) + "+" + name(1 + next(20), 1 + next(row)) +
+                      "*1E12");
+      }
+      ASSERT_TRUE(sheet.StoreCell(kind, {col, row}, false, row * 0.5L + col, text));
+    }
+  }
+  ASSERT_GT(sheet.cells().Count(), CellTable::MinPlacedCells);
+  const std::string path = Path("large");
+  ASSERT_TRUE(WriteNativeFile(sheet, path).ok());
+  const Bytes saved = Get(path);
+  // What the load starts from: every formula's result 0, without error.
+  for (Cell* cell = SpreadsheetTestPeer(sheet).cells().FirstCell(); cell != nullptr;
+       cell = SpreadsheetTestPeer(sheet).cells().NextCell()) {
+    if (cell->IsFormula()) static_cast<FormulaCell*>(cell)->SetResult(false, 0);
+  }
+  sheet.RecalcEverything(false, RecordMessage);
+
+  Spreadsheet loaded;
+  ASSERT_EQ(ReadNativeFile(loaded, path).status, LoadStatus::Loaded);
+  ASSERT_EQ(loaded.cells().Count(), sheet.cells().Count());
+  for (uint16_t row = 1; row <= 61; ++row) {
+    for (uint16_t col = 1; col <= 21; ++col) {
+      const Cell* want = sheet.cells().CellAt({col, row});
+      const Cell* got = loaded.cells().CellAt({col, row});
+      ASSERT_EQ(got->Kind(), want->Kind()) << name(col, row);
+      uint8_t wantBytes[10], gotBytes[10];
+      EncodeReal(want->Value(), wantBytes);
+      EncodeReal(got->Value(), gotBytes);
+      EXPECT_TRUE(std::equal(gotBytes, gotBytes + 10, wantBytes)) << name(col, row);
+      EXPECT_EQ(got->HasError(), want->HasError()) << name(col, row);
+      EXPECT_EQ(loaded.overflow().OverflowOwner({col, row})->pos,
+                sheet.overflow().OverflowOwner({col, row})->pos)
+          << name(col, row);
+    }
+  }
+  const std::string again = Path("again");
+  ASSERT_TRUE(WriteNativeFile(loaded, again).ok());
+  EXPECT_EQ(Get(again), saved);
   loaded.Done();
 }
 

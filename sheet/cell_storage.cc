@@ -15,8 +15,8 @@
 #include "cells/cell.h"
 #include "formula/formula_parser.h"
 #include "sheet/number_width.h"
-#include "sheet/storage_check.h"
 #include "sheet/spreadsheet.h"
+#include "sheet/storage_check.h"
 
 namespace quorex {
 
@@ -61,8 +61,7 @@ bool Spreadsheet::FileCell(Owned<Cell>& owned, bool allOrNothing) {
   // failure is dropped by the next recalculation.
   // An index already incomplete is rebuilt whole by the next recalculation: filing many cells
   // (a redo) then asks for no room in it, instead of failing again for every formula.
-  if (owned->IsFormula() && (allOrNothing || formulaIndexComplete_) &&
-      !formulaIndex_.Insert(pos)) {
+  if (owned->IsFormula() && (allOrNothing || formulaIndexComplete_) && !formulaIndex_.Insert(pos)) {
     if (allOrNothing) return false;
     formulaIndexComplete_ = false;
   }
@@ -184,9 +183,8 @@ uint16_t Spreadsheet::SpanOf(const Cell* cell) const {
   // it surely fits its own column or its next column holds a cell, and its width can mostly
   // be told without making its text.
   const CellKind kind = cell->Kind();
-  const bool number =
-      (kind == CellKind::Value || (kind == CellKind::Formula && !formulaDisplay)) &&
-      !cell->HasError();
+  const bool number = (kind == CellKind::Value || (kind == CellKind::Formula && !formulaDisplay)) &&
+                      !cell->HasError();
   if (number) {
     const CellPos pos = cell->pos;
     const CellFormat format = cell->Format(formats_, false);
@@ -202,18 +200,24 @@ uint16_t Spreadsheet::SpanOf(const Cell* cell) const {
 }
 
 Cell* Spreadsheet::AddAllSpans(bool formulas) {
-  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
+  // The spans follow from the set of cells alone, whatever order they are worked out in.
+  Cell* failed = nullptr;
+  cells_.VisitCellsAsPlaced([&](Cell* cell) {
     observer_->ProgressTick();
-    if (!formulas && cell->IsFormula()) continue;
+    if (!formulas && cell->IsFormula()) return true;
     const uint16_t n = SpanOf(cell);
-    if (!overflow_.AddOverflow(cell, n)) return cell;
+    if (!overflow_.AddOverflow(cell, n)) {
+      failed = cell;
+      return false;
+    }
     // A span that ran over the cell's position stops before it (none can while no span was
     // stored yet).
-    if (n != 0 || overflow_.Count() == 0) continue;
+    if (n != 0 || overflow_.Count() == 0) return true;
     Cell* owner = overflow_.OverflowOwner(cell->pos);
     if (owner != sharedEmptyCell && owner != cell) overflow_.SetOverflow(owner, OverflowOf(owner));
-  }
-  return nullptr;
+    return true;
+  });
+  return failed;
 }
 
 void Spreadsheet::RebuildOverflow(bool formulas) {
@@ -284,9 +288,11 @@ bool Spreadsheet::RebuildFormulaIndex() {
   ForgetDependencies();
   formulaIndex_.Clear();
   formulaIndexComplete_ = true;
-  for (Cell* cell = cells_.FirstCell(); cell != nullptr; cell = cells_.NextCell()) {
+  // Just after a load the cells come in the index's own order, and the sort finds nothing to do.
+  cells_.VisitCellsAsPlaced([&](Cell* cell) {
     if (cell->IsFormula() && !formulaIndex_.Record(cell->pos, cell)) formulaIndexComplete_ = false;
-  }
+    return formulaIndexComplete_;
+  });
   formulaIndex_.Sort();
   if (!formulaIndexComplete_) {
     formulaIndex_.Clear();

@@ -37,6 +37,9 @@ class KeyList {
     keys_[size_++] = key;
     return true;
   }
+  // Makes room for n keys in all, so that pushing up to that many cannot fail. False when
+  // memory ran out (list unchanged).
+  bool Reserve(std::size_t n) { return n <= capacity_ || Grow(n); }
   // Empties the list, keeping its memory while it is small.
   void Clear();
   // Moves every key's position by the shift, as a column or row operation moves the cells,

@@ -60,7 +60,11 @@ class FormulaMoves {
   // Puts the other texts and their compiled forms into their cells, the cells' own taking
   // their place.
   void SwapTexts() {
-    for (FormulaMove& move : *this) {
+    // The cells lie wherever they were allocated: each is asked for some moves ahead.
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (i + Ahead < size_) __builtin_prefetch(items_[i + Ahead].cell, 1);
+      FormulaMove& move = items_[i];
       if (move.shifted) move.cell->ExchangeText(move.text, move.form);
     }
   }

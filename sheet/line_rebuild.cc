@@ -132,12 +132,34 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
 
   OverflowTable newOverflow(OverflowChains);
   if (!newOverflow.Valid()) return false;
-  if (keepSpans) {
+  // While the index moves, a column operation moves the spans too: a span follows from its
+  // row's cells and the column widths, which move with it, except where the line was. The
+  // spans reaching the column before the line, and the cells in that column (the line may
+  // have held the cell that stopped them), are worked out again after the move; `respan`
+  // lists their new positions, with room made now for one a row and one a span.
+  KeyList respan;
+  const bool shiftSpans =
+      columns && keepDependencies && respan.Reserve(std::size_t{lastUsed.row} + overflow_.Count());
+  if (keepSpans || shiftSpans) {
     bool spansMoved = true;
     overflow_.VisitSpans([&](const OverflowSpan& span) {
-      const CellPos to = shift.Moved(span.owner->pos);
-      if (to.col != 0 && spansMoved)
-        spansMoved = newOverflow.AddSpanAt(span.owner, to, span.lastCol);
+      const CellPos from = span.owner->pos;
+      const CellPos to = shift.Moved(from);
+      if (to.col == 0 || !spansMoved) return;
+      uint16_t lastCol = span.lastCol;
+      if (columns) {
+        // A span that reached the sheet's edge (a repeating character fills up to it) is
+        // worked out again too.
+        lastCol = lastCol + 1 >= shift.last   ? 0
+                  : from.col >= shift.line    ? shift.Single(lastCol)
+                  : lastCol + 1 >= shift.line ? 0
+                                              : lastCol;
+        if (lastCol == 0) {
+          respan.Push(FormulaIndex::KeyOf(to));
+          return;
+        }
+      }
+      spansMoved = newOverflow.AddSpanAt(span.owner, to, lastCol);
     });
     if (!spansMoved) return false;
   }
@@ -157,6 +179,7 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
     if (to.col != 0) {
       extent.col = std::max(extent.col, to.col);
       extent.row = std::max(extent.row, to.row);
+      if (shiftSpans && pos.col + 1 == shift.line) respan.Push(FormulaIndex::KeyOf(to));
     }
     return to;
   });
@@ -192,7 +215,8 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   // The recalculation sets the formulas' spans (those of a result that changed, after a row
   // operation, or while the index moved); a pass over every formula sets them all after a
   // column operation.
-  bool spansSet = keepSpans || AddAllSpans(keepDependencies) == nullptr;
+  bool spansSet =
+      keepSpans || (shiftSpans ? RespanCells(respan) : AddAllSpans(keepDependencies) == nullptr);
   // Every span is now the one the moved tables give: the pass need not set them all again.
   if (spansSet && keepDependencies) {
     layoutAtPass_ = LayoutStamp();
@@ -229,6 +253,16 @@ bool Spreadsheet::MoveLines(const LineShift& shift, ShowErrorAndWait showError) 
   formulaIndexComplete_ = oldIndexComplete;
   ForgetDependencies();
   return false;
+}
+
+bool Spreadsheet::RespanCells(const KeyList& positions) {
+  for (const uint32_t key : positions) {
+    Cell* const cell = cells_.CellAt(FormulaIndex::PosOf(key));
+    const uint16_t n = SpanOf(cell);
+    // No span is filed for these cells yet: one of none need not be stored.
+    if (n != 0 && !overflow_.SetOverflow(cell, n)) return false;
+  }
+  return true;
 }
 
 }  // namespace quorex

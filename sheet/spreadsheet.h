@@ -328,6 +328,11 @@ class Spreadsheet {
   // passes without display then work out no overflow spans, which stay empty. Not touched by
   // Init; set before the load.
   bool keepsSpans = true;
+  // False for a sheet whose formulas are computed once (the tool's output): its passes
+  // parse and evaluate each formula text without making a compiled form, which only pays for
+  // itself from the second pass on. The results are the same. Not touched by Init; set
+  // before the load.
+  void SetCompilesFormulas(bool on) { compiled_.enabled = on; }
 
  private:
   // Tests reach the tables directly to build states the operations never make
@@ -345,6 +350,9 @@ class Spreadsheet {
   // formulas' only when `formulas` (a recalculation that follows sets them). The first cell
   // whose span could not be stored (memory), or null when all were.
   Cell* AddAllSpans(bool formulas);
+  // Works out the spans of the cells at the listed positions (none of which has a span filed)
+  // and stores those that run over; false when one could not be stored (memory).
+  bool RespanCells(const KeyList& positions);
   // The rebuild of InsertLine and DeleteLine: moves and rebuilds everything as they say, or,
   // when memory runs out anywhere, puts back exactly what was there and returns false.
   bool MoveLines(const LineShift& shift, ShowErrorAndWait showError);
