@@ -355,7 +355,7 @@ TEST_F(FileCommandsTest, AShutdownShortOfMemoryEndsOrKeepsTheSheet) {
   for (std::size_t n = 1;; ++n) {
     SCOPED_TRACE(n);
     MakeSheetFile("kept", "1");
-    TestApp local;
+    TestApp local{25, 80, ColourMode::Colour, false};
     ASSERT_TRUE(local.Start({"kept"}));
     local.Type("20\r");
     EXPECT_TRUE(local.Keys({Key::AltX}));
