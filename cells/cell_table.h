@@ -101,6 +101,14 @@ class CellTable final : public KeyedTable<Cell, CellPos, CellRules, NodeLayout::
     }
     return true;
   }
+  // VisitCellsAsPlaced's walk in the order of the positions, read only: false, with nothing
+  // visited, when the placement no longer stands.
+  template <class Visit>
+  bool VisitPlacedCells(Visit visit) const {
+    if (!PlacementStands()) return false;
+    for (int32_t i = 0; i < placedCount; ++i) visit(static_cast<const Cell*>(placed[i]));
+    return true;
+  }
   // True while VisitCellsAsPlaced goes in the order of the positions.
   bool PlacementStands() const {
     return placement != nullptr && placedChanges == Changes() && placedRemovals == removals;

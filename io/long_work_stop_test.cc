@@ -27,11 +27,11 @@ class LongWorkStopTest : public SheetFixture {
   }
   ~LongWorkStopTest() override { ForgetStopRequest(); }
 
-  // How many of the formulas hold the new result.
-  int Recalculated() {
+  // How many of the formulas hold the new result (A1's value).
+  int Recalculated(int result = 2) {
     int count = 0;
     for (int row = 2; row <= Formulas + 1; ++row) {
-      count += CellAt("A" + std::to_string(row))->Value() == 2 ? 1 : 0;
+      count += CellAt("A" + std::to_string(row))->Value() == result ? 1 : 0;
     }
     return count;
   }
@@ -44,6 +44,20 @@ TEST_F(LongWorkStopTest, ARecalculationStopsAtItsNextTick) {
   ForgetStopRequest();
   sheet.Recalc(false, RecordMessage);
   EXPECT_EQ(Recalculated(), Formulas);
+}
+
+TEST_F(LongWorkStopTest, ARecalculationOfAChangeStopsAtItsNextTickAndTheNextPassIsWhole) {
+  // A first pass settles the results and the dependencies; then A1 changes again, and the
+  // pass computes only the formulas that read it.
+  sheet.Recalc(false, RecordMessage);
+  ASSERT_EQ(Recalculated(), Formulas);
+  ASSERT_TRUE(Enter("A1", "3"));
+  NoteStopRequest();
+  sheet.Recalc(false, RecordMessage);
+  EXPECT_LT(Recalculated(3), 17);
+  ForgetStopRequest();
+  sheet.Recalc(false, RecordMessage);
+  EXPECT_EQ(Recalculated(3), Formulas);
 }
 
 TEST_F(LongWorkStopTest, AColumnOperationIsAbandonedWithTheSheetAsItWas) {

@@ -97,8 +97,10 @@ LoadResult ReadNativeStream(Spreadsheet& sheet, ObjectStream& stream, std::strin
     result.damage = LoadDamage::OutOfMemory;  // cells without room for their spans dropped
   }
   sheet.Recalc(false, showSyntax);
-  // The list of the cells in the order the reader placed them served the walks above.
-  tables.cells.ForgetPlacement();
+  // The list of the cells in the order the reader placed them served the walks above. A
+  // sheet that is never shown (the tool's CSV output) keeps it: its writer walks the cells
+  // once more in that order, and the sheet lives no longer than that.
+  if (sheet.keepsSpans) tables.cells.ForgetPlacement();
   sheet.changed = false;
   if (result.damaged()) {
     // The sheet holds less than the file: a save must never silently replace the fuller

@@ -8,11 +8,13 @@
 // shortest on), up to the 21 digits that always suffice for a 64-bit significand.
 #include "io/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "formula/decimal_number.h"
 
@@ -94,6 +96,63 @@ std::string SearchedText(Real x) {
   return GeneralText(x, low);
 }
 
+// Writes the value m / 10^k (k decimals, 0 to 19) in fixed notation, as FixedText does.
+void AppendFixed(std::string& out, uint64_t m, int k) {
+  char digits[24];
+  const auto n =
+      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
+  const auto decimals = static_cast<std::size_t>(k);
+  if (decimals == 0) {
+    out.append(digits, n);
+  } else if (n <= decimals) {
+    out += "0.";
+    out.append(decimals - n, '0');
+    out.append(digits, n);
+  } else {
+    out.append(digits, n - decimals);
+    out += '.';
+    out.append(digits + (n - decimals), decimals);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The texts of the values that are exact decimals of few digits (whole numbers, halves,
+// quarters, cents ...), the most common ones, told from the bits of the 80-bit value alone:
+// x = m * 2^(e - 63) with the 64-bit significand m, so x * 10^k = m * 5^k * 2^(e - 63 + k)
+// is whole exactly when the low 63 - e - k bits of m are zero. The fewest such decimals k
+// give the exact decimal text, and when it has at most 18 significant digits no shorter text
+// reads back (a shorter decimal lies at least 10^-k, more than 10^-18 of x, away, and half an
+// ulp is less than 2^-64 of x): it is the text the general paths find. False, with nothing
+// written, for every other positive finite x.
+bool ExactDecimalText(Real x, std::string& out) {
+  uint64_t m;
+  uint16_t signAndExponent;
+  static_assert(sizeof(Real) >= 10);
+  std::memcpy(&m, &x, sizeof m);
+  std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&x) + 8, sizeof signAndExponent);
+  const int e = (signAndExponent & 0x7FFF) - 16383;
+  // Below 10^-4 the exponent form is shorter; from 2^63 on, whole numbers take the other path.
+  // (The significand's top bit is set in every normal value; other encodings go the long way.)
+  if ((m >> 63) == 0 || e < -14 || e > 62) return false;
+  const int fraction = 63 - e;  // bits of m below the binary point
+  const int zeros = __builtin_ctzll(m);
+  const int k = std::max(0, fraction - zeros);
+  if (k > 18 || (k > 0 && x < 1e-4L)) return false;
+  constexpr uint64_t Limit = 1000000000000000000ULL;  // 10^18: at most 18 significant digits
+  const uint64_t whole = m >> (fraction - k);         // fraction - k <= zeros < 64
+  unsigned __int128 scaled = whole;
+  for (int i = 0; i < k; ++i) {
+    scaled *= 5;
+    if (scaled >= Limit) return false;
+  }
+  if (k == 0 && whole >= Limit) return false;
+  AppendFixed(out, static_cast<uint64_t>(scaled), k);
+  return true;
+}
+#else
+bool ExactDecimalText(Real, std::string&) { return false; }
+#endif
+
 }  // namespace
 
 void AppendShortestNumberText(std::string& out, Real value) {
@@ -103,6 +162,7 @@ void AppendShortestNumberText(std::string& out, Real value) {
   }
   if (std::signbit(value)) out += '-';
   const Real x = std::fabs(value);
+  if (ExactDecimalText(x, out)) return;
   if (x < WholeLimit && x == std::trunc(x)) {
     AppendDigits(out, static_cast<uint64_t>(x));
     return;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace quorex {
@@ -60,6 +63,60 @@ TEST(ShortestNumberText, ReadsBackBitForBit) {
     EXPECT_TRUE(SameBits(*back, v)) << text;
     // Shortest: one significant digit less no longer reads back (for texts with a fraction
     // or an exponent, where digits can be dropped).
+  }
+}
+
+// Exact decimals of few digits (halves, quarters, cents, whole numbers) are the common case and
+// have a path of their own; at its edges the texts are those of the general paths.
+TEST(ShortestNumberText, ExactDecimalsAtTheEdgesOfTheirPath) {
+  const struct {
+    Real value;
+    const char* text;
+  } cases[] = {
+      {12345.5L, "12345.5"},
+      {24692, "24692"},
+      {-0.75L, "-0.75"},
+      {0.0009765625L, "0.0009765625"},                     // 2^-10
+      {0.0001220703125L, "0.0001220703125"},               // 2^-13: above 10^-4
+      {0.00006103515625L, "6.103515625e-05"},              // 2^-14: below it
+      {99999999999999999.5L, "99999999999999999.5"},       // 18 digits
+      {999999999999999999.5L, "999999999999999999.5"},     // 19: the general path
+      {999999999999999999.0L, "999999999999999999"},       // 18 digits, whole
+      {1000000000000000000.0L, "1000000000000000000"},     // 19, whole
+      {4611686018427387904.5L, "4611686018427387904.5"},   // 2^62 + 1/2: the general path
+      {1.0L / 1099511627776, "9.094947017729282379e-13"},  // 2^-40
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShortestNumberText(c.value), c.text);
+}
+
+// Random binary fractions: each text reads back bit for bit, and with one significant digit
+// less the general form no longer does.
+TEST(ShortestNumberText, BinaryFractionsAreShortestAndReadBack) {
+  uint64_t state = 88172645463325252ULL;
+  const auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t n = next() >> (next() % 64);
+    const int j = static_cast<int>(next() % 40);
+    const Real v = std::ldexp(static_cast<Real>(n), -j) * ((i & 1) != 0 ? -1 : 1);
+    const std::string text = ShortestNumberText(v);
+    const std::optional<Real> back = ReadSignedNumber(text);
+    ASSERT_TRUE(back.has_value()) << text;
+    ASSERT_TRUE(SameBits(*back, v)) << text;
+    int digits = 0;
+    for (std::size_t k = 0; k < text.size() && text[k] != 'e'; ++k) {
+      if (text[k] >= '0' && text[k] <= '9' && (digits > 0 || text[k] != '0')) ++digits;
+    }
+    if (digits > 1 && text.find('.') != std::string::npos) {
+      char shorter[5000];
+      std::snprintf(shorter, sizeof shorter, "%.*Lg", digits - 1, std::fabs(v));
+      const std::optional<Real> read = ReadSignedNumber(shorter);
+      EXPECT_FALSE(read.has_value() && *read == std::fabs(v)) << text << " " << shorter;
+    }
   }
 }
 

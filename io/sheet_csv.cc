@@ -80,54 +80,91 @@ bool WriteSheetCsv(const Spreadsheet& sheet, ByteSink& out, CsvContents contents
   const uint16_t lastColumn = sheet.lastUsed.col;
   const uint16_t lastRow = sheet.lastUsed.row;
 
-  // The cells in row order without a lookup per position (a chain walk each, which misses the
-  // cache on a large sheet): counted per row, then placed row by row in one visit of the
-  // table, which also takes what a number's field needs, so that the rows are written from
-  // these entries in order and only labels and formula texts reach back to their cells.
-  struct Entry {
-    Real value;
-    const Cell* cell;
-    uint16_t col;
-    CellKind kind;
-    bool error;
-  };
-  std::vector<uint32_t> rowStart(static_cast<std::size_t>(lastRow) + 2, 0);
-  cells.VisitCells([&](const Cell* cell) { ++rowStart[cell->pos.row + 1]; });
-  for (std::size_t r = 1; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
-  std::vector<Entry> ordered(static_cast<std::size_t>(cells.Count()));
-  {
-    std::vector<uint32_t> next(rowStart.begin(), rowStart.end() - 1);
-    cells.VisitCells([&](const Cell* cell) {
-      ordered[next[cell->pos.row]++] =
-          Entry{cell->Value(), cell, cell->pos.col, cell->Kind(), cell->HasError()};
-    });
-  }
-
   std::string buffer;
   buffer.reserve(FlushSize + 4096);
-  for (uint32_t row = 1; row <= lastRow; ++row) {
-    const auto first = ordered.begin() + rowStart[row];
-    const auto last = ordered.begin() + rowStart[row + 1];
-    std::sort(first, last, [](const Entry& a, const Entry& b) { return a.col < b.col; });
-    uint32_t col = 1;  // the column of the next field
-    for (auto it = first; it != last; ++it) {
-      buffer.append(it->col - col, delimiter);
-      col = it->col;
-      if (it->kind == CellKind::Value ||
-          (it->kind == CellKind::Formula && contents == CsvContents::Values)) {
-        AppendNumberField(buffer, it->error, it->value);  // never quoted
+  bool written = true;
+  uint32_t row = 1;  // the row being written
+  uint32_t col = 1;  // the column of its next field
+  // Ends the records up to (not including) row `until`, empty ones too.
+  const auto endRowsBefore = [&](uint32_t until) {
+    for (; row < until && written; ++row) {
+      buffer.append(lastColumn - col, delimiter);
+      buffer += CsvLineEnd;
+      col = 1;
+      if (buffer.size() >= FlushSize) {
+        written = out.Write(buffer.data(), buffer.size());
+        buffer.clear();
+      }
+      if (progress) progress(row, lastRow);
+    }
+  };
+  // Writes the cell's field; the cells come in row order, each row from left to right.
+  const auto writeCell = [&](const Cell& cell) {
+    endRowsBefore(cell.pos.row);
+    buffer.append(cell.pos.col - col, delimiter);
+    col = cell.pos.col;
+    const CellKind kind = cell.Kind();
+    if (kind == CellKind::Value || (kind == CellKind::Formula && contents == CsvContents::Values)) {
+      AppendNumberField(buffer, cell.HasError(), cell.Value());  // never quoted
+    } else {
+      AppendCsvField(buffer, CsvFieldOf(cell, contents), delimiter);
+    }
+  };
+
+  // Right after a load the cells lie in row order, and the table lists them so.
+  if (!cells.VisitPlacedCells([&](const Cell* cell) {
+        if (written) writeCell(*cell);
+      })) {
+    // Otherwise the cells are put in row order without a lookup per position (a chain walk
+    // each, which misses the cache on a large sheet): one walk of the table lists each cell
+    // with its position and counts the cells of each row, then the list is placed row by
+    // row. The walk writes its list in order and the placing reads it in order, so that only
+    // the placing's writes and the rows' reads of their cells land anywhere, and those are
+    // independent of each other: the cells are asked for some entries ahead of their use.
+    struct Placed {
+      const Cell* cell;
+      uint32_t key;  // row << 16 | column
+    };
+    std::vector<uint32_t> rowStart(static_cast<std::size_t>(lastRow) + 2, 0);
+    std::vector<Placed> ordered;
+    {
+      std::vector<Placed> found;
+      found.reserve(static_cast<std::size_t>(cells.Count()));
+      cells.VisitCells([&](const Cell* cell) {
+        ++rowStart[cell->pos.row + 1];
+        found.push_back(Placed{cell, uint32_t{cell->pos.row} << 16 | cell->pos.col});
+      });
+      for (std::size_t r = 1; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
+      ordered.resize(found.size());
+      std::vector<uint32_t> next(rowStart.begin(), rowStart.end() - 1);
+      for (const Placed& placed : found) ordered[next[placed.key >> 16]++] = placed;
+    }
+    constexpr std::size_t Ahead = 16;
+    const auto byKey = [](const Placed& a, const Placed& b) { return a.key < b.key; };
+    for (uint32_t r = 1; r <= lastRow && written; ++r) {
+      const std::size_t first = rowStart[r];
+      const std::size_t last = rowStart[r + 1];
+      // A row's cells came in table order: into column order (rows are short; long ones
+      // sort).
+      if (last - first > 32) {
+        std::sort(ordered.begin() + static_cast<std::ptrdiff_t>(first),
+                  ordered.begin() + static_cast<std::ptrdiff_t>(last), byKey);
       } else {
-        AppendCsvField(buffer, CsvFieldOf(*it->cell, contents), delimiter);
+        for (std::size_t i = first + 1; i < last; ++i) {
+          const Placed placed = ordered[i];
+          std::size_t j = i;
+          for (; j > first && byKey(placed, ordered[j - 1]); --j) ordered[j] = ordered[j - 1];
+          ordered[j] = placed;
+        }
+      }
+      for (std::size_t i = first; i < last && written; ++i) {
+        if (i + Ahead < ordered.size()) __builtin_prefetch(ordered[i + Ahead].cell);
+        writeCell(*ordered[i].cell);
       }
     }
-    buffer.append(lastColumn - col, delimiter);
-    buffer += CsvLineEnd;
-    if (buffer.size() >= FlushSize) {
-      if (!out.Write(buffer.data(), buffer.size())) return false;
-      buffer.clear();
-    }
-    if (progress) progress(row, lastRow);
   }
+  endRowsBefore(lastRow + 1);
+  if (!written) return false;
   return out.Write(buffer.data(), buffer.size());
 }
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/stop_request.h"
 #include "cells/cell.h"
 #include "sheet/spreadsheet.h"
 
@@ -182,6 +183,10 @@ bool Spreadsheet::RecalcChanges(bool display, ShowErrorAndWait showError) {
   unsettled_.Clear();
 
   unsigned ticks = 0;
+  // A stop request (the terminal gone) ends the pass where it ticks: the formulas not reached
+  // keep their old results, the next pass computes every formula, and the program goes on to
+  // its rescue files.
+  bool stopped = false;
   // Computes the formula at key, if one is there; a changed result puts its later readers on
   // the heap (or, with `sweeping`, leaves them to the sweep) and marks its earlier readers for
   // the next pass.
@@ -189,7 +194,11 @@ bool Spreadsheet::RecalcChanges(bool display, ShowErrorAndWait showError) {
     const CellPos pos = PosOf(key);
     Cell* const cell = cells_.CellAt(pos);
     if (!cell->IsFormula() || pos.col > lastUsed.col || pos.row > lastUsed.row) return;
-    if (++ticks % 16 == 0) observer_->ProgressTick();
+    if (++ticks % 16 == 0) {
+      observer_->ProgressTick();
+      stopped = StopRequested();
+    }
+    if (stopped) return;
     auto* formula = static_cast<FormulaCell*>(cell);
     const bool hadForm = static_cast<bool>(formula->Compiled());
     const CompiledFormulas::Outcome outcome =
@@ -224,7 +233,7 @@ bool Spreadsheet::RecalcChanges(bool display, ShowErrorAndWait showError) {
   };
 
   uint32_t done = 0;  // the last key computed (keys start above 0)
-  while (workKept && !work_.empty()) {
+  while (workKept && !stopped && !work_.empty()) {
     std::pop_heap(work_.begin(), work_.end(), std::greater<uint32_t>());
     const uint32_t key = work_[work_.size() - 1];
     work_.PopBack();
@@ -232,7 +241,8 @@ bool Spreadsheet::RecalcChanges(bool display, ShowErrorAndWait showError) {
     done = key;
     compute(key, false);
   }
-  if (!workKept) {
+  if (stopped) fullPassNeeded_ = true;
+  if (!workKept && !stopped) {
     // The heap could not grow: every formula after the last one computed is computed, which
     // gives what the heap would have (a formula whose inputs did not change gets its result
     // again).

@@ -328,6 +328,11 @@ class Spreadsheet {
   // passes without display then work out no overflow spans, which stay empty. Not touched by
   // Init; set before the load.
   bool keepsSpans = true;
+  // False for a sheet whose formulas are computed once (the tool's output): its passes
+  // parse and evaluate each formula text without making a compiled form, which only pays for
+  // itself from the second pass on. The results are the same. Not touched by Init; set
+  // before the load.
+  void SetCompilesFormulas(bool on) { compiled_.enabled = on; }
 
  private:
   // Tests reach the tables directly to build states the operations never make

@@ -87,6 +87,7 @@ Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, bool spa
     return nullptr;
   }
   sheet->keepsSpans = spans;
+  sheet->SetCompilesFormulas(spans);
   ReadOptions options;
   options.sheetIndex = sheetIndex;
   FileLoad read;

@@ -32,7 +32,9 @@ bool ReadInput(std::string_view name, std::string& bytes, std::string& error);
 // sheet file, or is damaged (a damaged file is refused whole: the tool never writes what
 // only part of a sheet gives).
 // Null when that failed (or memory ran out). Without `spans` the sheet works out no overflow
-// spans (Spreadsheet::keepsSpans), for output that never shows the cells.
+// spans (Spreadsheet::keepsSpans) and computes its formulas without compiled forms
+// (Spreadsheet::SetCompilesFormulas), for output that never shows the cells and a sheet
+// computed once.
 Owned<Spreadsheet> LoadSheet(std::string_view name, std::string& error, bool spans = true,
                              int sheetIndex = 0, FileLoad* load = nullptr);
 
