@@ -5,6 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#if defined(__has_include) && __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +53,10 @@ AllocFailHandler SetAllocFailHandler(AllocFailHandler handler) {
   return old;
 }
 
+void ReportAllocFailure(std::size_t size) noexcept {
+  if (currentHandler != nullptr) currentHandler(size);
+}
+
 void* Allocate(std::size_t size) noexcept {
   void* memory = ShouldFail(size) ? nullptr : std::malloc(size == 0 ? 1 : size);
   if (memory == nullptr) {
@@ -59,22 +70,130 @@ void Release(void* memory) noexcept { std::free(memory); }
 
 namespace {
 
-// The quiet pool: one free list per multiple of 8 bytes up to SmallBlockLimit, linked through
-// the blocks' first 8 bytes, filled from pages that are never given back (they stay listed,
-// so they are never lost). Blocks of a page are handed out from its unused end first.
+// The small-block pool. Each size class (a multiple of 8 bytes up to SmallBlockLimit) has pages
+// of its own, 64 KiB aligned to their size, so that a block's page is its address rounded
+// down. A page hands out the blocks given back to it first (its own free list), then its unused
+// end; a page whose blocks are all given back starts over with its whole room unused. So the
+// blocks asked for one after another lie side by side in memory, also after a sheet's worth of
+// blocks was given back in any order, which a pass over the cells in the order they were made
+// runs through. Pages are never given back to the system: they serve the next blocks of their
+// class.
 constexpr std::size_t Grain = 8;
 constexpr std::size_t Classes = SmallBlockLimit / Grain;
 constexpr std::size_t PageSize = 64 * 1024;
+
 struct FreeBlock {
   FreeBlock* next;
 };
-struct Pool {
-  FreeBlock* free[Classes] = {};
-  void* pages = nullptr;  // each page starts with the link to the previous one
-  uint8_t* unused = nullptr;
-  std::size_t unusedBytes = 0;
+struct Page {
+  Page* nextWithRoom;  // the next page of the class's list of pages with room
+  FreeBlock* free;     // blocks given back, within this page
+  uint32_t unused;     // offset of the unused end
+  uint32_t live;       // blocks handed out and not given back
+  bool listed;         // on the class's list of pages with room
 };
-Pool pool;
+// Blocks start after the page's header, at a multiple of 64 bytes.
+constexpr uint32_t HeaderBytes = 64;
+static_assert(sizeof(Page) <= HeaderBytes);
+
+struct SizeClass {
+  Page* current = nullptr;   // where blocks are handed out from
+  Page* withRoom = nullptr;  // pages other than current that were given blocks back
+};
+SizeClass classes[Classes];
+
+// Pages are cut from runs of 32 asked for at once, so that the system's bookkeeping of each
+// aligned request costs nothing per page; the runs are listed so that they stay reachable.
+constexpr std::size_t PagesPerRun = 32;
+constexpr std::size_t MaxRuns = 4096;
+void* runs[MaxRuns];
+std::size_t runCount = 0;
+uint8_t* nextPage = nullptr;
+std::size_t pagesLeft = 0;
+
+void* NewPage() {
+  if (pagesLeft == 0) {
+    void* run = runCount < MaxRuns ? std::aligned_alloc(PageSize, PageSize * PagesPerRun) : nullptr;
+    if (run == nullptr) return std::aligned_alloc(PageSize, PageSize);  // one page, if any
+    runs[runCount++] = run;
+    nextPage = static_cast<uint8_t*>(run);
+    pagesLeft = PagesPerRun;
+  }
+  void* page = nextPage;
+  nextPage += PageSize;
+  --pagesLeft;
+  return page;
+}
+
+Page* PageOf(void* block) {
+  return reinterpret_cast<Page*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{PageSize} - 1));
+}
+
+bool HasRoom(const Page* page, std::size_t bytes) {
+  return page->free != nullptr || page->unused + bytes <= PageSize;
+}
+
+// A page of the class with room for a block of `bytes`, made current; null when a new page
+// was needed and could not be had.
+Page* PageWithRoom(SizeClass& sizeClass, std::size_t bytes) {
+  while (Page* page = sizeClass.withRoom) {
+    sizeClass.withRoom = page->nextWithRoom;
+    page->listed = false;
+    if (HasRoom(page, bytes)) return sizeClass.current = page;
+  }
+  void* memory = NewPage();
+  if (memory == nullptr) return nullptr;
+  auto* page = static_cast<Page*>(memory);
+  *page = Page{nullptr, nullptr, HeaderBytes, 0, false};
+  ASAN_POISON_MEMORY_REGION(static_cast<uint8_t*>(memory) + HeaderBytes, PageSize - HeaderBytes);
+  return sizeClass.current = page;
+}
+
+void* PoolBlock(std::size_t size) {
+  const std::size_t index = size == 0 ? 0 : (size - 1) / Grain;
+  const std::size_t bytes = (index + 1) * Grain;
+  SizeClass& sizeClass = classes[index];
+  Page* page = sizeClass.current;
+  if (page == nullptr || !HasRoom(page, bytes)) {
+    page = PageWithRoom(sizeClass, bytes);
+    if (page == nullptr) return nullptr;
+  }
+  void* block;
+  if (page->free != nullptr) {
+    block = page->free;
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+    page->free = page->free->next;
+  } else {
+    block = reinterpret_cast<uint8_t*>(page) + page->unused;
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+    page->unused += static_cast<uint32_t>(bytes);
+  }
+  ++page->live;
+  return block;
+}
+
+void ReleasePoolBlock(void* block, std::size_t size) {
+  const std::size_t index = size == 0 ? 0 : (size - 1) / Grain;
+  SizeClass& sizeClass = classes[index];
+  Page* const page = PageOf(block);
+  if (--page->live == 0) {
+    // All given back: the page starts over from its start.
+    page->free = nullptr;
+    page->unused = HeaderBytes;
+  } else {
+    auto* free = static_cast<FreeBlock*>(block);
+    free->next = page->free;
+    page->free = free;
+  }
+  // Under the address sanitizer a block given back may not be read or written until it is
+  // handed out again.
+  ASAN_POISON_MEMORY_REGION(block, (index + 1) * Grain);
+  if (!page->listed && page != sizeClass.current) {
+    page->nextWithRoom = sizeClass.withRoom;
+    sizeClass.withRoom = page;
+    page->listed = true;
+  }
+}
 
 }  // namespace
 
@@ -83,39 +202,14 @@ void* AllocateQuietly(std::size_t size) noexcept {
     ++control.failures;
     return nullptr;
   }
-  if (size > SmallBlockLimit) return std::malloc(size);
-  const std::size_t index = (size == 0 ? 0 : (size - 1) / Grain);
-  if (FreeBlock* block = pool.free[index]) {
-    pool.free[index] = block->next;
-    // The blocks of a list lie anywhere (given back in any order): the next one is asked for
-    // now, so that its link is at hand when it is handed out in turn.
-    if (block->next != nullptr) __builtin_prefetch(block->next);
-    return block;
-  }
-  const std::size_t bytes = (index + 1) * Grain;
-  if (pool.unusedBytes < bytes) {
-    // The rest of the old page goes to the free lists before a new page is taken.
-    while (pool.unusedBytes >= Grain) {
-      const std::size_t rest = std::min(pool.unusedBytes, SmallBlockLimit);
-      auto* block = reinterpret_cast<FreeBlock*>(pool.unused);
-      block->next = pool.free[rest / Grain - 1];
-      pool.free[rest / Grain - 1] = block;
-      pool.unused += rest / Grain * Grain;
-      pool.unusedBytes -= rest / Grain * Grain;
-    }
-    void* page = std::malloc(PageSize);
-    if (page == nullptr) {
-      if (control.active) ++control.failures;
-      return nullptr;
-    }
-    *static_cast<void**>(page) = pool.pages;
-    pool.pages = page;
-    pool.unused = static_cast<uint8_t*>(page) + Grain;
-    pool.unusedBytes = PageSize - Grain;
-  }
-  void* block = pool.unused;
-  pool.unused += bytes;
-  pool.unusedBytes -= bytes;
+  void* block = size > SmallBlockLimit ? std::malloc(size) : PoolBlock(size);
+  if (block == nullptr && control.active) ++control.failures;
+  return block;
+}
+
+void* AllocateFromPool(std::size_t size) noexcept {
+  void* block = AllocateQuietly(size);
+  if (block == nullptr && currentHandler != nullptr) currentHandler(size);
   return block;
 }
 
@@ -125,10 +219,7 @@ void ReleaseQuietly(void* block, std::size_t size) noexcept {
     std::free(block);
     return;
   }
-  const std::size_t index = (size == 0 ? 0 : (size - 1) / Grain);
-  auto* free = static_cast<FreeBlock*>(block);
-  free->next = pool.free[index];
-  pool.free[index] = free;
+  ReleasePoolBlock(block, size);
 }
 
 SmallBlock SmallBlock::Make(uint16_t size) noexcept {

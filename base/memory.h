@@ -24,22 +24,53 @@ using AllocFailHandler = void (*)(std::size_t size);
 // Installs a handler (nullptr for the quiet one that does nothing) and returns the previous.
 AllocFailHandler SetAllocFailHandler(AllocFailHandler handler);
 
+// Calls the current handler as a failed request of `size` bytes would: for code that caught
+// the std::bad_alloc of a library container and reports it as the allocation path does.
+void ReportAllocFailure(std::size_t size) noexcept;
+
 // `size` bytes aligned for any type, or nullptr (after the handler ran) when the request
 // cannot be met or a test made it fail.
 void* Allocate(std::size_t size) noexcept;
 // Gives back memory from Allocate; nullptr is ignored.
 void Release(void* memory) noexcept;
 
-// A T built in memory from Allocate, or nullptr when the memory could not be had. A
-// constructor that throws gives its memory back and yields nullptr too.
+// The base of the small objects a sheet holds by the million (the cells): New and Delete take
+// their memory from the small-block pool (AllocateFromPool), where a block costs its size and
+// the blocks made one after another lie side by side. Each most derived class answers its own
+// size, which Delete gives back.
+class PoolObject {
+ public:
+  virtual ~PoolObject() = default;
+  // sizeof the most derived class.
+  virtual std::size_t PoolSize() const noexcept = 0;
+
+ protected:
+  PoolObject() = default;
+  PoolObject(const PoolObject&) = default;
+  PoolObject& operator=(const PoolObject&) = default;
+};
+
+// `size` bytes (at least 1) aligned to 8 from the small-block pool, or nullptr after the
+// failure handler ran, as Allocate. Given back with ReleaseQuietly (below) and the same size.
+void* AllocateFromPool(std::size_t size) noexcept;
+void ReleaseQuietly(void* block, std::size_t size) noexcept;
+
+// A T built in memory from Allocate (from the pool for a PoolObject), or nullptr when the
+// memory could not be had. A constructor that throws gives its memory back and yields nullptr
+// too.
 template <class T, class... Args>
 T* New(Args&&... args) noexcept {
-  void* memory = Allocate(sizeof(T));
+  constexpr bool pooled = std::is_base_of_v<PoolObject, T>;
+  void* memory = pooled ? AllocateFromPool(sizeof(T)) : Allocate(sizeof(T));
   if (memory == nullptr) return nullptr;
   try {
     return ::new (memory) T(std::forward<Args>(args)...);
   } catch (...) {
-    Release(memory);
+    if constexpr (pooled) {
+      ReleaseQuietly(memory, sizeof(T));
+    } else {
+      Release(memory);
+    }
     return nullptr;
   }
 }
@@ -54,8 +85,14 @@ void Delete(T* object) noexcept {
   } else {
     memory = object;
   }
-  object->~T();
-  Release(memory);
+  if constexpr (std::is_base_of_v<PoolObject, T>) {
+    const std::size_t size = object->PoolSize();
+    object->~T();
+    ReleaseQuietly(memory, size);
+  } else {
+    object->~T();
+    Release(memory);
+  }
 }
 
 struct Deleter {
@@ -77,12 +114,14 @@ Owned<T> MakeOwned(Args&&... args) noexcept {
 // The quiet mode of the allocation path, for memory that only speeds something up (compiled
 // formulas): a failed request calls no handler, and the caller goes on without the memory.
 // Blocks come from pages kept for reuse, so a block costs its size rounded up to 8 bytes and
-// nothing else; requests past SmallBlockLimit bytes go to the system one by one. Failures on
-// demand (AllocFailureScope) count these requests like any other.
+// nothing else, and blocks asked for one after another lie side by side; requests past
+// SmallBlockLimit bytes go to the system one by one. Failures on demand (AllocFailureScope) count
+// these requests like any other.
 inline constexpr std::size_t SmallBlockLimit = 256;
 // `size` bytes (at least 1) aligned to 8, or nullptr.
 void* AllocateQuietly(std::size_t size) noexcept;
-// Gives back a block from AllocateQuietly with the size it was asked with; nullptr is ignored.
+// Gives back a block from AllocateQuietly or AllocateFromPool with the size it was asked with;
+// nullptr is ignored.
 void ReleaseQuietly(void* block, std::size_t size) noexcept;
 
 // Sole owner of a block from the quiet mode that records its own size (2 to 65535 bytes) in

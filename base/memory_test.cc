@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace quorex {
 namespace {
 
@@ -94,6 +96,67 @@ TEST(QuietAllocationTest, FailsWithoutTheHandlerAndReusesWhatIsGivenBack) {
   SmallBlock moved = std::move(large);
   EXPECT_FALSE(large);
   EXPECT_EQ(moved.size(), SmallBlockLimit + 100);
+  SetAllocFailHandler(old);
+}
+
+// Blocks asked for one after another lie side by side, also after as many were given back in
+// another order than they were made: a sheet's cells made after another sheet's were destroyed
+// lie in the order they are made.
+TEST(QuietAllocationTest, BlocksMadeInTurnLieSideBySideAfterAnyRelease) {
+  constexpr std::size_t Size = 40;
+  constexpr int Count = 20000;
+  std::vector<void*> blocks(Count);
+  const auto make = [&] {
+    for (void*& block : blocks) {
+      block = AllocateFromPool(Size);
+      ASSERT_NE(block, nullptr);
+    }
+  };
+  const auto besideTheLast = [&] {
+    int beside = 0;
+    for (int i = 1; i < Count; ++i) {
+      beside += static_cast<uint8_t*>(blocks[i]) == static_cast<uint8_t*>(blocks[i - 1]) + Size;
+    }
+    return beside;
+  };
+  make();
+  EXPECT_GT(besideTheLast(), Count * 95 / 100);
+  // Given back scattered (every seventh, then the rest), then made again.
+  for (int start = 0; start < 7; ++start) {
+    for (int i = start; i < Count; i += 7) ReleaseQuietly(blocks[i], Size);
+  }
+  make();
+  EXPECT_GT(besideTheLast(), Count * 95 / 100);
+  for (void* block : blocks) ReleaseQuietly(block, Size);
+}
+
+// Objects of a class derived from PoolObject come from the pool, fail softly through the
+// handler, and go back with the size of their most derived class.
+struct Pooled : PoolObject {
+  std::size_t PoolSize() const noexcept override { return sizeof(Pooled); }
+  long payload[5] = {};
+};
+struct LargerPooled final : Pooled {
+  std::size_t PoolSize() const noexcept override { return sizeof(LargerPooled); }
+  long more[7] = {};
+};
+
+TEST(QuietAllocationTest, PoolObjectsFailSoftlyAndGoBackWhole) {
+  AllocFailHandler old = SetAllocFailHandler(Record);
+  failedCalls = 0;
+  {
+    AllocFailureScope scope;
+    scope.FailRequest(1);
+    EXPECT_EQ(MakeOwned<Pooled>(), nullptr);
+    EXPECT_EQ(failedCalls, 1);
+    EXPECT_EQ(lastFailedSize, sizeof(Pooled));
+  }
+  Owned<Pooled> larger(New<LargerPooled>());
+  ASSERT_NE(larger, nullptr);
+  void* const place = larger.get();
+  larger.reset();  // back with the derived size: the next object of that size takes its place
+  Owned<LargerPooled> again = MakeOwned<LargerPooled>();
+  EXPECT_EQ(static_cast<void*>(again.get()), place);
   SetAllocFailHandler(old);
 }
 

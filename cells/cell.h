@@ -48,11 +48,13 @@ struct CellDisplay {
   ColourEntry colour = ColourEntry::Normal;
 };
 
-// The base of every kind; an object of this class itself is the empty cell.
-class Cell : private HashNode {
+// The base of every kind; an object of this class itself is the empty cell. Cells are made
+// by the million: their memory comes from the small-block pool (PoolObject).
+class Cell : public PoolObject, private HashNode {
  public:
   constexpr explicit Cell(CellPos pos = {}) : pos(pos) {}
-  virtual ~Cell() = default;
+  ~Cell() override = default;
+  std::size_t PoolSize() const noexcept override { return sizeof(Cell); }
   Cell(const Cell&) = delete;
   Cell& operator=(const Cell&) = delete;
 
@@ -130,6 +132,7 @@ uint16_t TextOverflowColumns(CellPos pos, int32_t textWidth, const CellTable& ce
 
 class ValueCell final : public Cell {
  public:
+  std::size_t PoolSize() const noexcept override { return sizeof(ValueCell); }
   ValueCell(CellPos pos, bool error, Real value);
   // The stream form: pos, error flag, 10-byte value. A stored value that is not a finite
   // number loads as an error value. Null only when memory runs out (stream error 203).
@@ -157,6 +160,7 @@ class ValueCell final : public Cell {
 
 class TextCell final : public Cell {
  public:
+  std::size_t PoolSize() const noexcept override { return sizeof(TextCell); }
   // Takes the text over (it cannot fail).
   TextCell(CellPos pos, TextBuffer&& text);
   // A cell with a copy of source (the label with its prefix character); null when memory
@@ -191,6 +195,7 @@ class TextCell final : public Cell {
 
 class FormulaCell final : public Cell {
  public:
+  std::size_t PoolSize() const noexcept override { return sizeof(FormulaCell); }
   // Takes the text over (it cannot fail).
   FormulaCell(CellPos pos, bool error, Real value, TextBuffer&& text);
   // A cell with a copy of source (the formula without a leading "+"); null when memory runs
@@ -255,6 +260,7 @@ class FormulaCell final : public Cell {
 
 class RepeatCell final : public Cell {
  public:
+  std::size_t PoolSize() const noexcept override { return sizeof(RepeatCell); }
   RepeatCell(CellPos pos, char fill);
   // The stream form: pos, then the fill character.
   static Owned<Cell> Load(ObjectStream& stream);

@@ -82,14 +82,20 @@ struct PlacedObject {
 // the lowest through `spare` (room for n more); gives where the sorted objects are (items or
 // spare). A byte that all keys share takes no pass.
 PlacedObject* SortByPosition(PlacedObject* items, PlacedObject* spare, int32_t n) {
+  // The counts of every byte's values, in one reading of the keys.
+  uint32_t starts[4][257] = {};
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t key = items[i].key;
+    for (int b = 0; b < 4; ++b) ++starts[b][((key >> (8 * b)) & 0xFF) + 1];
+  }
   PlacedObject* from = items;
   PlacedObject* to = spare;
-  for (int shift = 0; shift < 32; shift += 8) {
-    uint32_t starts[257] = {};
-    for (int32_t i = 0; i < n; ++i) ++starts[((from[i].key >> shift) & 0xFF) + 1];
-    if (starts[((from[0].key >> shift) & 0xFF) + 1] == static_cast<uint32_t>(n)) continue;
-    for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
-    for (int32_t i = 0; i < n; ++i) to[starts[(from[i].key >> shift) & 0xFF]++] = from[i];
+  for (int b = 0; b < 4; ++b) {
+    const int shift = 8 * b;
+    uint32_t* const start = starts[b];
+    if (start[((from[0].key >> shift) & 0xFF) + 1] == static_cast<uint32_t>(n)) continue;
+    for (int v = 0; v < 256; ++v) start[v + 1] += start[v];
+    for (int32_t i = 0; i < n; ++i) to[start[(from[i].key >> shift) & 0xFF]++] = from[i];
     std::swap(from, to);
   }
   return from;

@@ -268,16 +268,21 @@ HashTable::MovedNodes::~MovedNodes() { Release(items); }
 
 void HashTable::LinkSorted(MovedNodes& moved) {
   // By hash, a byte at a time from the lowest (each pass keeping the order of the one before).
+  // The counts of every byte's values are taken in one reading of the hashes.
   constexpr int Passes = 4;
   MovedNode* from = moved.items;
   MovedNode* to = moved.sorted;
   const int32_t n = moved.size;
+  uint32_t starts[Passes][257] = {};
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t hash = from[i].hash;
+    for (int pass = 0; pass < Passes; ++pass) ++starts[pass][((hash >> (8 * pass)) & 0xFF) + 1];
+  }
   for (int pass = 0; pass < Passes; ++pass) {
     const int shift = 8 * pass;
-    uint32_t starts[257] = {};
-    for (int32_t i = 0; i < n; ++i) ++starts[((from[i].hash >> shift) & 0xFF) + 1];
-    for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
-    for (int32_t i = 0; i < n; ++i) to[starts[(from[i].hash >> shift) & 0xFF]++] = from[i];
+    uint32_t* const start = starts[pass];
+    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+    for (int32_t i = 0; i < n; ++i) to[start[(from[i].hash >> shift) & 0xFF]++] = from[i];
     std::swap(from, to);
   }
   // The chains follow the hashes' order: each chain is a run of the sorted nodes.

@@ -36,6 +36,14 @@ Real Split(Real a, int& e) {
 }  // namespace
 
 void EncodeReal(Real value, uint8_t out[10]) {
+#if defined(__x86_64__) || defined(__i386__)
+  // The host's extended real is this very form: a finite number is stored as it is (a NaN's
+  // payload is not, hence the test).
+  if (std::isfinite(value)) {
+    asm("fstpt %0" : "=m"(*reinterpret_cast<uint8_t(*)[10]>(out)) : "t"(value) : "st");
+    return;
+  }
+#endif
   uint64_t significand = 0;
   int biased = 0;
   const bool negative = std::signbit(value);
@@ -80,7 +88,13 @@ Real DecodeReal(const uint8_t in[10]) {
   } else if ((significand & IntegerBit) == 0) {
     value = std::numeric_limits<Real>::quiet_NaN();
   } else {
+#if defined(__x86_64__) || defined(__i386__)
+    // A normal number in the host's own form: loaded as it is, sign and all.
+    asm("fldt %1" : "=t"(value) : "m"(*reinterpret_cast<const uint8_t(*)[10]>(in)));
+    return value;
+#else
     value = std::ldexp(static_cast<Real>(significand), biased - ExponentBias - 63);
+#endif
   }
   return negative ? -value : value;
 }

@@ -1,5 +1,7 @@
 // Invariants: capacity is 0 (and data null) or a multiple of 16 with data holding capacity
-// bytes from Allocate; length <= capacity; length <= MaxLength.
+// bytes from AllocateFromPool (a sheet holds a text per label and formula: a short one costs
+// its capacity and lies beside the texts made before it); length <= capacity; length <=
+// MaxLength.
 #include "cells/text_buffer.h"
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 
 namespace quorex {
 
-TextBuffer::~TextBuffer() { Release(data); }
+TextBuffer::~TextBuffer() { ReleaseQuietly(data, capacity); }
 
 TextBuffer::TextBuffer(TextBuffer&& other) noexcept
     : length(other.length), capacity(other.capacity), data(other.data) {
@@ -20,7 +22,7 @@ TextBuffer::TextBuffer(TextBuffer&& other) noexcept
 
 TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
   if (this != &other) {
-    Release(data);
+    ReleaseQuietly(data, capacity);
     length = other.length;
     capacity = other.capacity;
     data = other.data;
@@ -33,10 +35,10 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
 bool TextBuffer::NewBlock(std::size_t n, const char* bytes, std::size_t count) {
   if (n > MaxLength) return false;
   const std::size_t newCapacity = (n + 15) & ~std::size_t{15};
-  char* block = static_cast<char*>(Allocate(newCapacity));
+  char* block = static_cast<char*>(AllocateFromPool(newCapacity));
   if (block == nullptr) return false;
   if (count > 0) std::memcpy(block, bytes, count);
-  Release(data);
+  ReleaseQuietly(data, capacity);
   data = block;
   capacity = static_cast<uint16_t>(newCapacity);
   return true;
