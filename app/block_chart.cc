@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "app/application.h"
 #include "app/sheet_window.h"
+#include "base/memory.h"
 #include "base/text_conv.h"
 #include "cells/cell.h"
 #include "console/keyboard.h"
@@ -326,15 +328,23 @@ void ShowBlockChart(Application& app) {
   SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr || !sheet->blockMarked) return;
   if (sheet->autoCalc) sheet->Recalc(false, ShowError);
-  const ChartData data = ChartOfBlock(*sheet, sheet->block);
+  // The chart's series, labels and layout are strings and vectors: without memory for them
+  // the chart ends (or is not shown), reported once, and the sheet is drawn again.
+  ChartData data;
+  try {
+    data = ChartOfBlock(*sheet, sheet->block);
+  } catch (const std::bad_alloc&) {
+    ReportAllocFailure(1);
+    return;
+  }
   if (!data.HasNumbers()) {
     ShowError("Nothing to chart");
     return;
   }
   ChartKind kind = ChartKind::Bars;
   const auto draw = [&] { LayoutChart(data, kind, SheetChartColours(), ScreenBuffer()); };
-  draw();
-  {
+  try {
+    draw();
     // Drawn again at the new size after a resize (the windows are laid out under it).
     const ScopedOverlay shown(draw);
     for (;;) {
@@ -345,6 +355,10 @@ void ShowBlockChart(Application& app) {
         draw();
       }
     }
+  } catch (const std::bad_alloc&) {
+    app.RedrawScreen();
+    ReportAllocFailure(1);
+    return;
   }
   app.RedrawScreen();
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "app/cell_commands.h"
 #include "app/sheet_window.h"
 #include "base/cp437_text.h"
+#include "base/memory.h"
 #include "cells/cell.h"
 #include "cells/cell_pos.h"
 #include "cells/text_buffer.h"
@@ -42,12 +44,22 @@ bool EnterField(SheetWindow& sheet, CellPos pos, std::string_view field) {
 void PasteIntoSheet(Application& app) {
   SheetWindow* sheet = app.currentSheet;
   if (sheet == nullptr) return;
-  const std::string pasted = TakePastedText();
-  if (pasted.empty()) return;
-  const PasteGrid grid = SplitPaste(pasted);
+  // The pasted text is split into fields as strings: without memory for them nothing is
+  // entered, reported once.
+  PasteGrid grid;
   uint32_t unmapped = 0;
+  std::string oneLine;
+  try {
+    const std::string pasted = TakePastedText();
+    if (pasted.empty()) return;
+    grid = SplitPaste(pasted);
+    if (grid.oneLine) oneLine = Cp437OfUtf8(grid.line, unmapped);
+  } catch (const std::bad_alloc&) {
+    ReportAllocFailure(1);
+    return;
+  }
   if (grid.oneLine) {
-    EnterCellText(app, Cp437OfUtf8(grid.line, unmapped));
+    EnterCellText(app, oneLine);
     return;
   }
   const CellPos at = sheet->cursor;
@@ -57,6 +69,7 @@ void PasteIntoSheet(Application& app) {
     return;
   }
   bool changed = false;
+  bool noMemory = false;
   {
     const ChangeStep step(*sheet, StepDrawing::Grid, at);
     bool stored = true;
@@ -66,11 +79,19 @@ void PasteIntoSheet(Application& app) {
         if (row[c].empty()) continue;  // as an empty entry: the cell stays as it is
         ProgressTick();
         const CellPos pos{static_cast<uint16_t>(at.col + c), static_cast<uint16_t>(at.row + r)};
-        stored = EnterField(*sheet, pos, Cp437OfUtf8(row[c], unmapped));
+        // A field's text that cannot be had stops the paste there, the cells entered so far
+        // kept (and marked changed below).
+        try {
+          stored = EnterField(*sheet, pos, Cp437OfUtf8(row[c], unmapped));
+        } catch (const std::bad_alloc&) {
+          stored = false;
+          noMemory = true;
+        }
         changed = changed || stored;
       }
     }
   }
+  if (noMemory) ReportAllocFailure(1);
   if (!changed) return;
   sheet->SetChanged(true);
   if (sheet->autoCalc) sheet->Recalc(false, ShowError);
@@ -98,12 +119,17 @@ void CopyBlockOut(Application& app) {
   SheetWindow* sheet = app.currentSheet;
   Terminal* terminal = ActiveTerminal();
   if (sheet == nullptr || terminal == nullptr || !sheet->blockMarked) return;
-  const std::string text = BlockText(*sheet, sheet->block);
-  if (text.size() > MaxClipboardBytes) {
-    ShowError("The block is too large for the clipboard");
-    return;
+  // The block's text is a string: without memory for it nothing is copied, reported once.
+  try {
+    const std::string text = BlockText(*sheet, sheet->block);
+    if (text.size() > MaxClipboardBytes) {
+      ShowError("The block is too large for the clipboard");
+      return;
+    }
+    terminal->SetClipboard(text);
+  } catch (const std::bad_alloc&) {
+    ReportAllocFailure(1);
   }
-  terminal->SetClipboard(text);
 }
 
 }  // namespace quorex

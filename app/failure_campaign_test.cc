@@ -56,7 +56,33 @@ struct Step {
   std::vector<KeyCode> keys;
   Partial partial;
   std::optional<TerminalSize> resize;
+  std::string paste;               // a bracketed paste before the keys, when not empty
+  std::vector<MouseEvent> mice;    // mouse reports before the keys
+  // The failure may be told by another error message than "Out of memory": the workbook
+  // formats' writers and readers still tell some lacks of memory as a failed write or a file
+  // they cannot read.
+  bool otherMessage = false;
 };
+
+// A step whose failure may be told by another error message.
+Step ToldOtherwise(Step step) {
+  step.otherMessage = true;
+  return step;
+}
+
+// A step that pastes a text (the terminal's bracketed paste).
+Step PasteStep(std::string name, std::string text) {
+  Step step(std::move(name), {}, Partial::Positionwise);
+  step.paste = std::move(text);
+  return step;
+}
+
+// A step of mouse reports.
+Step MouseStep(std::string name, std::vector<MouseEvent> mice) {
+  Step step(std::move(name), {});
+  step.mice = std::move(mice);
+  return step;
+}
 
 // Keys from key codes and texts: Keys({Key::F10, 'B'}) + "C6\r".
 struct Keys {
@@ -121,6 +147,34 @@ std::vector<Step> Session(const std::function<std::string(std::string_view)>& pa
       {"write", (Keys({Key::AltF2}) + saved + "\r").codes},
       {"save", {Key::F2}},
       {"print to a file", (menu + "SP" + printed + "\r" + "nn").codes},
+      {"goto E1", (Keys({Key::F5}) + "E1\r").codes},
+      {"formula with the newer functions",
+       Text("+@IF(A1>1,@ROUND(@AVERAGE(A1..A3),2),@VLOOKUP(5,A1..B3,1))+@MOD(7,@INT(A1))\r")
+           .codes,
+       Partial::Positionwise},
+      {"find", (Keys({Key::CtrlF}) + "label\r").codes},
+      {"find next", {Key::CtrlN}},
+      MouseStep("mouse press", {MouseEvent{MouseAction::Press, MouseButton::Left, 30, 6}}),
+      MouseStep("mouse release", {MouseEvent{MouseAction::Release, MouseButton::Left, 30, 6}}),
+      {"goto G1", (Keys({Key::F5}) + "G1\r").codes},
+      PasteStep("paste", "1\t2\n3\t4\n"),
+      {"goto G1 for the sort", (Keys({Key::F5}) + "G1\r").codes},
+      {"mark for the sort", {Key::Ins}},
+      {"extend down for the sort", {Key::Down}},
+      {"extend right for the sort", {Key::Right}},
+      {"block sort", (menu + "BS" + "\r" + "D").codes, Partial::Positionwise},
+      {"block graph", (menu + "BG" + Keys({Key::Esc})).codes},
+      {"copy to the clipboard", {Key::AltC}},
+      {"write as CSV", (Keys({Key::AltF2}) + path("work.csv") + "\r" + "y").codes},
+      {"load the CSV", (Keys({Key::F3}) + path("work.csv") + "\r").codes, Partial::SomeOfTheFile},
+      {"write as TSV", (Keys({Key::AltF2}) + path("work.tsv") + "\r" + "y").codes},
+      {"load the TSV", (Keys({Key::F3}) + path("work.tsv") + "\r").codes, Partial::SomeOfTheFile},
+      ToldOtherwise({"write as xlsx", (Keys({Key::AltF2}) + path("work.xlsx") + "\r").codes}),
+      ToldOtherwise({"load the xlsx", (Keys({Key::F3}) + path("work.xlsx") + "\r").codes,
+                     Partial::SomeOfTheFile}),
+      ToldOtherwise({"write as ods", (Keys({Key::AltF2}) + path("work.ods") + "\r").codes}),
+      ToldOtherwise({"load the ods", (Keys({Key::F3}) + path("work.ods") + "\r").codes,
+                     Partial::SomeOfTheFile}),
       {"open new", (menu + "SON").codes},
       {"entry in the new sheet", Text("'second sheet\r").codes},
       {"next", {Key::F6}},
@@ -278,6 +332,8 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
     {
       const NewFailurePause unfailed;
       if (step.resize) app.console().PushResize(step.resize->rows, step.resize->columns);
+      if (!step.paste.empty()) terminal.PushPaste(step.paste);
+      for (const MouseEvent& mouse : step.mice) terminal.PushMouse(mouse);
       for (KeyCode key : step.keys) app.console().PushKeys({key});
       terminal.AnswerEscWhenDry(12);
     }
@@ -314,7 +370,9 @@ RunReport RunSession(Failing failing, std::size_t n, const RunReport* reference)
       }
       bool shown = false;
       for (std::size_t r = readsBefore; r < terminal.reads().size(); ++r) {
-        shown = shown || terminal.reads()[r].bottomRow == "Out of memory. Press ESC.";
+        const std::string& bottom = terminal.reads()[r].bottomRow;
+        shown = shown || bottom == "Out of memory. Press ESC." ||
+                (step.otherMessage && bottom.ends_with(" Press ESC."));
       }
       // A failure the command got round (a way that needs less memory) needs no message.
       if (!shown && now != after) problem(step.name, "the failure was not reported");
@@ -392,6 +450,35 @@ TEST_F(FailureCampaignTest, TheSessionRunsAsScripted) {
   EXPECT_TRUE(has(reference_.states[bothSheets], 1, CellPos{5, 3}));
   EXPECT_TRUE(has(reference_.states[bothSheets + 1], 0, CellPos{1, 1}));  // loaded again
   EXPECT_EQ(reference_.states[bothSheets + 2][0].cells.size(), 0u);      // zapped
+  // The newer commands: the state after the step of that name.
+  const std::vector<Step> steps = Session([](std::string_view name) { return std::string(name); });
+  const auto after = [&](std::string_view name) -> const AppState& {
+    std::size_t i = 0;
+    while (i < steps.size() && steps[i].name != name) ++i;
+    EXPECT_LT(i, steps.size()) << name;
+    return reference_.states[std::min(i, steps.size() - 1) + 1];
+  };
+  const auto before = [&](std::string_view name) -> const AppState& {
+    std::size_t i = 0;
+    while (i < steps.size() && steps[i].name != name) ++i;
+    return reference_.states[std::min(i, steps.size() - 1)];
+  };
+  // The formula of the newer functions computes without an error.
+  const auto e1 = after("formula with the newer functions")[0].cells.find(
+      FormulaIndex::KeyOf(CellPos{5, 1}));
+  ASSERT_NE(e1, after("formula with the newer functions")[0].cells.end());
+  EXPECT_NE(e1->second.find("|0|"), std::string::npos) << e1->second;
+  for (const char* name : {"block sort", "paste"}) {
+    EXPECT_NE(after(name), before(name)) << name;
+  }
+  // Every format written is read back, under its own name, with as many cells.
+  for (const auto& [load, file] :
+       {std::pair{"load the CSV", "work.csv"}, std::pair{"load the TSV", "work.tsv"},
+        std::pair{"load the xlsx", "work.xlsx"}, std::pair{"load the ods", "work.ods"}}) {
+    ASSERT_EQ(after(load).size(), 1u) << load;
+    EXPECT_EQ(after(load)[0].file, file) << load;
+    EXPECT_EQ(after(load)[0].cells.size(), before("write as CSV")[0].cells.size()) << load;
+  }
 }
 
 TEST_F(FailureCampaignTest, EveryAllocationOfTheSessionFailsSoftly) {
@@ -412,6 +499,8 @@ TEST_F(FailureCampaignTest, OperatorNewFailingAnywhereIsSurvived) {
               "session; %zu stopped only by the main loop)\n",
               campaign.failures, campaign.runs, reference_.newCalls, campaign.strayFailures);
   RecordProperty("injected_operator_new_failures", static_cast<int>(campaign.failures));
+  // Every failure was met inside its command, none only by the main loop's guard.
+  EXPECT_EQ(campaign.strayFailures, 0u);
 }
 
 }  // namespace

@@ -355,13 +355,25 @@ TEST_F(FileCommandsTest, AShutdownShortOfMemoryEndsOrKeepsTheSheet) {
   for (std::size_t n = 1;; ++n) {
     SCOPED_TRACE(n);
     MakeSheetFile("kept", "1");
-    TestApp local;
+    TestApp local{25, 80, ColourMode::Colour, false};
     ASSERT_TRUE(local.Start({"kept"}));
     local.Type("20\r");
     EXPECT_TRUE(local.Keys({Key::AltX}));
-    local.Push({'y', 'y'});
-    // The error line's ESC, and ESC for whatever else a failure leaves asking.
-    local.terminal().AnswerEscWhenDry(8);
+    // As a user would answer: ESC to an error line, yes to the save question (asked again
+    // after a save that failed) and to the overwrite question.
+    int answers = 0;
+    local.terminal().SetRefill([&] {
+      if (++answers > 12) return false;
+      const std::string rows = local.console().RowText(24) + local.console().RowText(25);
+      if (rows.find("Press ESC") != std::string::npos) {
+        local.terminal().PushKeys({Key::Esc});
+      } else if (rows.find("(Y/N)") != std::string::npos) {
+        local.terminal().PushKeys({'y'});
+      } else {
+        local.terminal().PushKeys({Key::Esc});
+      }
+      return true;
+    });
     bool done = false;
     std::size_t failures;
     {

@@ -1,10 +1,12 @@
 // Find and Find next.
 #include "app/find_command.h"
 
+#include <new>
 #include <optional>
 
 #include "app/application.h"
 #include "app/cell_commands.h"
+#include "base/memory.h"
 #include "cells/cell_pos.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
@@ -18,7 +20,15 @@ namespace {
 // Looks for app.findText from the cursor on and moves the cursor there.
 void FindFromCursor(Application& app) {
   SheetWindow* sheet = app.currentSheet;
-  const std::optional<CellPos> found = FindNext(*sheet, sheet->cursor, app.findText);
+  // The cells' texts are made as strings to be searched: without memory for one the search
+  // ends, reported once, the cursor where it was.
+  std::optional<CellPos> found;
+  try {
+    found = FindNext(*sheet, sheet->cursor, app.findText);
+  } catch (const std::bad_alloc&) {
+    ReportAllocFailure(1);
+    return;
+  }
   if (!found.has_value()) {
     ShowError("Not found");
     return;
@@ -32,7 +42,14 @@ void FindCell(Application& app) {
   if (app.currentSheet == nullptr) return;
   const StringAnswer answer = AskString("Find", 0);
   if (answer.cancelled) return;
-  if (!answer.text.empty()) app.findText = answer.text;
+  if (!answer.text.empty()) {
+    try {
+      app.findText = answer.text;
+    } catch (const std::bad_alloc&) {
+      ReportAllocFailure(1);
+      return;
+    }
+  }
   if (app.findText.empty()) return;
   FindFromCursor(app);
 }

@@ -2,9 +2,11 @@
 // messages of what went wrong. The pages and the outputs are sheet/print.h and
 // sheet/print_output.h.
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "app/sheet_window.h"
+#include "base/memory.h"
 #include "base/utility.h"
 #include "console/keyboard.h"
 #include "console/message_line.h"
@@ -64,7 +66,10 @@ OutputWait PrinterWait() {
 
 void SetPrinterPatienceMs(int64_t ms) { printerPatienceMs = ms; }
 
-void SheetWindow::Print(ShowErrorAndWait showError) const {
+namespace {
+
+// The print's questions, then the print of `sheet` (SheetWindow::Print's contract).
+void AskAndPrint(const SheetWindow& sheet, ShowErrorAndWait showError) {
   std::string name;
   for (;;) {
     const StringAnswer answer = AskString("File to print to (ENTER = Printer)", MaxOutputName);
@@ -81,10 +86,22 @@ void SheetWindow::Print(ShowErrorAndWait showError) const {
   if (borders.cancelled) return;
 
   const PrintStatus status =
-      PrintToOutput(*this, name, {compressed.yes, borders.yes}, NextPage, PrinterWait());
+      PrintToOutput(sheet, name, {compressed.yes, borders.yes}, NextPage, PrinterWait());
   quorex::ClearProgress();
   const std::string_view message = PrintStatusMessage(status);
   if (!message.empty()) showError(message);
+}
+
+}  // namespace
+
+void SheetWindow::Print(ShowErrorAndWait showError) const {
+  // The questions' texts are strings: one that cannot be had ends the print before it
+  // starts, reported once (the print itself reports its own lack of memory).
+  try {
+    AskAndPrint(*this, showError);
+  } catch (const std::bad_alloc&) {
+    ReportAllocFailure(1);
+  }
 }
 
 }  // namespace quorex

@@ -1,8 +1,11 @@
 #include "app/sheet_files.h"
 
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/memory.h"
 #include "console/message_line.h"
 #include "console/prompts.h"
 #include "io/sheet_formats.h"
@@ -82,26 +85,37 @@ FileFormat SaveFormatFor(const SheetWindow& sheet, std::string_view name) {
 }
 
 bool SaveSheetAs(SheetWindow& sheet, std::string_view name, FileFormat format) {
-  if (!FormatKeepsWholeSheet(format) && !sheet.valuesOnlyAgreed) {
-    const std::string question = std::string(FormatName(format)) + " keeps values only: save anyway";
-    if (!AskYesNo(question).yes) return false;
-    sheet.valuesOnlyAgreed = true;
-  }
-  ShowProgress("Saving spreadsheet");
-  std::string lost;
-  const SaveResult result = WriteSheetFile(sheet, name, format, WriteMode::Replace, &lost);
-  ClearProgress();
-  if (!result.ok()) {
-    if (const std::string_view message = SaveStatusMessage(result.status); !message.empty()) {
-      ShowError(message);
+  // The sheet's new name is made before anything is written, so that a save that succeeded
+  // takes it without asking for memory; a question's or a message's text that cannot be had
+  // ends the save as one short of memory does (reported once), the old file kept.
+  try {
+    std::string newName(name);
+    if (!FormatKeepsWholeSheet(format) && !sheet.valuesOnlyAgreed) {
+      const std::string question =
+          std::string(FormatName(format)) + " keeps values only: save anyway";
+      if (!AskYesNo(question).yes) return false;
+      sheet.valuesOnlyAgreed = true;
     }
+    ShowProgress("Saving spreadsheet");
+    std::string lost;
+    const SaveResult result = WriteSheetFile(sheet, name, format, WriteMode::Replace, &lost);
+    ClearProgress();
+    if (!result.ok()) {
+      if (const std::string_view message = SaveStatusMessage(result.status); !message.empty()) {
+        ShowError(message);
+      }
+      return false;
+    }
+    sheet.fileName = std::move(newName);
+    sheet.fileFormat = format;
+    sheet.SetChanged(false);
+    if (!lost.empty()) ShowError(lost);
+    return true;
+  } catch (const std::bad_alloc&) {
+    ClearProgress();
+    ReportAllocFailure(1);
     return false;
   }
-  sheet.fileName = std::string(name);
-  sheet.fileFormat = format;
-  sheet.SetChanged(false);
-  if (!lost.empty()) ShowError(lost);
-  return true;
 }
 
 SaveAnswer AskSaveSheet(SheetWindow& sheet) {

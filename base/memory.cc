@@ -53,6 +53,10 @@ AllocFailHandler SetAllocFailHandler(AllocFailHandler handler) {
   return old;
 }
 
+void ReportAllocFailure(std::size_t size) noexcept {
+  if (currentHandler != nullptr) currentHandler(size);
+}
+
 void* Allocate(std::size_t size) noexcept {
   void* memory = ShouldFail(size) ? nullptr : std::malloc(size == 0 ? 1 : size);
   if (memory == nullptr) {

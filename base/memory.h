@@ -24,6 +24,10 @@ using AllocFailHandler = void (*)(std::size_t size);
 // Installs a handler (nullptr for the quiet one that does nothing) and returns the previous.
 AllocFailHandler SetAllocFailHandler(AllocFailHandler handler);
 
+// Calls the current handler as a failed request of `size` bytes would: for code that caught
+// the std::bad_alloc of a library container and reports it as the allocation path does.
+void ReportAllocFailure(std::size_t size) noexcept;
+
 // `size` bytes aligned for any type, or nullptr (after the handler ran) when the request
 // cannot be met or a test made it fail.
 void* Allocate(std::size_t size) noexcept;

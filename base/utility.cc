@@ -3,8 +3,10 @@
 #include <glob.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 namespace quorex {
 
@@ -13,13 +15,17 @@ bool BytesEqual(const void* a, const void* b, std::size_t count) {
 }
 
 bool FileExists(std::string_view name) {
-  if (name.empty()) return false;
-  const std::string path(name);
+  // The name is made a C string in storage of its own: the question asks for no memory
+  // (a name too long for a path names nothing).
+  char path[PATH_MAX];
+  if (name.empty() || name.size() >= sizeof path) return false;
+  std::copy(name.begin(), name.end(), path);
+  path[name.size()] = '\0';
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0) return true;
-  if (path.find_first_of("*?[") == std::string::npos) return false;
+  if (::lstat(path, &st) == 0) return true;
+  if (name.find_first_of("*?[") == std::string_view::npos) return false;
   glob_t found{};
-  const int rc = ::glob(path.c_str(), GLOB_NOSORT, nullptr, &found);
+  const int rc = ::glob(path, GLOB_NOSORT, nullptr, &found);
   const bool any = rc == 0 && found.gl_pathc > 0;
   ::globfree(&found);
   return any;

@@ -2,6 +2,7 @@
 #include "console/virtual_screen.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace quorex {
 
@@ -14,19 +15,40 @@ int ClampSize(int n) { return std::clamp(n, 1, 255); }
 VirtualScreen::VirtualScreen(int rows, int columns)
     : rows_(ClampSize(rows)),
       columns_(ClampSize(columns)),
-      cells_(static_cast<std::size_t>(rows_) * columns_) {}
+      cells_(static_cast<std::size_t>(rows_) * columns_) {
+  // The room for the largest screen, so that a size change asks for none.
+  cells_.reserve(std::size_t{255} * 255);
+}
 
 void VirtualScreen::Resize(int rows, int columns) {
   rows = ClampSize(rows);
   columns = ClampSize(columns);
   if (rows == rows_ && columns == columns_) return;
-  std::vector<ScreenCell> cells(static_cast<std::size_t>(rows) * columns);
-  for (int y = 0; y < std::min(rows, rows_); ++y) {
-    auto from = cells_.begin() + static_cast<std::ptrdiff_t>(y) * columns_;
-    std::copy(from, from + std::min(columns, columns_),
-              cells.begin() + static_cast<std::ptrdiff_t>(y) * columns);
+  // The cells are laid out again in place, in room for the largest screen taken once: a size
+  // change (Screen lines, a resize of the terminal) then asks for no memory. Should even that
+  // room not be had, nothing has changed.
+  constexpr std::size_t MostCells = std::size_t{255} * 255;
+  if (cells_.capacity() < MostCells) cells_.reserve(MostCells);
+  const std::size_t width = static_cast<std::size_t>(columns);
+  const std::size_t oldWidth = static_cast<std::size_t>(columns_);
+  const std::size_t kept = static_cast<std::size_t>(std::min(rows, rows_));
+  const std::size_t size = static_cast<std::size_t>(rows) * width;
+  cells_.resize(std::max(size, cells_.size()));
+  const auto at = [&](std::size_t i) { return cells_.begin() + static_cast<std::ptrdiff_t>(i); };
+  if (width > oldWidth) {
+    // Rows move towards the end: the last one first, each filled out with blanks.
+    for (std::size_t y = kept; y-- > 0;) {
+      std::copy_backward(at(y * oldWidth), at(y * oldWidth + oldWidth), at(y * width + oldWidth));
+      std::fill(at(y * width + oldWidth), at(y * width + width), ScreenCell{});
+    }
+  } else {
+    // Rows move towards the start: the first one first, each cut to the new width.
+    for (std::size_t y = 0; y < kept; ++y) {
+      std::copy(at(y * oldWidth), at(y * oldWidth + width), at(y * width));
+    }
   }
-  cells_ = std::move(cells);
+  std::fill(at(kept * width), at(size), ScreenCell{});
+  cells_.resize(size);
   rows_ = rows;
   columns_ = columns;
 }

@@ -4,9 +4,11 @@
 // the other formats' entry point (io/sheet_formats.h) share these.
 #pragma once
 
+#include <new>
 #include <string_view>
 
 #include "base/byte_sink.h"
+#include "base/memory.h"
 #include "base/safe_file.h"
 #include "base/show_error.h"
 #include "sheet/sheet_io.h"
@@ -23,21 +25,30 @@ class ObjectStream;
 // as it was and the temporary file is gone.
 template <typename Write>
 SaveResult WriteThroughSafeFile(std::string_view name, WriteMode mode, Write write) {
-  SafeFile file;
-  const FileResult opened = file.Open(name, mode);
-  if (!opened.ok()) return {SaveStatus::CannotOpen, opened.error};
-  if (const SaveResult written = write(static_cast<ByteSink&>(file)); !written.ok()) {
-    // The file is abandoned when `file` goes: the old one stays.
-    if (written.status == SaveStatus::DiskFull) return {SaveStatus::DiskFull, file.failure().error};
-    return written;
+  // The writer's paths are strings: without memory for one the save fails as one short of
+  // memory for its buffer does (reported as the allocation path reports), the old file kept.
+  try {
+    SafeFile file;
+    const FileResult opened = file.Open(name, mode);
+    if (!opened.ok()) return {SaveStatus::CannotOpen, opened.error};
+    if (const SaveResult written = write(static_cast<ByteSink&>(file)); !written.ok()) {
+      // The file is abandoned when `file` goes: the old one stays.
+      if (written.status == SaveStatus::DiskFull) {
+        return {SaveStatus::DiskFull, file.failure().error};
+      }
+      return written;
+    }
+    const FileResult committed = file.Commit();
+    if (!committed.ok()) {
+      return {committed.status == FileStatus::CannotOpen ? SaveStatus::CannotOpen
+                                                         : SaveStatus::DiskFull,
+              committed.error};
+    }
+    return {};
+  } catch (const std::bad_alloc&) {
+    ReportAllocFailure(1);
+    return {SaveStatus::NoMemory};
   }
-  const FileResult committed = file.Commit();
-  if (!committed.ok()) {
-    return {
-        committed.status == FileStatus::CannotOpen ? SaveStatus::CannotOpen : SaveStatus::DiskFull,
-        committed.error};
-  }
-  return {};
 }
 
 // Constructs the sheet's contents (Init) and fills them from the named file (a POSIX path used

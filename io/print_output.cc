@@ -1,7 +1,9 @@
 #include "io/print_output.h"
 
 #include <cerrno>
+#include <new>
 
+#include "base/memory.h"
 #include "base/safe_file.h"
 #include "base/spooler.h"
 #include "base/text_conv.h"
@@ -62,6 +64,7 @@ std::string_view PrintStatusMessage(PrintStatus status) {
   switch (status) {
     case PrintStatus::Printed:
     case PrintStatus::Stopped:
+    case PrintStatus::NoMemory:
       return "";
     case PrintStatus::StoppedUnwritten:
       return "Printing stopped: nothing written";
@@ -81,8 +84,15 @@ bool IsPrinterName(std::string_view name) { return name.empty() || UpperText(nam
 
 PrintStatus PrintToOutput(const Spreadsheet& sheet, std::string_view name, PrintOptions options,
                           const BeforePage& beforePage, const OutputWait& wait) {
-  if (IsPrinterName(name)) return PrintToPrinter(sheet, options, beforePage, wait);
-  return PrintToFile(sheet, name, options, beforePage, wait);
+  // The page texts and the output's names are strings: without memory for one the print
+  // ends, its temporary file or pipe given back on the way out.
+  try {
+    if (IsPrinterName(name)) return PrintToPrinter(sheet, options, beforePage, wait);
+    return PrintToFile(sheet, name, options, beforePage, wait);
+  } catch (const std::bad_alloc&) {
+    ReportAllocFailure(1);
+    return PrintStatus::NoMemory;
+  }
 }
 
 }  // namespace quorex

@@ -25,10 +25,12 @@ enum class PrintStatus : uint8_t {
   NoPrinter,         // neither lp nor lpr is installed
   PrinterError,      // the spooler could not be started, broke its pipe or failed
   DiskFull,          // a write to a file or device failed
+  NoMemory,          // memory ran out (reported as the allocation path reports): a file is
+                     // left as it was
 };
 
-// The user's message for a status ("" for Printed and Stopped; "Printing stopped: nothing
-// written" for StoppedUnwritten).
+// The user's message for a status ("" for Printed, Stopped and NoMemory; "Printing stopped:
+// nothing written" for StoppedUnwritten).
 std::string_view PrintStatusMessage(PrintStatus status);
 
 // True for the printer's names: an empty name and "PRN" in any case.

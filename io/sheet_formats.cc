@@ -240,24 +240,34 @@ FileLoad ReadSheetBytes(Spreadsheet& sheet, std::string_view bytes, std::string_
 }
 
 FileLoad ReadSheetFile(Spreadsheet& sheet, std::string_view name, const ReadOptions& options) {
-  FileBytes bytes;
-  int error = 0;
-  switch (ReadWholeFile(name, bytes, error)) {
-    case WholeRead::Read:
-      return ReadSheetBytes(sheet, bytes.view(), name, options);
-    case WholeRead::NoMemory: {
-      FileLoad load;
-      load.result.status = LoadStatus::NoMemory;
-      return load;
+  // A library container's lack of memory (the path's string, the native reader's stream):
+  // the half-read sheet is given up, as for the bytes of the other formats.
+  try {
+    FileBytes bytes;
+    int error = 0;
+    switch (ReadWholeFile(name, bytes, error)) {
+      case WholeRead::Read:
+        return ReadSheetBytes(sheet, bytes.view(), name, options);
+      case WholeRead::NoMemory: {
+        FileLoad load;
+        load.result.status = LoadStatus::NoMemory;
+        return load;
+      }
+      case WholeRead::Native:
+      case WholeRead::Failed:
+        break;
     }
-    case WholeRead::Native:
-    case WholeRead::Failed:
-      break;
+    // The native reader opens the file itself, so that its file is read as it always was,
+    // and tells a file that cannot be opened.
+    FileLoad load;
+    load.result = ReadNativeFile(sheet, name);
+    return load;
+  } catch (const std::bad_alloc&) {
+    sheet.Done();
   }
-  // The native reader opens the file itself, so that its file is read as it always was, and
-  // tells a file that cannot be opened.
   FileLoad load;
-  load.result = ReadNativeFile(sheet, name);
+  load.result.status = LoadStatus::NoMemory;
+  load.unreportedNoMemory = true;
   return load;
 }
 
@@ -320,6 +330,8 @@ SaveResult WriteSheetTo(Spreadsheet& sheet, ByteSink& sink, FileFormat format,
       }
     }
   } catch (const std::bad_alloc&) {
+    // NoMemory tells the caller that the user has been told: the report is made here.
+    ReportAllocFailure(1);
     return {SaveStatus::NoMemory};
   }
   return {SaveStatus::CannotOpen};

@@ -55,28 +55,24 @@ bool ReadWhole(const ZipReader& zip, std::string_view name, XmlHandler& handler)
 }  // namespace
 
 bool XlsxIsWhole(std::string_view bytes, std::string_view sheetPart, std::size_t cells) {
-  try {
-    const ZipReader zip(bytes);
-    if (!zip.ok()) return false;
-    ContentTypes types;
-    Ignore ignore;
-    if (!ReadWhole(zip, "[Content_Types].xml", types) || !ReadWhole(zip, "_rels/.rels", ignore)) {
-      return false;
-    }
-    bool sheetSeen = false;
-    for (const std::string& part : types.parts) {
-      if (part == sheetPart) {
-        CellCounter counter;
-        if (!ReadWhole(zip, part, counter) || counter.cells < cells) return false;
-        sheetSeen = true;
-      } else if (!ReadWhole(zip, part, ignore)) {
-        return false;
-      }
-    }
-    return sheetSeen;
-  } catch (const std::bad_alloc&) {
+  const ZipReader zip(bytes);
+  if (!zip.ok()) return false;
+  ContentTypes types;
+  Ignore ignore;
+  if (!ReadWhole(zip, "[Content_Types].xml", types) || !ReadWhole(zip, "_rels/.rels", ignore)) {
     return false;
   }
+  bool sheetSeen = false;
+  for (const std::string& part : types.parts) {
+    if (part == sheetPart) {
+      CellCounter counter;
+      if (!ReadWhole(zip, part, counter) || counter.cells < cells) return false;
+      sheetSeen = true;
+    } else if (!ReadWhole(zip, part, ignore)) {
+      return false;
+    }
+  }
+  return sheetSeen;
 }
 
 }  // namespace quorex

@@ -13,7 +13,8 @@ namespace quorex {
 // True when `bytes` is a zip container that opens, whose content types part, package
 // relationships and every part the content types name read whole (checksums right), the XML
 // ones well-formed to their end, and whose part `sheetPart` holds at least `cells` cell
-// elements ("c"), the cells the writer handed over. False otherwise, or when memory ran out.
+// elements ("c"), the cells the writer handed over. False otherwise. Memory running out is
+// thrown on (std::bad_alloc) to the writer, which reports it as the lack of memory it is.
 bool XlsxIsWhole(std::string_view bytes, std::string_view sheetPart, std::size_t cells);
 
 }  // namespace quorex

@@ -250,10 +250,14 @@ bool CopyIfWhole(const WorkbookFile& file, std::size_t cells, ByteSink& sink) {
   if (mapped == MAP_FAILED) return false;
   const std::string_view bytes(static_cast<const char*>(mapped),
                                static_cast<std::size_t>(info.st_size));
-  const bool ok = XlsxIsWhole(bytes, "xl/worksheets/sheet1.xml", cells) &&
-                  sink.Write(bytes.data(), bytes.size());
-  munmap(mapped, bytes.size());
-  return ok;
+  // Unmapped however the check ends (it may run out of memory).
+  struct Unmap {
+    void* at;
+    std::size_t size;
+    ~Unmap() { munmap(at, size); }
+  } const unmap{mapped, bytes.size()};
+  return XlsxIsWhole(bytes, "xl/worksheets/sheet1.xml", cells) &&
+         sink.Write(bytes.data(), bytes.size());
 }
 
 }  // namespace

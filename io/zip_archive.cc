@@ -130,6 +130,9 @@ uLong ZCALLBACK WriteMemory(voidpf, voidpf stream, const void* buffer, uLong siz
   try {
     if (m->at + size > m->bytes.size()) m->bytes.resize(m->at + size);
   } catch (const std::bad_alloc&) {
+    // No exception may cross the library's C code: the writer throws it on once the library
+    // has returned.
+    m->outOfMemory = true;
     return 0;
   }
   std::memcpy(m->bytes.data() + m->at, buffer, size);
@@ -173,13 +176,16 @@ bool ZipWriter::Add(std::string_view name, std::string_view bytes, bool stored) 
     ok = zipWriteInFileInZip(archive_, bytes.data() + done, static_cast<unsigned>(piece)) == ZIP_OK;
     done += piece;
   }
-  return zipCloseFileInZip(archive_) == ZIP_OK && ok;
+  const bool closed = zipCloseFileInZip(archive_) == ZIP_OK;
+  if (memory_->outOfMemory) throw std::bad_alloc();
+  return closed && ok;
 }
 
 bool ZipWriter::Finish(std::string& bytes) {
   if (archive_ == nullptr) return false;
   const int closed = zipClose(archive_, nullptr);
   archive_ = nullptr;
+  if (memory_->outOfMemory) throw std::bad_alloc();
   if (closed != ZIP_OK) return false;
   bytes = std::move(memory_->bytes);
   return true;

@@ -53,15 +53,18 @@ class ZipWriter {
 
   bool ok() const { return archive_ != nullptr; }
   // Adds an entry holding the bytes, stored as they are (the ods mimetype entry, which must
-  // come first) or deflated. False when it could not be added.
+  // come first) or deflated. False when it could not be added; the archive's bytes short of
+  // memory throw std::bad_alloc, for the writer to report as the lack of memory it is.
   bool Add(std::string_view name, std::string_view bytes, bool stored = false);
-  // Closes the archive and gives its bytes. False when it could not be finished.
+  // Closes the archive and gives its bytes. False when it could not be finished; short of
+  // memory, std::bad_alloc as for Add.
   bool Finish(std::string& bytes);
 
   // The bytes written so far and the write position.
   struct Memory {
     std::string bytes;
     std::size_t at = 0;
+    bool outOfMemory = false;  // a write found no room: the archive is broken
   };
 
  private:
