@@ -7,8 +7,10 @@
 
 #include "base/fixed_text.h"
 #include "base/text_conv.h"
+#include "console/console_context.h"
 #include "console/keyboard.h"
 #include "console/overlay.h"
+#include "console/program_end.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -39,16 +41,12 @@ void ShowError(std::string_view message) {
 
 namespace {
 
-// A progress message drawn but not yet presented, and the calls of ProgressTick since it last
-// looked at the clock.
-struct PendingProgress {
-  bool pending = false;
-  unsigned ticks = 0;
-};
-
+// The installed console's progress message (console/console_context.h). ShowProgress and
+// ClearProgress draw, so they need a console; ProgressTick without one finds nothing pending.
 PendingProgress& Progress() {
-  static PendingProgress progress;
-  return progress;
+  ConsoleContext* console = CurrentConsole();
+  if (console == nullptr) Fatal("No screen to draw on");
+  return console->progress();
 }
 
 // ProgressTick looks at the clock once in this many calls.
@@ -70,6 +68,7 @@ void ShowProgress(std::string_view message) {
 }
 
 void ProgressTick() {
+  if (CurrentConsole() == nullptr) return;
   PendingProgress& progress = Progress();
   if (!progress.pending || ++progress.ticks < TicksPerLook) return;
   progress.ticks = 0;

@@ -3,27 +3,19 @@
 // hidden from anywhere in the list, not only the newest end.
 #include "console/overlay.h"
 
+#include "console/console_context.h"
+
 namespace quorex {
-
-namespace {
-
-struct OverlayList {
-  Overlay* oldest = nullptr;
-  Overlay* newest = nullptr;
-};
-
-OverlayList& List() {
-  static OverlayList list;
-  return list;
-}
-
-}  // namespace
 
 void Overlay::Show(RedrawProc redraw, void* context) {
   redraw_ = redraw;
   context_ = context;
   if (shown_) return;
-  OverlayList& list = List();
+  ConsoleContext* console = CurrentConsole();
+  shown_ = true;
+  if (console == nullptr) return;
+  list_ = &console->overlays();
+  OverlayList& list = *list_;
   older_ = list.newest;
   newer_ = nullptr;
   if (list.newest != nullptr) {
@@ -32,12 +24,13 @@ void Overlay::Show(RedrawProc redraw, void* context) {
     list.oldest = this;
   }
   list.newest = this;
-  shown_ = true;
 }
 
 void Overlay::Hide() {
   if (!shown_) return;
-  OverlayList& list = List();
+  shown_ = false;
+  if (list_ == nullptr) return;
+  OverlayList& list = *list_;
   if (older_ != nullptr) {
     older_->newer_ = newer_;
   } else {
@@ -49,11 +42,14 @@ void Overlay::Hide() {
     list.newest = older_;
   }
   older_ = newer_ = nullptr;
-  shown_ = false;
+  list_ = nullptr;
 }
 
 void RedrawOverlays() {
-  for (Overlay* overlay = List().oldest; overlay != nullptr; overlay = overlay->newer_) {
+  ConsoleContext* console = CurrentConsole();
+  if (console == nullptr) return;
+  for (Overlay* overlay = console->overlays().oldest; overlay != nullptr;
+       overlay = overlay->newer_) {
     if (overlay->redraw_ != nullptr) overlay->redraw_(overlay->context_);
   }
 }

@@ -5,14 +5,24 @@
 // place, the oldest first, so that nested ones (an error line over a prompt over a menu) end
 // up as they were.
 //
-// An overlay is shown from its construction (or Show) until its destruction (or Hide). The
-// list is intrusive: showing and hiding never allocate, so the error line that reports a
-// failed allocation can use it. Single-threaded, like all drawing.
+// An overlay is shown from its construction (or Show) until its destruction (or Hide), in the
+// list of the console context installed when it was shown (console/console_context.h): each
+// console redraws only its own. The list is intrusive: showing and hiding never allocate, so
+// the error line that reports a failed allocation can use it. Single-threaded, like all
+// drawing.
 #pragma once
 
 #include <utility>
 
 namespace quorex {
+
+class Overlay;
+
+// The overlays shown on one console, from the oldest to the newest; a part of its context.
+struct OverlayList {
+  Overlay* oldest = nullptr;
+  Overlay* newest = nullptr;
+};
 
 class Overlay {
  public:
@@ -26,8 +36,8 @@ class Overlay {
   Overlay(const Overlay&) = delete;
   Overlay& operator=(const Overlay&) = delete;
 
-  // Makes the overlay the newest shown one (an overlay already shown keeps its place and
-  // takes the new procedure).
+  // Makes the overlay the newest shown one of the installed console (an overlay already shown
+  // keeps its place and takes the new procedure). Without a console it is shown nowhere.
   void Show(RedrawProc redraw, void* context);
   // Takes the overlay out of the list; nothing when it is not shown.
   void Hide();
@@ -38,6 +48,7 @@ class Overlay {
 
   RedrawProc redraw_ = nullptr;
   void* context_ = nullptr;
+  OverlayList* list_ = nullptr;  // the list it is in, while shown on a console
   Overlay* older_ = nullptr;
   Overlay* newer_ = nullptr;
   bool shown_ = false;
@@ -59,8 +70,8 @@ class ScopedOverlay {
   Overlay overlay_;
 };
 
-// Draws every shown overlay again, the oldest first. Called after the whole screen was
-// redrawn for a new size.
+// Draws every overlay shown on the installed console again, the oldest first. Called after
+// the whole screen was redrawn for a new size.
 void RedrawOverlays();
 
 }  // namespace quorex

@@ -15,6 +15,7 @@ namespace quorex {
 namespace {
 
 TEST(OverlayTest, RedrawsTheShownOnesOldestFirst) {
+  ScriptedConsole console;
   std::string drawn;
   {
     const ScopedOverlay menu([&] { drawn += "menu "; });
@@ -41,6 +42,7 @@ TEST(OverlayTest, RedrawsTheShownOnesOldestFirst) {
 }
 
 TEST(OverlayTest, ShowAndHideTwiceChangeNothingMore) {
+  ScriptedConsole console;
   int calls = 0;
   Overlay overlay;
   EXPECT_FALSE(overlay.shown());
@@ -54,6 +56,27 @@ TEST(OverlayTest, ShowAndHideTwiceChangeNothingMore) {
   overlay.Hide();
   RedrawOverlays();
   EXPECT_EQ(calls, 1);
+}
+
+// Each console redraws the overlays shown on it: a console made inside another (a second
+// program's screen in a test) has none of the outer one's, and the outer one's are there again
+// after it, also when one of them was hidden meanwhile.
+TEST(OverlayTest, EachConsoleRedrawsItsOwn) {
+  std::string drawn;
+  ScriptedConsole outer;
+  std::optional<ScopedOverlay<std::function<void()>>> menu;
+  menu.emplace([&] { drawn += "menu "; });
+  const ScopedOverlay prompt([&] { drawn += "prompt "; });
+  {
+    ScriptedConsole inner;
+    const ScopedOverlay question([&] { drawn += "question "; });
+    menu.reset();
+    RedrawOverlays();
+    EXPECT_EQ(drawn, "question ");
+  }
+  drawn.clear();
+  RedrawOverlays();
+  EXPECT_EQ(drawn, "prompt ");
 }
 
 // A resize handler standing in for the application's: the whole screen redrawn for the new

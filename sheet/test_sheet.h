@@ -3,7 +3,7 @@
 // formula parser) and to record the messages a recalculation gives. No screen: the model
 // draws nothing. SheetFixtureOf<T> is the same fixture over a class built on the model (the
 // window fixture of app/ uses it with the sheet window); ProgressRecorder is an observer that
-// keeps what a sheet told it.
+// keeps the progress a sheet reported.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -58,20 +58,14 @@ class SheetFixtureOf : public ::testing::Test {
 
 using SheetFixture = SheetFixtureOf<Spreadsheet>;
 
-// An observer that records what a sheet told it: each progress shown (its text), each end of
-// one ("end"), and each position or block a shown recalculation had redrawn. It shows the
-// block it is given (A1 alone unless set).
+// An observer that records the progress a sheet reported: each progress shown (its text) and
+// each end of one ("end").
 class ProgressRecorder : public SheetObserver {
  public:
   void ShowProgress(std::string_view message) override { events.emplace_back(message); }
   void ClearProgress() override { events.emplace_back("end"); }
-  Block ShownBlock() const override { return shown; }
-  void RedrawCell(CellPos pos) override { redrawn.push_back(Block(pos)); }
-  void RedrawBlock(const Block& block) override { redrawn.push_back(block); }
 
   std::vector<std::string> events;
-  std::vector<Block> redrawn;
-  Block shown{{1, 1}, {1, 1}};
 };
 
 }  // namespace quorex
