@@ -139,7 +139,24 @@ class HashTable {
   // remove nodes.
   template <class Visit>
   void VisitNodes(Visit visit) const {
+    // The nodes lie anywhere, a chain holds a few: the walk asks for the chains' nodes some
+    // chains ahead, a chain's first node first and its next ones once the node before them
+    // has had time to come, so that it waits for memory less than once a node.
+    constexpr uint32_t Ahead = 12;
     for (uint32_t i = 0; i < bucketCount; ++i) {
+      if (i + Ahead < bucketCount && buckets[i + Ahead] != nullptr) {
+        __builtin_prefetch(buckets[i + Ahead]);
+      }
+      if (i + Ahead / 2 < bucketCount) {
+        const HashNode* head = buckets[i + Ahead / 2];
+        if (head != nullptr && head->next != nullptr) __builtin_prefetch(head->next);
+      }
+      if (i + Ahead / 4 < bucketCount) {
+        const HashNode* head = buckets[i + Ahead / 4];
+        if (head != nullptr && head->next != nullptr && head->next->next != nullptr) {
+          __builtin_prefetch(head->next->next);
+        }
+      }
       for (const HashNode* node = buckets[i]; node != nullptr; node = node->next) visit(node);
     }
   }

@@ -37,10 +37,23 @@ constexpr std::array<Real, MaxFixedDecimals + 1> MakePowersOfTen() {
 }
 constexpr std::array<Real, MaxFixedDecimals + 1> kPowersOfTen = MakePowersOfTen();
 
-void AppendDigits(std::string& out, uint64_t m) {
+// Writes the value m / 10^k (k decimals, 0 to 19) in fixed notation.
+void AppendFixed(std::string& out, uint64_t m, int k) {
   char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, m).ptr;
-  out.append(digits, end);
+  const auto n =
+      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
+  const auto decimals = static_cast<std::size_t>(k);
+  if (decimals == 0) {
+    out.append(digits, n);
+  } else if (n <= decimals) {
+    out += "0.";
+    out.append(decimals - n, '0');
+    out.append(digits, n);
+  } else {
+    out.append(digits, n - decimals);
+    out += '.';
+    out.append(digits + (n - decimals), decimals);
+  }
 }
 
 // Fixed notation with the fewest decimals (1 to 19) that reads back to the positive value x,
@@ -52,19 +65,7 @@ bool FixedText(Real x, std::string& out) {
     const Real scaled = std::rint(x * kPowersOfTen[static_cast<std::size_t>(k)]);
     if (scaled >= FixedLimit) return false;
     if (scaled / kPowersOfTen[static_cast<std::size_t>(k)] != x) continue;
-    char digits[24];
-    const std::size_t n = static_cast<std::size_t>(
-        std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(scaled)).ptr - digits);
-    const auto decimals = static_cast<std::size_t>(k);
-    if (n <= decimals) {
-      out += "0.";
-      out.append(decimals - n, '0');
-      out.append(digits, n);
-    } else {
-      out.append(digits, n - decimals);
-      out += '.';
-      out.append(digits + (n - decimals), decimals);
-    }
+    AppendFixed(out, static_cast<uint64_t>(scaled), k);
     return true;
   }
   return false;
@@ -94,25 +95,6 @@ std::string SearchedText(Real x) {
     }
   }
   return GeneralText(x, low);
-}
-
-// Writes the value m / 10^k (k decimals, 0 to 19) in fixed notation, as FixedText does.
-void AppendFixed(std::string& out, uint64_t m, int k) {
-  char digits[24];
-  const auto n =
-      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
-  const auto decimals = static_cast<std::size_t>(k);
-  if (decimals == 0) {
-    out.append(digits, n);
-  } else if (n <= decimals) {
-    out += "0.";
-    out.append(decimals - n, '0');
-    out.append(digits, n);
-  } else {
-    out.append(digits, n - decimals);
-    out += '.';
-    out.append(digits + (n - decimals), decimals);
-  }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -164,7 +146,7 @@ void AppendShortestNumberText(std::string& out, Real value) {
   const Real x = std::fabs(value);
   if (ExactDecimalText(x, out)) return;
   if (x < WholeLimit && x == std::trunc(x)) {
-    AppendDigits(out, static_cast<uint64_t>(x));
+    AppendFixed(out, static_cast<uint64_t>(x), 0);
     return;
   }
   if (!FixedText(x, out)) out += SearchedText(x);

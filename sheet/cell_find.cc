@@ -1,8 +1,10 @@
 // Find over a sheet's cells.
 #include "sheet/cell_find.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -49,21 +51,30 @@ int QuickDecimalText(Real value, int d, char (&out)[QuickTextRoom]) {
   const Real scaled = value * PowersOfTen[d];
   const Real magnitude = scaled < 0 ? -scaled : scaled;
   if (!(magnitude < 1099511627776.0L)) return 0;  // 2^40; also not a NaN
-  const Real whole = std::floor(magnitude);
-  const Real fraction = magnitude - whole;
+  // Below 2^40 the conversion to a whole number truncates, which for a magnitude is its floor.
+  const auto wholeDigits = static_cast<uint64_t>(magnitude);
+  const Real fraction = magnitude - static_cast<Real>(wholeDigits);
   if (fraction > 0.499999L && fraction < 0.500001L) return 0;
-  const uint64_t rounded = static_cast<uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+  const uint64_t rounded = wholeDigits + (fraction > 0.5L ? 1 : 0);
+  // The digits of the scaled value, with leading zeros up to one before the point.
   char digits[QuickTextRoom];
-  int count = 0;
-  for (uint64_t n = rounded; n > 0 || count <= d; n /= 10) {
-    digits[count++] = static_cast<char>('0' + n % 10);
+  int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, rounded).ptr - digits);
+  if (count <= d) {
+    const int zeros = d + 1 - count;
+    std::memmove(digits + zeros, digits, static_cast<std::size_t>(count));
+    std::memset(digits, '0', static_cast<std::size_t>(zeros));
+    count = d + 1;
   }
   int length = 0;
   // A value that rounds to zero is shown without its sign.
   if (scaled < 0 && rounded != 0) out[length++] = '-';
-  for (int i = count - 1; i >= 0; --i) {
-    out[length++] = digits[i];
-    if (i == d && d > 0) out[length++] = '.';
+  const int point = count - d;
+  std::memcpy(out + length, digits, static_cast<std::size_t>(point));
+  length += point;
+  if (d > 0) {
+    out[length++] = '.';
+    std::memcpy(out + length, digits + point, static_cast<std::size_t>(d));
+    length += d;
   }
   return length;
 }
@@ -120,6 +131,8 @@ std::optional<CellPos> FindNext(const Spreadsheet& sheet, CellPos from, std::str
   const bool errors = ContainsIgnoringCase("ERROR", lowered);
   const uint32_t start = ((static_cast<uint32_t>(from.row) << 16) | from.col) + 1;
 
+  // Without format ranges every number shows in the number format: no lookup per cell.
+  const bool formatted = sheet.formats().Count() != 0;
   std::optional<CellPos> best;
   uint32_t bestPlace = 0;
   sheet.cells().VisitCells([&](const Cell* cell) {
@@ -130,14 +143,22 @@ std::optional<CellPos> FindNext(const Spreadsheet& sheet, CellPos from, std::str
     const bool number =
         kind == CellKind::Value || (kind == CellKind::Formula && !sheet.formulaDisplay);
     if (number) {
-      if (cell->HasError()) {
+      // The two kinds' own accessors, without a call through the table of each.
+      const bool error = kind == CellKind::Value
+                             ? static_cast<const ValueCell*>(cell)->HasError()
+                             : static_cast<const FormulaCell*>(cell)->HasError();
+      if (error) {
         if (!errors) return;
       } else {
         if (!numbers) return;
-        const CellFormat format = cell->Format(sheet.formats(), sheet.formulaDisplay);
+        const CellFormat format =
+            formatted ? cell->Format(sheet.formats(), sheet.formulaDisplay) : NumberFormat;
         char quick[QuickTextRoom];
         if (!format.commas()) {
-          const int length = QuickDecimalText(cell->Value(), format.decimals(), quick);
+          const Real value = kind == CellKind::Value
+                                 ? static_cast<const ValueCell*>(cell)->Value()
+                                 : static_cast<const FormulaCell*>(cell)->Value();
+          const int length = QuickDecimalText(value, format.decimals(), quick);
           // A number's text holds no letter but the E of an exponent, which this never writes.
           if (length > 0) {
             if (std::string_view(quick, length).find(lowered) == std::string_view::npos) return;
