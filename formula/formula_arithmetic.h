@@ -12,9 +12,14 @@ namespace quorex {
 // The functions a formula may apply, in the order their names are tried.
 enum class Function : uint8_t { Abs, Atan, Cos, Exp, Ln, Round, Sin, Sqrt, Sqr, Trunc };
 
-// True for a finite number: x - x is 0 for those and NaN for infinities and NaN. Cheaper on
-// the 80-bit real than a comparison with the largest finite value.
-inline bool IsFinite(Real x) { return x - x == 0; }
+// True for a finite number: x - x is 0 for those and NaN for infinities and NaN, and only a
+// NaN differs from itself. On the 80-bit real that is a subtraction and one comparison of the
+// register with itself, cheaper than a comparison with 0 or with the largest finite value
+// (or a look at the exponent's bits, which would have to go through memory).
+inline bool IsFinite(Real x) {
+  const Real d = x - x;
+  return d == d;
+}
 
 // base^exponent into result, with its limits: false (result 0) for a base of 0 or less, or a
 // result past e^11356 either way. Whole exponents are multiplied out, others go through ln and

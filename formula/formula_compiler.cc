@@ -56,9 +56,12 @@ void FormulaCompiler::Number(Real value, bool converted) {
   if (!converted) fails_ = true;
   uint8_t operand[10];
   // Whole numbers that fit 16 bits take 2 bytes (a scanned number is never -0).
-  if (value >= -32768 && value <= 32767 &&
-      static_cast<Real>(static_cast<int16_t>(value)) == value) {
-    const auto small = static_cast<int16_t>(value);
+  // The whole number is taken through a double, whose conversion needs no change of the
+  // processor's rounding mode (the 80-bit real's does); the comparison back is exact.
+  const auto small = value >= -32768 && value <= 32767
+                         ? static_cast<int16_t>(static_cast<int>(static_cast<double>(value)))
+                         : int16_t{0};
+  if (value >= -32768 && value <= 32767 && static_cast<Real>(small) == value) {
     std::memcpy(operand, &small, sizeof small);
     PushLeaf(Leaf::Small, operand);
     return;

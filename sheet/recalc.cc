@@ -102,12 +102,26 @@ bool Spreadsheet::RefreshCell(FormulaCell* formula, bool display, FormulaIndex::
                              overflow_.OverflowOwner(CellPos{visible.topLeft.col, pos.row}) == cell;
   // The width of the new display, told without making the text where possible (the formula
   // text while formulas are shown).
-  const int width = spanStands ? 0
+  // A result whose span was never set (the first pass after a load) that surely fits its own
+  // column runs over nothing: its exact width is not needed, and the index records that the
+  // span was set for the result it holds.
+  const bool surelyFits =
+      !spanStands && !formulaDisplay && record != nullptr &&
+      record->width == FormulaIndex::NoWidth &&
+      NumberWidthBound(formula->Value(), cell->Format(formats_, false)) <= ColumnWidth(pos.col);
+  const int width = spanStands || surelyFits ? 0
                     : formulaDisplay
                         ? std::as_const(*formula).FormulaText().Length()
                         : NumberWidthExact(formula->Value(), cell->Format(formats_, false));
   uint16_t n = 0;
-  if (spanStands || (record != nullptr && width >= 0 && width == record->width)) {
+  if (surelyFits) {
+    if (!overflow_.SetOverflow(cell, 0)) {
+      record->width = FormulaIndex::NoWidth;
+      return false;
+    }
+    record->width = FormulaIndex::ResultWidth;
+    record->span = 0;
+  } else if (spanStands || (record != nullptr && width >= 0 && width == record->width)) {
     // Blocked by its neighbour, or as wide as when its span was set, with nothing changed
     // since: the span stands.
     n = record->span;
