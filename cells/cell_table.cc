@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/radix_sort.h"
 #include "cells/object_stream.h"
 
 namespace quorex {
@@ -78,29 +79,6 @@ struct PlacedObject {
   uint32_t offset;
 };
 
-// Sorts n objects by key, keeping the stream's order among equal keys, a byte at a time from
-// the lowest through `spare` (room for n more); gives where the sorted objects are (items or
-// spare). A byte that all keys share takes no pass.
-PlacedObject* SortByPosition(PlacedObject* items, PlacedObject* spare, int32_t n) {
-  // The counts of every byte's values, in one reading of the keys.
-  uint32_t starts[4][257] = {};
-  for (int32_t i = 0; i < n; ++i) {
-    const uint32_t key = items[i].key;
-    for (int b = 0; b < 4; ++b) ++starts[b][((key >> (8 * b)) & 0xFF) + 1];
-  }
-  PlacedObject* from = items;
-  PlacedObject* to = spare;
-  for (int b = 0; b < 4; ++b) {
-    const int shift = 8 * b;
-    uint32_t* const start = starts[b];
-    if (start[((from[0].key >> shift) & 0xFF) + 1] == static_cast<uint32_t>(n)) continue;
-    for (int v = 0; v < 256; ++v) start[v + 1] += start[v];
-    for (int32_t i = 0; i < n; ++i) to[start[(from[i].key >> shift) & 0xFF]++] = from[i];
-    std::swap(from, to);
-  }
-  return from;
-}
-
 }  // namespace
 
 void CellTable::ForgetPlacement() {
@@ -149,7 +127,9 @@ int32_t CellTable::LoadInPlace(ObjectStream& stream, int32_t count, int32_t& dro
   }
   if (used == 0) return 0;
   dropped += misplaced;
-  PlacedObject* const sorted = listed > 0 ? SortByPosition(items, items + most, listed) : items;
+  // By position, the first of two objects at one position first.
+  PlacedObject* const sorted = RadixSort(items, items + most, static_cast<std::size_t>(listed),
+                                         [](const PlacedObject& object) { return object.key; });
   Cell** const cells = reinterpret_cast<Cell**>(sorted == items ? items + most : items);
   static_assert(sizeof(Cell*) <= sizeof(PlacedObject));
 

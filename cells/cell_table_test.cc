@@ -348,6 +348,32 @@ TEST(CellTableTest, PlacedLoadReadsWhatAListedLoadReads) {
   std::remove(path.c_str());
 }
 
+// Bytes damaged anywhere (a byte changed, the stream cut) are met alike too.
+TEST(CellTableTest, PlacedLoadReadsRandomDamageAsAListedLoad) {
+  RegisterCellKinds();
+  const Bytes clean = Joined(ScatteredCells(1500));
+  uint32_t x = 4242;
+  const auto below = [&](std::size_t n) {
+    x = x * 1103515245u + 12345u;
+    return static_cast<std::size_t>((x >> 8) % n);
+  };
+  for (int round = 0; round < 300; ++round) {
+    Bytes bytes = clean;
+    for (int changes = 1 + static_cast<int>(below(3)); changes > 0; --changes) {
+      bytes[below(bytes.size())] = static_cast<uint8_t>(below(256));
+    }
+    if (below(4) == 0) bytes.resize(below(bytes.size()));
+    const auto count = static_cast<int32_t>(1400 + below(200));
+    CellTable listed;
+    ObjectStream listedIn(bytes);
+    const LoadOutcome expected = LoadInto(listed, listedIn, count, CellTable::Placement::AsListed);
+    CellTable placed;
+    ObjectStream placedIn(bytes);
+    ASSERT_TRUE(LoadInto(placed, placedIn, count, CellTable::Placement::ByPosition) == expected)
+        << "round " << round;
+  }
+}
+
 // After a load the cells are walked in the order of their positions until the table changes;
 // the table still lists them (and a save writes them) in its hash order, as the same cells
 // filed one by one.

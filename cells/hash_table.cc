@@ -5,8 +5,8 @@
 // growing table's chain is the 32-bit hash scaled to the chain count (hash * count / 2^32),
 // so its chains are in hash order whatever their count, and doubling splits chain i into
 // chains 2i and 2i + 1, in order: the iteration order of a growing table depends on the
-// hashes and the order of adding only, so a table loaded from a file iterates in the order
-// its cells were allocated.
+// hashes and the order of adding only (the cell table, keeping each chain in hash order,
+// iterates in hash order whatever order its cells came in).
 #include "cells/hash_table.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/memory.h"
+#include "base/radix_sort.h"
 
 namespace quorex {
 namespace {
@@ -267,24 +268,10 @@ HashTable::MovedNodes::MovedNodes(int32_t capacity)
 HashTable::MovedNodes::~MovedNodes() { Release(items); }
 
 void HashTable::LinkSorted(MovedNodes& moved) {
-  // By hash, a byte at a time from the lowest (each pass keeping the order of the one before).
-  // The counts of every byte's values are taken in one reading of the hashes.
-  constexpr int Passes = 4;
-  MovedNode* from = moved.items;
-  MovedNode* to = moved.sorted;
+  // By hash (all of them differ).
   const int32_t n = moved.size;
-  uint32_t starts[Passes][257] = {};
-  for (int32_t i = 0; i < n; ++i) {
-    const uint32_t hash = from[i].hash;
-    for (int pass = 0; pass < Passes; ++pass) ++starts[pass][((hash >> (8 * pass)) & 0xFF) + 1];
-  }
-  for (int pass = 0; pass < Passes; ++pass) {
-    const int shift = 8 * pass;
-    uint32_t* const start = starts[pass];
-    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
-    for (int32_t i = 0; i < n; ++i) to[start[(from[i].hash >> shift) & 0xFF]++] = from[i];
-    std::swap(from, to);
-  }
+  const MovedNode* const from = RadixSort(moved.items, moved.sorted, static_cast<std::size_t>(n),
+                                          [](const MovedNode& node) { return node.hash; });
   // The chains follow the hashes' order: each chain is a run of the sorted nodes.
   constexpr int32_t Ahead = 16;
   HashNode* last = nullptr;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/memory.h"
+#include "base/radix_sort.h"
 
 namespace quorex {
 
@@ -80,29 +81,6 @@ namespace {
 // Below this many entries a comparison sort is as quick as counting.
 constexpr std::size_t RadixThreshold = 4096;
 
-// Sorts entries[0 .. n) by key, keeping the order of equal keys: a pass per byte of the key
-// (least significant first) that moves the entries into `spare` and back, skipped when every
-// key has the same byte there (the columns' high byte, mostly). The result ends in `entries`.
-void RadixSort(FormulaIndex::Entry* entries, FormulaIndex::Entry* spare, std::size_t n) {
-  constexpr int Bytes = sizeof(uint32_t);
-  std::size_t counts[Bytes][256] = {};
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint32_t key = entries[i].key;
-    for (int b = 0; b < Bytes; ++b) ++counts[b][(key >> (8 * b)) & 0xFF];
-  }
-  FormulaIndex::Entry* from = entries;
-  FormulaIndex::Entry* to = spare;
-  for (int b = 0; b < Bytes; ++b) {
-    std::size_t* count = counts[b];
-    if (count[(from[0].key >> (8 * b)) & 0xFF] == n) continue;  // one value: no move
-    std::size_t start = 0;
-    for (int v = 0; v < 256; ++v) start += std::exchange(count[v], start);
-    for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> (8 * b)) & 0xFF]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != entries) std::memcpy(entries, from, n * sizeof(FormulaIndex::Entry));
-}
-
 }  // namespace
 
 void FormulaIndex::Sort() {
@@ -111,11 +89,12 @@ void FormulaIndex::Sort() {
   const std::size_t tail = size_ - sorted_;
   // Many entries in no order (a rebuild from the cell table): counted into place when room
   // for a copy can be had, else compared.
-  Entry* spare = tail >= RadixThreshold
-                     ? static_cast<Entry*>(AllocateQuietly(tail * sizeof(Entry)))
-                     : nullptr;
+  Entry* spare =
+      tail >= RadixThreshold ? static_cast<Entry*>(AllocateQuietly(tail * sizeof(Entry))) : nullptr;
   if (spare != nullptr) {
-    RadixSort(entries_ + sorted_, spare, tail);
+    const Entry* const sorted =
+        RadixSort(entries_ + sorted_, spare, tail, [](const Entry& entry) { return entry.key; });
+    if (sorted != entries_ + sorted_) std::memcpy(entries_ + sorted_, sorted, tail * sizeof(Entry));
     ReleaseQuietly(spare, tail * sizeof(Entry));
   } else {
     std::sort(entries_ + sorted_, entries_ + size_, byKey);
