@@ -1,8 +1,6 @@
 #include "console/keyboard.h"
 
-#include <array>
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
