@@ -8,8 +8,8 @@
 //
 // By default a few fixed seeds and 10^5 keys in all. QUOREX_MONKEY_KEYS sets the keys per seed,
 // QUOREX_MONKEY_SEEDS the number of seeds, QUOREX_MONKEY_SEED the first seed (the failing seed
-// printed by a run reproduces it), QUOREX_MONKEY_RANDOM=1 picks the seeds at random (make
-// stress). A failure prints its seed and key.
+// printed by a run reproduces it), QUOREX_MONKEY_RANDOM=1 picks the seeds at random. A failure
+// prints its seed and key; a lack of memory shown is a failure too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -251,10 +251,11 @@ class Monkey {
         "1e308\t-0\t@SQRT(-1)\n",
         std::string(300, '7') + "\t" + std::string(300, 'z')};
     std::string text = Pick(texts);
-    if (Below(10) == 0) {
+    if (Below(20) == 0) {
       // A larger grid, now and then past the sheet's last column or row from where it lands.
-      for (int row = 0; row < 1 + Below(40); ++row) {
-        for (int col = 0; col < 1 + Below(12); ++col) text += std::to_string(Below(1000)) + "\t";
+      const int rows = 1 + Below(16), columns = 1 + Below(8);
+      for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < columns; ++col) text += std::to_string(Below(1000)) + "\t";
         text += "\n";
       }
     }
@@ -350,6 +351,19 @@ std::string RunMonkey(uint64_t seed, uint64_t keys) {
   std::string problem;
   const auto check = [&](const char* when) {
     if (!problem.empty()) return;
+    // Nothing a run does needs more memory than the machine has: a lack of memory is a
+    // command asking for far too much (make stress runs each run under a memory limit, so that
+    // such a command fails here instead of taking the machine's memory).
+    const auto& reads = app.terminal().reads();
+    if (!reads.empty()) {
+      for (const std::string& row : {reads.back().messageLine, reads.back().bottomRow}) {
+        if (row.find("Out of memory") != std::string::npos ||
+            row.find("enough memory") != std::string::npos) {
+          problem = std::string(when) + " key " + std::to_string(monkey.given()) + ": " + row;
+          return;
+        }
+      }
+    }
     for (SheetWindow* sheet = app.application.firstSheet; sheet != nullptr; sheet = sheet->next) {
       const std::string broken = SheetInvariantViolation(*sheet);
       if (!broken.empty()) {

@@ -3,7 +3,8 @@
 # whose output does not drain, a column insert) starts the rescue at once, not after the
 # command: the program has ended, with the changed sheet in its rescue file, long before the
 # command would have ended by itself (each takes many seconds here; the program must be gone
-# within QX_PROMPT_END seconds, 3 by default, of the signal).
+# within QX_PROMPT_END seconds, 3 by default, of the signal). A SIGHUP right after the SIGTERM
+# of the load does not cut the rescue short.
 #
 # The recalculation: 1,500 formulas @VLOOKUP(C1,A1..B50000,2,0), which find an empty C1 (0)
 # in the table's first row at once, each scan the whole table for a key it lacks (-5).
@@ -19,14 +20,19 @@ prompt_end=${QX_PROMPT_END:-3}
 # qx_now_ms: the clock in milliseconds.
 qx_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# signal_and_time SIGNAL WHAT: sends the signal to the running program and waits until it has
-# ended; a failure when that took longer than QX_PROMPT_END seconds.
+# signal_and_time SIGNAL WHAT [SECOND]: sends the signal to the running program (and, 50 ms
+# later, the second one, as a terminal closing after a SIGTERM sends its SIGHUP) and waits
+# until it has ended; a failure when that took longer than QX_PROMPT_END seconds.
 signal_and_time() {
   local pid start end took
   pid=$(qx_program_pid)
   [ -n "$pid" ] || qx_abort "$2: the program is not running"
   start=$(qx_now_ms)
   kill -"$1" "$pid"
+  if [ -n "${3:-}" ]; then
+    sleep 0.05
+    kill -"$3" "$pid" 2>/dev/null || true
+  fi
   while kill -0 "$pid" 2>/dev/null; do
     end=$(qx_now_ms)
     [ $((end - start)) -lt 60000 ] || qx_abort "$2: the program did not end after SIG$1"
@@ -34,7 +40,7 @@ signal_and_time() {
   done
   end=$(qx_now_ms)
   took=$((end - start))
-  echo "$2: SIG$1 to the end in $took ms"
+  echo "$2: SIG$1${3:+ and SIG$3} to the end in $took ms"
   [ "$took" -le $((prompt_end * 1000)) ] ||
     qx_fail "$2: the program took $took ms to end after SIG$1 (more than $prompt_end s)"
 }
@@ -116,8 +122,8 @@ else
 fi
 no_leftover "recalculation"
 
-# -- SIGTERM during a long load into a second window: the first sheet's change is rescued;
-# the sheet being loaded has nothing to rescue.
+# -- SIGTERM during a long load into a second window, then SIGHUP: the first sheet's change is
+# rescued; the sheet being loaded has nothing to rescue.
 wait "$slow_import" || qx_abort "import of slow.csv failed"
 rm -f "$QX_TMP"/*.rescue
 qx_start 25 80
@@ -130,7 +136,7 @@ qx_wait_text 24 "File to load"
 qx_type "slow.qxs"
 qx_keys Enter
 wait_busy "load"
-signal_and_time TERM "load"
+signal_and_time TERM "load" HUP
 qx_expect_exit 143
 [ -f "$QX_TMP/unnamed-1.rescue" ] || qx_fail "load: no unnamed-1.rescue: $(ls "$QX_TMP" | tr '\n' ' ')"
 [ "$("$tool" csv "$QX_TMP/unnamed-1.rescue" 2>&1 | tr -d '\r')" = "7" ] ||

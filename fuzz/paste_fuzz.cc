@@ -1,6 +1,7 @@
 // Fuzz target for pasted text: any bytes split into a grid (io/paste_grid.h) without a crash,
 // every field a piece of the text, and the same bytes taken by the key input as a bracketed
 // paste give back exactly that text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder decoder;
   KeyInput input(decoder, 0);
   input.AcceptPastes();
-  input.Add(std::string(PasteBegin) + std::string(text) + std::string(PasteEnd), 1, true);
-  const KeyInput::Next next = input.Take();
+  // The bytes come as the backend reads them: never more than the input has room for, the
+  // front taken between reads.
+  const std::string all = std::string(PasteBegin) + std::string(text) + std::string(PasteEnd);
+  std::string_view rest = all;
+  KeyInput::Next next;
+  for (;;) {
+    const std::size_t n = std::min(rest.size(), input.room());
+    input.Add(rest.substr(0, n), 1, n == rest.size());
+    rest.remove_prefix(n);
+    next = input.Take();
+    if (next.kind == KeyInput::Next::Kind::Key || rest.empty()) break;
+    if (n == 0 && input.room() == 0) std::abort();  // the input no longer takes bytes
+  }
   if (next.kind != KeyInput::Next::Kind::Key || next.key != Key::Paste) std::abort();
   if (input.TakePaste() != text) std::abort();
   return 0;

@@ -11,6 +11,7 @@
 
 #include "base/byte_sink.h"
 #include "cells/cell.h"
+#include "cells/sheet_file.h"
 #include "io/sheet_formats.h"
 #include "io/zip_archive.h"
 #include "sheet/spreadsheet.h"
@@ -49,6 +50,13 @@ inline void LoadAndWriteBack(std::string_view bytes, FileFormat format) {
   if (sheet.cells().Count() > 2000) return;  // the write-back is the slow part
   FuzzSink sink;
   if (!WriteSheetTo(sheet, sink, format).ok()) return;
+  // A text whose first cell begins as a zip or sheet file does ("'PK\3\4" read as a label) is
+  // rightly recognised as that format when read again.
+  if ((format == FileFormat::Csv || format == FileFormat::Tsv) &&
+      (std::string_view(sink.bytes).starts_with("PK\x03\x04") ||
+       std::string_view(sink.bytes).starts_with(SheetMagic))) {
+    return;
+  }
   Spreadsheet back;
   const FileLoad again = ReadSheetBytes(back, sink.bytes, "");
   FuzzCheck(again.result.status == LoadStatus::Loaded);
