@@ -92,7 +92,6 @@ void CellTable::ForgetPlacement() {
 }
 
 int32_t CellTable::LoadInPlace(ObjectStream& stream, int32_t count, int32_t& dropped) {
-  ForgetPlacement();
   if (Count() != 0 || count < 2) return 0;
   // Offsets are kept in 32 bits: a larger rest of the stream is read one by one past them.
   const std::size_t rest = std::min<std::size_t>(stream.Remaining(), UINT32_MAX);

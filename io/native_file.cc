@@ -81,6 +81,7 @@ LoadResult ReadNativeStream(Spreadsheet& sheet, ObjectStream& stream, std::strin
     // sheet holds nothing of the user's, so it has no changes to rescue (nor a damage to
     // tell: nothing reads it again).
     sheet.changed = false;
+    tables.cells.ForgetPlacement();
     return {};
   }
 

@@ -275,9 +275,19 @@ bool WriteXlsx(const Spreadsheet& sheet, ByteSink& sink, WriteLoss& loss) {
     const QuietStandardError quiet;
     lxw_workbook* book = x.newWorkbook(file.name().c_str(), &options);
     if (book == nullptr) return false;
+    // Closed however the cells' writing ends: a text short of memory throws std::bad_alloc
+    // through here, and the library's workbook is freed only by its close.
+    struct Closer {
+      const Library& x;
+      lxw_workbook* book;
+      ~Closer() {
+        if (book != nullptr) x.close(book);
+      }
+    } closer{x, book};
     lxw_worksheet* ws = x.addWorksheet(book, "Sheet1");
     const bool written = ws != nullptr && WriteCells(x, sheet, book, ws, loss, cells);
     // Closing writes the file and frees the workbook, whatever came before.
+    closer.book = nullptr;
     const lxw_error closed = x.close(book);
     if (!written || closed != LXW_NO_ERROR) return false;
   }

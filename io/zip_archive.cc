@@ -163,6 +163,12 @@ ZipWriter::~ZipWriter() {
 
 bool ZipWriter::Add(std::string_view name, std::string_view bytes, bool stored) {
   if (archive_ == nullptr) return false;
+  // The room for the entry is asked for before the library starts it: a write the library
+  // cannot complete leaves its entry half made (and its memory lost). Deflated bytes are at
+  // most a little more than the bytes themselves.
+  Memory& memory = *memory_;
+  memory.bytes.reserve(memory.at + bytes.size() + bytes.size() / 8 + 2 * name.size() + 1024);
+  centralBytes_ += name.size() + 128;
   zip_fileinfo info{};
   if (zipOpenNewFileInZip64(archive_, std::string(name).c_str(), &info, nullptr, 0, nullptr, 0,
                             nullptr, stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION,
@@ -183,6 +189,8 @@ bool ZipWriter::Add(std::string_view name, std::string_view bytes, bool stored) 
 
 bool ZipWriter::Finish(std::string& bytes) {
   if (archive_ == nullptr) return false;
+  // The central directory's room, for the same reason.
+  memory_->bytes.reserve(memory_->at + centralBytes_ + 1024);
   const int closed = zipClose(archive_, nullptr);
   archive_ = nullptr;
   if (memory_->outOfMemory) throw std::bad_alloc();
