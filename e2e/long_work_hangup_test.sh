@@ -86,6 +86,16 @@ wait_writing() {
 # cells_in FILE: the number of cells a sheet file holds (read without computing a formula).
 cells_in() { "$tool" info "$1" 2>/dev/null | sed -n 's/^Cells read: \([0-9]*\).*/\1/p'; }
 
+# expect_rescue WHAT FILE CELLS CHANGE: the rescue file FILE is there and holds CELLS cells, the
+# CHANGE among them.
+expect_rescue() {
+  if [ -f "$QX_TMP/$2" ]; then
+    [ "$(cells_in "$QX_TMP/$2")" = "$3" ] || qx_fail "$1: the rescue file lacks $4"
+  else
+    qx_fail "$1: no $2: $(qx_stderr)"
+  fi
+}
+
 # no_leftover WHAT: no temporary file of the writer is left in the scratch directory.
 no_leftover() {
   local left
@@ -114,12 +124,7 @@ qx_keys F9
 wait_busy "recalculation"
 signal_and_time HUP "recalculation"
 qx_expect_exit 129
-if [ -f "$QX_TMP/lookups.qxs.rescue" ]; then
-  [ "$(cells_in "$QX_TMP/lookups.qxs.rescue")" = $((lookup_cells + 1)) ] ||
-    qx_fail "recalculation: the rescue file lacks the new cell C1"
-else
-  qx_fail "recalculation: no lookups.qxs.rescue: $(qx_stderr)"
-fi
+expect_rescue "recalculation" lookups.qxs.rescue $((lookup_cells + 1)) "the new cell C1"
 no_leftover "recalculation"
 
 # -- SIGTERM during a long load into a second window, then SIGHUP: the first sheet's change is
@@ -175,12 +180,7 @@ wait_writing "print"
 signal_and_time HUP "print"
 qx_expect_exit 129
 kill "$reader" 2>/dev/null || true
-if [ -f "$QX_TMP/big.qxs.rescue" ]; then
-  [ "$(cells_in "$QX_TMP/big.qxs.rescue")" = $((big_cells + 1)) ] ||
-    qx_fail "print: the rescue file lacks the label typed"
-else
-  qx_fail "print: no big.qxs.rescue: $(qx_stderr)"
-fi
+expect_rescue "print" big.qxs.rescue $((big_cells + 1)) "the label typed"
 no_leftover "print"
 
 # -- SIGTERM during a column insert whose recalculation is long: C1 becomes -5 without a
@@ -201,11 +201,6 @@ qx_keys Enter
 wait_busy "column insert"
 signal_and_time TERM "column insert"
 qx_expect_exit 143
-if [ -f "$QX_TMP/lookups.qxs.rescue" ]; then
-  [ "$(cells_in "$QX_TMP/lookups.qxs.rescue")" = $((lookup_cells + 1)) ] ||
-    qx_fail "column insert: the rescue file lacks the new cell C1"
-else
-  qx_fail "column insert: no lookups.qxs.rescue: $(qx_stderr)"
-fi
+expect_rescue "column insert" lookups.qxs.rescue $((lookup_cells + 1)) "the new cell C1"
 no_leftover "column insert"
 qx_finish
