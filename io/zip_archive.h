@@ -42,7 +42,6 @@ class ZipReader {
  private:
   std::unique_ptr<Memory> memory_;
   void* archive_ = nullptr;
-  std::size_t centralBytes_ = 0;  // at least the central directory's size for the entries added
 };
 
 class ZipWriter {
